@@ -1,0 +1,12 @@
+// The launcher: parses the emulated PC's options, builds the Machine and the host (window or
+// headless) and calls a program entry. Each program binary's main is one call of run_program.
+#pragma once
+
+namespace host {
+
+using ProgramEntry = int (*)();
+
+// name: the binary's name for --help and messages. Returns the process exit status.
+int run_program(int argc, char** argv, const char* name, ProgramEntry entry);
+
+}  // namespace host

@@ -1,0 +1,134 @@
+// The emulated PC as the host and the tests see it: one Machine holds all state; the host
+// makes it current, feeds input into it and turns its display into pixels. Program code
+// never includes this header (it uses platform.h).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+// What the machine needs from the real computer. The machine calls these at its waits and
+// polls; a host may pump input and present frames there, or end the run by throwing
+// ProgramExit{0, true}.
+class Host {
+public:
+    virtual ~Host() = default;
+    // Nanoseconds of display time: real time in a window, a virtual clock headless.
+    virtual uint64_t now_ns() = 0;
+    // The program waits for the display clock to reach `ns` (polling the retrace bit): sleep
+    // until then, or jump a virtual clock there.
+    virtual void wait_until(uint64_t ns) = 0;
+    // The program waits for a key and none is queued: block until input arrives, feeding it
+    // with Machine::push_key. Returning with the queue still empty makes the machine call
+    // again.
+    virtual void wait_for_key() = 0;
+    // The program saw the start of a vertical retrace with interrupts enabled: one frame of
+    // the program's frame loop has been shown. `count` is 1 for the first.
+    virtual void on_frame(uint64_t count) = 0;
+    // The key-available test was made `count` times in all; called when count reaches the
+    // alarm set by Machine::set_key_test_alarm.
+    virtual void on_key_test_alarm(uint64_t count) = 0;
+    // Text for the real standard error stream.
+    virtual void write_stderr(const char* text, size_t length) = 0;
+};
+
+// An RGB picture of what the monitor shows: 720x400 text, 640x480 planar, 320x200 or
+// 320x240 256-colour (or what the CRT registers make of it). Pixels are 0x00RRGGBB.
+struct Frame {
+    int width = 0;
+    int height = 0;
+    std::vector<uint32_t> pixels;
+};
+
+// A mouse driver behind interrupt 33h. The standard one is built in; a test can install
+// another that reports other values.
+using MouseDriver = std::function<void(Regs&)>;
+
+class Machine {
+public:
+    Machine();
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // ---- wiring ----
+    void set_host(Host* host);  // nullptr: a built-in virtual clock, no input
+    Host* host() const;
+
+    // ---- input, from the host ----
+    // Queue one key as the BIOS keyboard buffer holds it (character code, scan code).
+    // The queue is unbounded: no key is lost.
+    void push_key(uint8_t character, uint8_t scan);
+    // Ctrl-Break: the BIOS queues the empty key (0, 0) and calls interrupt 1Bh.
+    void ctrl_break();
+    size_t keys_queued() const;
+    // The standard driver: present or not (absent: reset reports status 0).
+    void set_mouse_present(bool present);
+    // Position in driver coordinates (clamped to the ranges last set) and button bits.
+    void set_mouse_state(int x, int y, uint16_t buttons);
+    void set_mouse_driver(MouseDriver driver);  // replaces the standard driver
+    // The built-in standard driver acting on this machine, for a host that wraps it (a
+    // scripted mouse answering function 3 itself and passing the rest on).
+    MouseDriver standard_mouse_driver();
+    // Free room of the far heap at start (before the program's first request).
+    void set_far_heap_size(uint32_t free_bytes);
+    // Call Host::on_key_test_alarm when the key-available test count reaches `count`
+    // (0: never).
+    void set_key_test_alarm(uint64_t count);
+
+    // ---- inspection, for the host and the tests ----
+    uint8_t seq_reg(uint8_t index) const;
+    uint8_t gc_reg(uint8_t index) const;
+    uint8_t crtc_reg(uint8_t index) const;
+    uint8_t attr_reg(uint8_t index) const;
+    uint8_t misc_output() const;
+    // DAC entry as 6-bit red, green, blue.
+    void dac_entry(uint8_t index, uint8_t& r, uint8_t& g, uint8_t& b) const;
+    uint8_t* plane(int p);  // 65536 bytes of plane p (0..3)
+    const uint8_t* plane(int p) const;
+    uint8_t* text_memory();  // 32768 bytes at B800:0000
+    const uint8_t* text_memory() const;
+    uint8_t video_mode() const;  // last mode set by BIOS 00h
+    int cursor_row() const;      // BIOS cursor, page 0
+    int cursor_col() const;
+    uint16_t displayed_start() const;  // start address latched at the last retrace
+    uint64_t frames() const;           // retraces observed with interrupts enabled
+    uint64_t key_tests() const;        // key-available tests made (21h/0Bh, 16h/01h)
+    bool interrupts_enabled() const;
+    uint32_t vector(uint8_t number) const;
+    // Ctrl-Breaks that reached the default handler (none while a program hook is installed).
+    uint64_t default_breaks() const;
+    // Mouse driver state as the standard driver keeps it.
+    int mouse_min_x() const;
+    int mouse_max_x() const;
+    int mouse_min_y() const;
+    int mouse_max_y() const;
+    bool mouse_cursor_visible() const;
+
+    // What the monitor shows now, from the register state (display start as latched).
+    void scan_out(Frame& out) const;
+    // The text screen as 25 lines of 80 code-page-437 bytes (characters only).
+    std::vector<std::string> text_lines() const;
+
+    struct State;  // the hardware model, private to platform/
+    State& state() { return *state_; }
+
+private:
+    std::unique_ptr<State> state_;
+};
+
+// The machine that platform.h's verbs act on. A test makes a fresh Machine per case and
+// makes it current; the launcher does the same for a program run.
+void set_current(Machine* machine);
+Machine* current();
+
+// The CP437 8x16 font (256 glyphs of 16 bytes, bit 7 leftmost), embedded at build time.
+const uint8_t* font_8x16();
+
+}  // namespace platform

@@ -1,0 +1,109 @@
+// The PC as the programs see it: interrupts, I/O ports, display memory, heaps, console
+// streams and program exit. Program and library code reaches "the machine" only through the
+// verbs declared here; they act on the machine made current by the host (or a test).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace platform {
+
+// CPU registers as an interrupt service sees them. Byte halves follow the x86 names.
+struct Regs {
+    uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, es = 0, ds = 0, flags = 0;
+
+    uint8_t al() const { return uint8_t(ax); }
+    uint8_t ah() const { return uint8_t(ax >> 8); }
+    uint8_t bl() const { return uint8_t(bx); }
+    uint8_t bh() const { return uint8_t(bx >> 8); }
+    uint8_t cl() const { return uint8_t(cx); }
+    uint8_t ch() const { return uint8_t(cx >> 8); }
+    uint8_t dl() const { return uint8_t(dx); }
+    uint8_t dh() const { return uint8_t(dx >> 8); }
+    void set_al(uint8_t v) { ax = uint16_t((ax & 0xFF00) | v); }
+    void set_ah(uint8_t v) { ax = uint16_t((ax & 0x00FF) | (v << 8)); }
+    void set_bl(uint8_t v) { bx = uint16_t((bx & 0xFF00) | v); }
+    void set_bh(uint8_t v) { bx = uint16_t((bx & 0x00FF) | (v << 8)); }
+    void set_cl(uint8_t v) { cx = uint16_t((cx & 0xFF00) | v); }
+    void set_ch(uint8_t v) { cx = uint16_t((cx & 0x00FF) | (v << 8)); }
+    void set_dl(uint8_t v) { dx = uint16_t((dx & 0xFF00) | v); }
+    void set_dh(uint8_t v) { dx = uint16_t((dx & 0x00FF) | (v << 8)); }
+};
+
+// Software interrupt. Services: 10h (00h set mode, 02h set cursor, 03h read cursor,
+// 0Eh teletype), 16h (00h read key, 01h key status), 21h (07h console input without echo,
+// 0Bh console input status, 25h set vector, 35h get vector), 33h (mouse driver 0, 1, 2, 3, 4,
+// 7, 8, 0Ah). Other numbers and functions return with the registers unchanged, as an
+// interrupt pointing at a bare IRET would. Called by the libraries exactly as a DOS program
+// would call the machine.
+void interrupt(uint8_t number, Regs& r);
+
+// I/O ports of the VGA: 3C0h attribute, 3C2h/3CCh miscellaneous output, 3C4h/3C5h sequencer,
+// 3C7h-3C9h DAC, 3CEh/3CFh graphics controller, 3D4h/3D5h (3B4h/3B5h) CRT controller,
+// 3DAh (3BAh) input status 1. Reading input status 1 is also where the program waits for the
+// display: the retrace bit follows the display clock. Unknown ports read FFh.
+uint8_t port_in8(uint16_t port);
+void port_out8(uint16_t port, uint8_t value);
+// A 16-bit OUT: low byte to port, high byte to port + 1, as on the real bus.
+void port_out16(uint16_t port, uint16_t value);
+
+// Display memory, addressed as segment:offset. A000h is the VGA's four planes (write mode 0,
+// read mode 0: a write goes to every plane enabled in the map mask, a read comes from the
+// read map select plane; with chain-4 on, offset o is byte o / 4 of plane o mod 4); B800h is
+// the colour text buffer (32 KB of character/attribute pairs). Offsets wrap within the
+// segment; other segments read FFh and ignore writes. Nothing here can touch memory outside
+// the emulated machine.
+uint8_t mem_read8(uint16_t segment, uint16_t offset);
+void mem_write8(uint16_t segment, uint16_t offset, uint8_t value);
+// Little-endian word write (two byte writes, the second at offset + 1 wrapping).
+void mem_write16(uint16_t segment, uint16_t offset, uint16_t value);
+// Block moves (one row of a screen save or restore): count bytes starting at offset,
+// wrapping within the segment, each byte through the same path as mem_read8/mem_write8.
+void mem_read_block(uint16_t segment, uint16_t offset, uint8_t* dst, size_t count);
+void mem_write_block(uint16_t segment, uint16_t offset, const uint8_t* src, size_t count);
+// REP STOSW: count words of value from offset on, offsets wrapping within the segment.
+void mem_fill16(uint16_t segment, uint16_t offset, uint16_t value, size_t count);
+
+// CLI / STI. While interrupts are disabled, retraces the program observes are not counted as
+// frames by the host (the timing reprogramming waits for one with interrupts off).
+void disable_interrupts();
+void enable_interrupts();
+
+// Interrupt vectors are far pointers (segment << 16 | offset). A program that hooks a vector
+// with its own handler registers the function here and stores the address it gets back.
+using Handler = void (*)();
+uint32_t handler_address(Handler fn);
+
+// Heaps of a DOS program. Near blocks are limited to 16-bit sizes; far blocks to 32-bit.
+// A request for 0 bytes, or more than is free, returns nullptr and records "not enough
+// memory" as the current error. Resizing keeps the contents up to the smaller size.
+void* near_alloc(uint16_t size);
+void* near_realloc(void* block, uint16_t size);
+void near_free(void* block);
+uint16_t near_free_room();
+void* far_alloc(uint32_t size);
+void* far_realloc(void* block, uint32_t size);
+void far_free(void* block);
+uint32_t far_free_room();
+// The run-time's message for the current error number ("Error 0" when none is recorded).
+const char* error_text();
+
+// Standard output is the console: text is written by BIOS teletype at the cursor (line break
+// to column 0 of the next row, wrap after column 79, scroll below row 24).
+void con_write(const char* text, size_t length);
+void con_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// Standard error goes to the host's stderr.
+void err_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// Normal program exit with a status; streams are flushed. Does not return (the host catches
+// the ProgramExit thrown here and ends the run).
+[[noreturn]] void exit_program(int status);
+
+// How a run ends: thrown by exit_program, and by the host when it ends a run itself
+// (script exhausted, --frames reached, window closed).
+struct ProgramExit {
+    int status;
+    bool by_host;
+};
+
+}  // namespace platform
