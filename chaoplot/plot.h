@@ -15,6 +15,9 @@ extern PlotTrack plot_track;
 
 // P(z): truncation toward zero to 64 bits, low 16 bits as signed.
 int16_t pixel_of(double z);
+// P(z) where it is defined: false, pixel untouched, for a value that is not a number or lies
+// outside the 64-bit range (pixel_of gives 0 for those). The plotters skip such a point.
+bool to_pixel(double z, int16_t& pixel);
 
 void plot_displacement_time(double t, double x, double v, double a);
 void plot_velocity_time(double t, double x, double v, double a);

@@ -45,7 +45,7 @@ void interrupt(uint8_t number, Regs& r);
 uint8_t port_in8(uint16_t port);
 void port_out8(uint16_t port, uint8_t value);
 // A 16-bit OUT: low byte to port, high byte to port + 1, as on the real bus.
-void port_out16(uint16_t port, uint16_t value);
+inline void port_out16(uint16_t port, uint16_t value);
 
 // Display memory, addressed as segment:offset. A000h is the VGA's four planes (write mode 0,
 // read mode 0: a write goes to every plane enabled in the map mask, a read comes from the
@@ -53,8 +53,8 @@ void port_out16(uint16_t port, uint16_t value);
 // the colour text buffer (32 KB of character/attribute pairs). Offsets wrap within the
 // segment; other segments read FFh and ignore writes. Nothing here can touch memory outside
 // the emulated machine.
-uint8_t mem_read8(uint16_t segment, uint16_t offset);
-void mem_write8(uint16_t segment, uint16_t offset, uint8_t value);
+inline uint8_t mem_read8(uint16_t segment, uint16_t offset);
+inline void mem_write8(uint16_t segment, uint16_t offset, uint8_t value);
 // Little-endian word write (two byte writes, the second at offset + 1 wrapping).
 void mem_write16(uint16_t segment, uint16_t offset, uint16_t value);
 // Block moves (one row of a screen save or restore): count bytes starting at offset,
@@ -107,3 +107,6 @@ struct ProgramExit {
 };
 
 }  // namespace platform
+
+// port_out16, mem_read8 and mem_write8 are defined inline here: they run once per pixel.
+#include "platform/hot_path.h"

@@ -1,0 +1,60 @@
+# Entry points for a fresh checkout: `make run` and `make test` check the Debian packages the
+# build needs (installing the missing ones when run as root), configure build/, build, and
+# then start chaoplot or run the whole test suite. `make bench` runs the benchmarks.
+
+BUILD ?= build
+BUILD_TYPE ?= RelWithDebInfo
+JOBS ?= $(shell nproc)
+# What `make run` starts, and the host options it passes (for instance ARGS=--headless).
+PROGRAM ?= chaoplot
+ARGS ?=
+
+# Compiler and build tools; SDL2 and libpng for the hosts; GoogleTest and Google Benchmark;
+# console-data for the text-mode font; xvfb and xdotool for the window test; GSL for the
+# benchmarks' reference integrators; clang for fuzzing.
+PACKAGES := g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev \
+	console-data xvfb xdotool libgsl-dev clang
+
+.PHONY: all deps configure build run test bench clean
+
+all: build
+
+deps:
+	@missing=""; \
+	for p in $(PACKAGES); do \
+	  dpkg-query -W -f='$${Status}\n' "$$p" 2>/dev/null | grep -q '^install ok installed$$' \
+	    || missing="$$missing $$p"; \
+	done; \
+	if [ -z "$$missing" ]; then exit 0; fi; \
+	if [ "$$(id -u)" = 0 ]; then \
+	  echo "Installing:$$missing"; \
+	  apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y $$missing; \
+	else \
+	  echo "Missing Debian packages. Install them with:" >&2; \
+	  echo "  sudo apt-get install$$missing" >&2; \
+	  exit 1; \
+	fi
+
+configure: deps
+	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+
+build: configure
+	cmake --build $(BUILD) -j$(JOBS)
+
+run: build
+	./$(BUILD)/$(PROGRAM) $(ARGS)
+
+test: build
+	ctest --test-dir $(BUILD) --output-on-failure -j$(JOBS)
+
+# Each bench/*.cpp is its own executable in $(BUILD)/bench/.
+bench: build
+	@set -e; for src in bench/*.cpp; do \
+	  [ -e "$$src" ] || continue; \
+	  name=$$(basename "$$src" .cpp); \
+	  echo "== $$name"; \
+	  ./$(BUILD)/bench/$$name; \
+	done
+
+clean:
+	rm -rf $(BUILD)

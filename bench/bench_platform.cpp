@@ -1,0 +1,66 @@
+// Benchmarks of the emulated PC's hot paths: the console-status poll an integration makes
+// every step, a planar pixel read-modify-write through the ports, and a 640x480 scan-out.
+#include <benchmark/benchmark.h>
+
+#include "platform/machine.h"
+
+using namespace platform;
+
+namespace {
+
+void set_mode(uint8_t mode) {
+    Regs r;
+    r.ax = mode;
+    interrupt(0x10, r);
+}
+
+// 21h/0Bh with no key waiting (target: under 20 ns a call).
+void BM_ConsoleStatusPoll(benchmark::State& state) {
+    Machine machine;
+    set_current(&machine);
+    Regs r;
+    for (auto _ : state) {
+        r.ax = 0x0B00;
+        interrupt(0x21, r);
+        benchmark::DoNotOptimize(r.ax);
+    }
+    set_current(nullptr);
+}
+BENCHMARK(BM_ConsoleStatusPoll);
+
+// One planar pixel: map mask, read map, read, write (target: under 10 ns).
+void BM_PlanarReadModifyWrite(benchmark::State& state) {
+    Machine machine;
+    set_current(&machine);
+    set_mode(0x12);
+    uint16_t offset = 0;
+    uint8_t plane = 0;
+    for (auto _ : state) {
+        port_out16(0x3C4, uint16_t((1 << (plane + 8)) | 0x02));
+        port_out16(0x3CE, uint16_t((plane << 8) | 0x04));
+        uint8_t b = mem_read8(0xA000, offset);
+        mem_write8(0xA000, offset, uint8_t(b ^ 0x80));
+        plane = (plane + 1) & 3;
+        offset = uint16_t((offset + 81) % 38400);
+    }
+    set_current(nullptr);
+}
+BENCHMARK(BM_PlanarReadModifyWrite);
+
+// The whole mode 12h screen into RGB (target: under 2 ms).
+void BM_ScanOutPlanar640x480(benchmark::State& state) {
+    Machine machine;
+    set_current(&machine);
+    set_mode(0x12);
+    for (int p = 0; p < 4; ++p)
+        for (uint32_t o = 0; o < 38400; ++o) machine.plane(p)[o] = uint8_t(o * (p + 3));
+    Frame frame;
+    for (auto _ : state) {
+        machine.scan_out(frame);
+        benchmark::DoNotOptimize(frame.pixels.data());
+    }
+    set_current(nullptr);
+}
+BENCHMARK(BM_ScanOutPlanar640x480)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

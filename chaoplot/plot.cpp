@@ -1,0 +1,114 @@
+// The five graph plotters, their memory between calls and the double-to-pixel conversion.
+#include "chaoplot/plot.h"
+
+#include "chaoplot/params.h"
+#include "planar/planar.h"
+
+PlotTrack plot_track = {0, 0, 0, 0};
+
+namespace {
+
+constexpr double TWO_PI = 6.283185307179586;
+constexpr double INT64_LIMIT = 9223372036854775808.0;  // 2^63
+
+// The low 16 bits of a 64-bit integer, as a signed pixel coordinate (two's complement).
+int16_t low_word(int64_t n) {
+    return int16_t(uint16_t(uint64_t(n)));
+}
+
+// 16-bit signed row flip, wrapping as 16-bit arithmetic does.
+int16_t flip_row(int16_t y) {
+    return int16_t(uint16_t(479u - uint16_t(y)));
+}
+
+// Where a line graph puts a point: join it to the previous one, or record the first one.
+void line_point(int16_t x, int16_t y) {
+    if (plot_track.has_prev) {
+        draw_line(plot_track.prev_x, plot_track.prev_y, x, y, params.graph_colour, 0);
+    } else {
+        plot_track.has_prev = -1;
+    }
+    plot_track.prev_x = x;
+    plot_track.prev_y = y;
+}
+
+// One line-graph call: a point that cannot be converted (a zero divisor, an overflowed
+// state) is skipped and leaves PlotTrack as it was.
+void line_graph(double column, double value) {
+    int16_t x, y;
+    if (!to_pixel(column, x) || !to_pixel(value, y)) return;
+    line_point(x, flip_row(y));
+}
+
+// The strobe of the Poincare and bifurcation graphs. Returns true, with the state
+// extrapolated back to the cycle boundary, when this call is the first after a boundary.
+//
+// The cycle index that is kept between calls is 16 bits wide and is what decides "new
+// cycle". The time since the boundary, though, is measured from the full 64-bit index: a
+// 16-bit one wraps after 32768 periods, which an endless run reaches in seconds, and every
+// point after that would be extrapolated over a wrong interval.
+bool strobe(double t, double x, double v, double a, double& x_b, double& v_b) {
+    double period = TWO_PI / params.drive_frequency;
+    double q = t / period;
+    if (!(q >= -INT64_LIMIT && q < INT64_LIMIT)) return false;  // skip: no cycle index
+    int64_t n_wide = int64_t(q);
+    int16_t n = low_word(n_wide);
+    bool boundary = false;
+    if (!plot_track.has_prev) {
+        plot_track.has_prev = -1;
+    } else if (n != plot_track.prev_cycle) {
+        double f = t - double(n_wide) * period;
+        x_b = x - (v * f + ((0.5 * a) * f) * f);
+        v_b = v - a * f;
+        boundary = true;
+    }
+    plot_track.prev_cycle = n;
+    return boundary;
+}
+
+}  // namespace
+
+bool to_pixel(double z, int16_t& pixel) {
+    if (!(z >= -INT64_LIMIT && z < INT64_LIMIT)) return false;  // also false for NaN
+    pixel = low_word(int64_t(z));
+    return true;
+}
+
+int16_t pixel_of(double z) {
+    int16_t pixel = 0;
+    to_pixel(z, pixel);
+    return pixel;
+}
+
+void plot_displacement_time(double t, double x, double, double) {
+    line_graph(((t - params.start_time) * 640) / params.duration,
+               (x * 240) / params.vertical_scale + 240);
+}
+
+void plot_velocity_time(double t, double, double v, double) {
+    line_graph(((t - params.start_time) * 640) / params.duration,
+               (v * 240) / params.vertical_scale + 240);
+}
+
+void plot_phase(double, double x, double v, double) {
+    line_graph((x * 320) / params.horizontal_scale + 320, (v * 240) / params.vertical_scale + 240);
+}
+
+// Strobe rows are not flipped: larger values lie lower on the screen.
+void plot_poincare(double t, double x, double v, double a) {
+    double x_b, v_b;
+    if (!strobe(t, x, v, a, x_b, v_b)) return;
+    int16_t column, row;
+    if (!to_pixel((x_b * 320) / params.horizontal_scale + 320, column)) return;
+    if (!to_pixel((v_b * 240) / params.vertical_scale + 240, row)) return;
+    put_pixel(column, row, params.graph_colour);
+}
+
+// The column is the sweep's, set in prev_x before the run; this plotter never writes it.
+void plot_bifurcation(double t, double x, double v, double a) {
+    double x_b, v_b;
+    if (!strobe(t, x, v, a, x_b, v_b)) return;
+    int16_t row;
+    if (!to_pixel((x_b * 240) / params.vertical_scale + 240, row)) return;
+    put_pixel(plot_track.prev_x, row, params.graph_colour);
+}

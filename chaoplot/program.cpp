@@ -1,0 +1,220 @@
+// chaoplot itself: start-up, the command loop with its key filter, the in-place editing of a
+// parameter, the plot runs with the bifurcation sweep, and the erase of the graphics screen.
+#include <charconv>
+#include <cstring>
+
+#include "chaoplot/integrate.h"
+#include "chaoplot/menu.h"
+#include "chaoplot/params.h"
+#include "chaoplot/plot.h"
+#include "common/console.h"
+#include "common/memory.h"
+
+ScreenImage* screen_copy = nullptr;
+char field_text[80];
+
+namespace {
+
+constexpr int16_t TEXT_MODE = 3;
+constexpr int16_t GRAPHICS_MODE = 0x12;
+constexpr int16_t SCREEN_WIDTH = 640;
+constexpr int16_t SCREEN_HEIGHT = 480;
+constexpr uint32_t SCREEN_COPY_BYTES = 4 + 4 * (SCREEN_WIDTH / 8) * SCREEN_HEIGHT;  // 153604
+constexpr uint8_t KEY_ESC = 27;
+// The editor's prompt stands one column left of the values, which begin in column 31.
+constexpr int16_t PROMPT_COLUMN = 30;
+constexpr int16_t VALUE_COLUMN = 31;
+constexpr int16_t LAST_COLUMN = 79;
+
+// A run replaces duration or drive_force for its own length only; this puts the menu's value
+// back however the run ends, also when the host ends the program in the middle of it.
+class KeptValue {
+  public:
+    explicit KeptValue(double& field) : field_(field), kept_(field) {}
+    ~KeptValue() { field_ = kept_; }
+    KeptValue(const KeptValue&) = delete;
+    KeptValue& operator=(const KeptValue&) = delete;
+    double value() const { return kept_; }
+
+  private:
+    double& field_;
+    double kept_;
+};
+
+bool is_command_key(uint8_t c) {
+    return (c >= '1' && c <= '9') || (c >= 'A' && c <= 'H') || (c >= 'a' && c <= 'h') ||
+           c == KEY_ESC;
+}
+
+// Characters are read one at a time, so the 0 before a scan code is dropped like any other
+// stray character and the scan code is then filtered on its own: F7-F10 arrive as "A"-"D",
+// Home as "G" and the Up arrow as "H".
+uint8_t read_command_key() {
+    for (;;) {
+        uint8_t c = read_char();
+        if (is_command_key(c)) return c;
+    }
+}
+
+// A field opens with the six-decimal text the menu shows, but from a magnitude of about 1e71
+// up that text is longer than the field can hold. Such a field opens with the shortest text
+// that reads back to the same double, in exponent form ("1e+80"); the rest of the long text
+// on the field's row is blanked so that it cannot be taken for more digits of the field.
+void open_field_text(double value, int16_t row) {
+    int shown = format_value(value, field_text, sizeof field_text);
+    if (shown >= 0 && size_t(shown) < sizeof field_text) return;
+
+    std::to_chars_result end = std::to_chars(field_text, field_text + sizeof field_text - 1, value,
+                                             std::chars_format::scientific);
+    *end.ptr = '\0';
+    for (int16_t column = int16_t(VALUE_COLUMN + (end.ptr - field_text)); column <= LAST_COLUMN;
+         ++column)
+        put_char_at(column, row, ' ');
+}
+
+void draw_graph(AccelFn accel, Integrator run) {
+    switch (choices.graph_type) {
+        case 0:
+            run(accel, plot_displacement_time);
+            break;
+        case 1:
+            run(accel, plot_velocity_time);
+            break;
+        case 2: {
+            KeptValue kept(params.duration);
+            params.duration = ENDLESS_DURATION;
+            run(accel, plot_phase);
+            break;
+        }
+        case 3: {
+            KeptValue kept(params.duration);
+            params.duration = ENDLESS_DURATION;
+            run(accel, plot_poincare);
+            break;
+        }
+        case 4: {
+            // One complete run per screen column, the force growing with the column. The
+            // column is kept in prev_x, where plot_bifurcation reads it as the x of its points.
+            KeptValue kept(params.drive_force);
+            for (plot_track.prev_x = 0; plot_track.prev_x < SCREEN_WIDTH; ++plot_track.prev_x) {
+                params.drive_force = (double(plot_track.prev_x) / 640) * kept.value();
+                if (run(accel, plot_bifurcation) != 0) break;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+void carry_out(uint8_t key) {
+    switch (key) {
+        case '1':
+            show_help();
+            break;
+        case '2':
+            edit_parameter(params.start_displacement, 6);
+            break;
+        case '3':
+            edit_parameter(params.start_velocity, 7);
+            break;
+        case '4':
+            edit_parameter(params.friction, 8);
+            break;
+        case '5':
+            edit_parameter(params.drive_force, 9);
+            break;
+        case '6':
+            edit_parameter(params.drive_frequency, 10);
+            break;
+        case '7':
+            edit_parameter(params.start_time, 11);
+            break;
+        case '8':
+            edit_parameter(params.duration, 12);
+            break;
+        case '9':
+            edit_parameter(params.horizontal_scale, 13);
+            break;
+        case 'A':
+        case 'a':
+            edit_parameter(params.vertical_scale, 14);
+            break;
+        case 'B':
+        case 'b':
+            edit_parameter(params.accuracy, 15);
+            break;
+        case 'C':
+        case 'c':
+            params.graph_colour = int16_t((params.graph_colour + 1) % 16);
+            break;
+        case 'D':
+        case 'd':
+            choices.quartic_basin = !choices.quartic_basin;
+            break;
+        case 'E':
+        case 'e':
+            choices.graph_type = int16_t((choices.graph_type + 1) % 5);
+            break;
+        case 'F':
+        case 'f':
+            choices.adaptive_method = !choices.adaptive_method;
+            break;
+        case 'G':
+        case 'g':
+            run_plot();
+            break;
+        case 'H':
+        case 'h':
+            erase_graph();
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+// Opening a row and leaving it, by Enter or by Esc, stores the value as its text reads back:
+// the six-decimal rounding, so a value nearer to zero than 0.0000005 becomes 0.
+void edit_parameter(double& field, int16_t row) {
+    open_field_text(field, row);
+    edit_field(PROMPT_COLUMN, row, " ", field_text);
+    field = text_to_double(field_text);
+}
+
+// Accuracy 0 (or any setting with which a run cannot advance) is stored like any other value:
+// the drivers poll the keyboard on every pass, so Esc still ends such a run.
+void run_plot() {
+    set_video_mode(GRAPHICS_MODE);
+    restore_screen(0, 0, screen_copy);
+    AccelFn accel = choices.quartic_basin ? quartic_accel : cubic_accel;
+    Integrator run = choices.adaptive_method ? integrate_adaptive : integrate_fixed;
+    draw_graph(accel, run);
+    read_char();
+    save_screen(0, 0, screen_copy, SCREEN_WIDTH, SCREEN_HEIGHT);
+}
+
+void erase_graph() {
+    set_video_mode(GRAPHICS_MODE);
+    save_screen(0, 0, screen_copy, SCREEN_WIDTH, SCREEN_HEIGHT);
+}
+
+int chaoplot_main() {
+    choices = DEFAULT_CHOICES;
+    params = DEFAULT_PARAMS;
+    screen_copy = static_cast<ScreenImage*>(checked_far_alloc(SCREEN_COPY_BYTES));
+    set_video_mode(GRAPHICS_MODE);
+    save_screen(0, 0, screen_copy, SCREEN_WIDTH, SCREEN_HEIGHT);
+
+    for (;;) {
+        draw_menu();
+        uint8_t key = read_command_key();
+        if (key == KEY_ESC) break;
+        carry_out(key);
+    }
+    set_video_mode(TEXT_MODE);
+    release_far_block(screen_copy);
+    screen_copy = nullptr;
+    return 0;
+}

@@ -1,0 +1,43 @@
+// The headless host: virtual clock, scripted keys and mouse, frame limit.
+#include "host/headless.h"
+
+#include <cstdio>
+#include <utility>
+
+namespace host {
+
+void end_run_by_host() {
+    throw platform::ProgramExit{0, true};
+}
+
+HeadlessHost::HeadlessHost(platform::Machine& machine, RunScript script)
+    : keys_(machine, std::move(script.keys)), frame_limit_(script.frames) {
+    if (!script.mouse) {
+        machine.set_mouse_present(false);
+    } else if (!script.mouse_entries.empty()) {
+        install_mouse_script(machine, std::move(script.mouse_entries));
+    }
+}
+
+void HeadlessHost::start() {
+    keys_.start();
+}
+
+void HeadlessHost::wait_until(uint64_t ns) {
+    if (ns > clock_ns_) clock_ns_ = ns;
+}
+
+void HeadlessHost::wait_for_key() {
+    if (!keys_.release_for_blocked_read()) end_run_by_host();
+}
+
+void HeadlessHost::on_frame(uint64_t count) {
+    if (frame_limit_ != 0 && count >= frame_limit_) end_run_by_host();
+}
+
+void HeadlessHost::write_stderr(const char* text, size_t length) {
+    std::fwrite(text, 1, length, stderr);
+    std::fflush(stderr);
+}
+
+}  // namespace host

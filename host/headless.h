@@ -1,0 +1,49 @@
+// The headless host: a virtual display clock, the key script typed into the BIOS buffer, the
+// scripted mouse and the frame limit. The test suite and batch runs go through it.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "host/key_script.h"
+#include "host/mouse_script.h"
+#include "platform/machine.h"
+
+namespace host {
+
+// The scripted input of a run, as the options give it.
+struct RunScript {
+    std::vector<KeyItem> keys;
+    bool mouse = false;  // false: no mouse driver at all
+    std::vector<MouseEntry> mouse_entries;
+    uint64_t frames = 0;  // end the run when this retrace wait returns (0: no limit)
+};
+
+// Ends a run the way a host does: ProgramExit{0, true}.
+[[noreturn]] void end_run_by_host();
+
+class HeadlessHost : public platform::Host {
+  public:
+    // Sets up the machine's mouse from the script. Then make the host the machine's
+    // (set_host) and call start() before the program runs.
+    HeadlessHost(platform::Machine& machine, RunScript script);
+
+    // Types the keys up to the script's first hold.
+    void start();
+
+    // The virtual clock stands still except when the program waits for it.
+    uint64_t now_ns() override { return clock_ns_; }
+    void wait_until(uint64_t ns) override;
+    // Releases held script keys; when the script has none left, ends the run.
+    void wait_for_key() override;
+    void on_frame(uint64_t count) override;
+    void on_key_test_alarm(uint64_t count) override { keys_.on_key_test_alarm(count); }
+    void write_stderr(const char* text, size_t length) override;
+
+  private:
+    KeyScriptPlayer keys_;
+    uint64_t frame_limit_;
+    uint64_t clock_ns_ = 0;
+};
+
+}  // namespace host

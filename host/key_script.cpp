@@ -1,0 +1,208 @@
+// The --keys script: parser, US keyboard layout, named keys, and the player that types the
+// script into the BIOS keyboard buffer.
+#include "host/key_script.h"
+
+#include <strings.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <utility>
+
+namespace host {
+
+namespace {
+
+// One row of the US keyboard: the unshifted and shifted characters and the scan code of the
+// row's first key. Both characters of a key share its scan code.
+struct KeyRow {
+    const char* plain;
+    const char* shifted;
+    uint8_t first_scan;
+};
+
+constexpr KeyRow US_ROWS[] = {
+    {"1234567890-=", "!@#$%^&*()_+", 0x02},
+    {"qwertyuiop[]", "QWERTYUIOP{}", 0x10},
+    {"asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E},
+    {"zxcvbnm,./", "ZXCVBNM<>?", 0x2C},
+};
+
+struct NamedKey {
+    const char* name;
+    uint8_t character;
+    uint8_t scan;
+};
+
+constexpr NamedKey NAMED_KEYS[] = {
+    {"Esc", 27, 0x01}, {"Enter", 13, 0x1C}, {"Backspace", 8, 0x0E}, {"Tab", 9, 0x0F},
+    {"Up", 0, 0x48},   {"Down", 0, 0x50},   {"Left", 0, 0x4B},      {"Right", 0, 0x4D},
+    {"Home", 0, 0x47}, {"End", 0, 0x4F},    {"PgUp", 0, 0x49},      {"PgDn", 0, 0x51},
+    {"Ins", 0, 0x52},  {"Del", 0, 0x53},    {"F1", 0, 0x3B},        {"F2", 0, 0x3C},
+    {"F3", 0, 0x3D},   {"F4", 0, 0x3E},     {"F5", 0, 0x3F},        {"F6", 0, 0x40},
+    {"F7", 0, 0x41},   {"F8", 0, 0x42},     {"F9", 0, 0x43},        {"F10", 0, 0x44},
+    {"F11", 0, 0x85},  {"F12", 0, 0x86},
+};
+
+bool same_name(std::string_view a, const char* b) {
+    return a.size() == std::strlen(b) && strncasecmp(a.data(), b, a.size()) == 0;
+}
+
+// "{wait N}": N in decimal, at least one space after "wait".
+bool parse_wait(std::string_view name, bool& is_wait, uint64_t& count) {
+    is_wait = name.size() >= 4 && strncasecmp(name.data(), "wait", 4) == 0 &&
+              (name.size() == 4 || name[4] == ' ');
+    if (!is_wait) return false;
+    std::string_view digits = name.substr(4);
+    while (!digits.empty() && digits.front() == ' ') digits.remove_prefix(1);
+    while (!digits.empty() && digits.back() == ' ') digits.remove_suffix(1);
+    if (digits.empty()) return false;
+    auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), count);
+    return ec == std::errc() && end == digits.data() + digits.size();
+}
+
+}  // namespace
+
+bool us_key(char ch, uint8_t& character, uint8_t& scan) {
+    character = uint8_t(ch);
+    if (ch == ' ') {
+        scan = 0x39;
+        return true;
+    }
+    if (ch == '\\' || ch == '|') {
+        scan = 0x2B;
+        return true;
+    }
+    if (ch == '\0') return false;
+    for (const KeyRow& row : US_ROWS) {
+        const char* at = std::strchr(row.plain, ch);
+        if (at) {
+            scan = uint8_t(row.first_scan + (at - row.plain));
+            return true;
+        }
+        at = std::strchr(row.shifted, ch);
+        if (at) {
+            scan = uint8_t(row.first_scan + (at - row.shifted));
+            return true;
+        }
+    }
+    return false;
+}
+
+bool parse_key_script(std::string_view script, std::vector<KeyItem>& items, std::string& error) {
+    items.clear();
+    for (size_t i = 0; i < script.size(); ++i) {
+        char ch = script[i];
+        KeyItem item;
+        if (ch == '{' && i + 1 < script.size() && script[i + 1] == '{') {
+            us_key('{', item.character, item.scan);
+            items.push_back(item);
+            ++i;
+            continue;
+        }
+        if (ch == '{') {
+            size_t close = script.find('}', i + 1);
+            if (close == std::string_view::npos) {
+                error = "key script: '{' at position " + std::to_string(i + 1) +
+                        " is not closed (write {{ for a literal brace)";
+                return false;
+            }
+            std::string_view name = script.substr(i + 1, close - i - 1);
+            std::string shown = "{" + std::string(name) + "}";
+            bool is_wait = false;
+            if (parse_wait(name, is_wait, item.count)) {
+                item.kind = KeyItem::WAIT;
+            } else if (is_wait) {
+                error = "key script: bad number in " + shown;
+                return false;
+            } else if (same_name(name, "Ctrl-Break")) {
+                item.kind = KeyItem::CTRL_BREAK;
+            } else {
+                const NamedKey* found = nullptr;
+                for (const NamedKey& key : NAMED_KEYS) {
+                    if (same_name(name, key.name)) found = &key;
+                }
+                if (!found) {
+                    error = "key script: unknown key name " + shown;
+                    return false;
+                }
+                item.character = found->character;
+                item.scan = found->scan;
+            }
+            items.push_back(item);
+            i = close;
+            continue;
+        }
+        if (!us_key(ch, item.character, item.scan)) {
+            char code[8];
+            std::snprintf(code, sizeof code, "%02Xh", unsigned(uint8_t(ch)));
+            error = "key script: byte " + std::string(code) + " at position " +
+                    std::to_string(i + 1) +
+                    " is not a printable ASCII character (name keys as {Enter}, {Tab}, ...)";
+            return false;
+        }
+        items.push_back(item);
+    }
+    return true;
+}
+
+KeyScriptPlayer::KeyScriptPlayer(platform::Machine& machine, std::vector<KeyItem> items)
+    : machine_(machine), items_(std::move(items)) {}
+
+void KeyScriptPlayer::start() {
+    play(false, machine_.key_tests());
+}
+
+bool KeyScriptPlayer::release_for_blocked_read() {
+    if (finished()) return false;
+    play(true, machine_.key_tests());
+    return true;
+}
+
+void KeyScriptPlayer::on_key_test_alarm(uint64_t count) {
+    if (hold_ == Hold::WAIT && count >= alarm_) {
+        play(true, count);
+    } else if (hold_ == Hold::BREAK) {
+        // Keys typed before the Ctrl-Break are still unread: look again at the next test.
+        if (machine_.keys_queued() == 0) {
+            play(true, count);
+        } else {
+            alarm_ = count + 1;
+            machine_.set_key_test_alarm(alarm_);
+        }
+    }
+}
+
+void KeyScriptPlayer::play(bool looking, uint64_t tests) {
+    constexpr uint64_t MAX = std::numeric_limits<uint64_t>::max();
+    hold_ = Hold::NONE;
+    while (next_ < items_.size()) {
+        const KeyItem& item = items_[next_];
+        if (item.kind == KeyItem::KEY) {
+            machine_.push_key(item.character, item.scan);
+            ++next_;
+        } else if (item.kind == KeyItem::CTRL_BREAK) {
+            if (!looking || machine_.keys_queued() != 0) {
+                hold_ = Hold::BREAK;
+                alarm_ = tests == MAX ? MAX : tests + 1;
+                machine_.set_key_test_alarm(alarm_);
+                return;
+            }
+            machine_.ctrl_break();
+            ++next_;
+        } else {
+            ++next_;
+            if (item.count == 0) continue;
+            hold_ = Hold::WAIT;
+            // Saturate rather than wrap: a huge count means "until a blocking read".
+            alarm_ = item.count > MAX - tests ? MAX : tests + item.count;
+            machine_.set_key_test_alarm(alarm_);
+            return;
+        }
+    }
+    alarm_ = 0;
+    machine_.set_key_test_alarm(0);
+}
+
+}  // namespace host

@@ -1,0 +1,107 @@
+// The launcher: options, the Machine and its host (window or headless), the program run, and
+// what is written at the end of it (screenshot, text dump, exit status).
+#include "host/launcher.h"
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "host/headless.h"
+#include "host/options.h"
+#include "host/png.h"
+#include "host/scripted_host.h"
+#include "host/text_dump.h"
+#include "host/window.h"
+#include "platform/machine.h"
+
+namespace host {
+
+namespace {
+
+constexpr int EXIT_USAGE = 2;
+constexpr int EXIT_HOST_FAILURE = 3;
+
+// Runs the entry on the current machine; returns the process exit status.
+int run_entry(ProgramEntry entry, const char* name) {
+    try {
+        // A DOS exit status is one byte.
+        return entry() & 0xFF;
+    } catch (const platform::ProgramExit& e) {
+        return e.by_host ? 0 : (e.status & 0xFF);
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s: the run failed: %s\n", name, e.what());
+        return EXIT_HOST_FAILURE;
+    }
+}
+
+}  // namespace
+
+int run_program(int argc, char** argv, const char* name, ProgramEntry entry) {
+    HostOptions options;
+    std::string error;
+    if (!parse_host_options(argc, argv, options, error)) {
+        std::fprintf(stderr, "%s: %s (see %s --help)\n", name, error.c_str(), name);
+        return EXIT_USAGE;
+    }
+    if (options.help) {
+        std::fputs(help_text(name).c_str(), stdout);
+        return 0;
+    }
+
+    platform::Machine machine;
+    platform::set_current(&machine);
+    if (options.far_heap_given) machine.set_far_heap_size(options.far_heap);
+
+    std::unique_ptr<platform::Host> host;
+    if (options.headless) {
+        // Headless, only a mouse script makes a mouse.
+        options.script.mouse = !options.script.mouse_entries.empty();
+        auto headless = std::make_unique<HeadlessHost>(machine, std::move(options.script));
+        machine.set_host(headless.get());
+        headless->start();
+        host = std::move(headless);
+    } else {
+        if (options.no_mouse) machine.set_mouse_present(false);
+        WindowOptions window_options;
+        window_options.title = name;
+        window_options.mouse = !options.no_mouse;
+#ifdef VORTREL_WINDOW
+        std::unique_ptr<platform::Host> window = open_window(machine, window_options, error);
+#else
+        std::unique_ptr<platform::Host> window;
+        error = "this build has no window host; run with --headless";
+#endif
+        if (!window) {
+            while (!error.empty() && (error.back() == '\n' || error.back() == '\r'))
+                error.pop_back();
+            std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+            platform::set_current(nullptr);
+            return EXIT_USAGE;
+        }
+        auto scripted =
+            std::make_unique<ScriptedHost>(machine, std::move(window), std::move(options.script));
+        machine.set_host(scripted.get());
+        scripted->start();
+        host = std::move(scripted);
+    }
+
+    int status = run_entry(entry, name);
+
+    if (!options.screenshot.empty() && !write_screenshot(machine, options.screenshot, error)) {
+        std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+        status = EXIT_HOST_FAILURE;
+    }
+    if (options.print_screen) {
+        std::string text = text_screen_utf8(machine);
+        std::fwrite(text.data(), 1, text.size(), stdout);
+        std::fflush(stdout);
+    }
+
+    machine.set_host(nullptr);
+    platform::set_current(nullptr);
+    return status;
+}
+
+}  // namespace host

@@ -1,0 +1,157 @@
+// Command-line options of the emulated PC, and the --help text.
+#include "host/options.h"
+
+#include <charconv>
+#include <cstring>
+#include <string_view>
+
+namespace host {
+
+namespace {
+
+// A whole decimal number that fits T; no sign, no spaces, nothing after it.
+template <typename T>
+bool parse_count(std::string_view text, T& value) {
+    if (text.empty()) return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+bool parse_host_options(int argc, char** argv, HostOptions& options, std::string& error) {
+    options = HostOptions();
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            options.help = true;
+            return true;
+        }
+    }
+    bool mouse_script = false;
+    for (int i = 1; i < argc; ++i) {
+        std::string_view arg = argv[i];
+        // "--name value" or "--name=value".
+        std::string_view name = arg;
+        std::string_view value;
+        bool inline_value = false;
+        if (size_t eq = arg.find('='); arg.rfind("--", 0) == 0 && eq != std::string_view::npos) {
+            name = arg.substr(0, eq);
+            value = arg.substr(eq + 1);
+            inline_value = true;
+        }
+        auto flag = [&](bool& field) {
+            if (inline_value) {
+                error = "option " + std::string(name) + " takes no value";
+                return false;
+            }
+            field = true;
+            return true;
+        };
+        auto take_value = [&]() {
+            if (inline_value) return true;
+            if (i + 1 >= argc) {
+                error = "option " + std::string(name) + " needs a value";
+                return false;
+            }
+            value = argv[++i];
+            return true;
+        };
+        auto bad_number = [&](const char* what) {
+            error = "option " + std::string(name) + ": bad number '" + std::string(value) + "' (" +
+                    what + ")";
+            return false;
+        };
+
+        if (name == "--headless") {
+            if (!flag(options.headless)) return false;
+        } else if (name == "--no-mouse") {
+            if (!flag(options.no_mouse)) return false;
+        } else if (name == "--print-screen") {
+            if (!flag(options.print_screen)) return false;
+        } else if (name == "--keys") {
+            if (!take_value()) return false;
+            if (!parse_key_script(value, options.script.keys, error)) return false;
+        } else if (name == "--mouse") {
+            if (!take_value()) return false;
+            if (!parse_mouse_script(value, options.script.mouse_entries, error)) return false;
+            mouse_script = true;
+        } else if (name == "--frames") {
+            if (!take_value()) return false;
+            if (!parse_count(value, options.script.frames) || options.script.frames == 0) {
+                return bad_number("a whole number of frames, at least 1");
+            }
+        } else if (name == "--far-heap") {
+            if (!take_value()) return false;
+            if (!parse_count(value, options.far_heap)) {
+                return bad_number("a whole number of bytes up to 4294967295");
+            }
+            options.far_heap_given = true;
+        } else if (name == "--screenshot") {
+            if (!take_value()) return false;
+            if (value.empty()) {
+                error = "option --screenshot needs a file name";
+                return false;
+            }
+            options.screenshot = value;
+        } else if (arg.rfind("-", 0) == 0) {
+            error = "unknown option '" + std::string(arg) + "'";
+            return false;
+        } else {
+            error = "unexpected argument '" + std::string(arg) +
+                    "' (the program takes none; host options start with --)";
+            return false;
+        }
+    }
+    if (mouse_script && options.no_mouse) {
+        error = "options --mouse and --no-mouse cannot be used together";
+        return false;
+    }
+    return true;
+}
+
+std::string help_text(const char* name) {
+    std::string n = name;
+    return "Usage: " + n + R"( [OPTION]...
+Runs )" + n +
+           R"( on the emulated DOS PC, in a window or headless. The options belong to
+the emulated PC; the program itself takes no arguments.
+
+Options:
+  --headless           no window: virtual clock, scripted keys and mouse only
+  --keys SCRIPT        keys typed in order (see below)
+  --frames N           end the run when the N-th wait for the vertical retrace returns
+  --mouse SCRIPT       scripted mouse, F:X,Y,B;F:X,Y,B;... (see below)
+  --no-mouse           no mouse driver
+  --far-heap BYTES     free far heap at start
+  --screenshot FILE.png  at the end of the run, write the displayed screen as a PNG
+                       (one pixel per displayed pixel, DAC colours scaled to 8 bits)
+  --print-screen       at the end of the run, print the text screen as 25 lines of UTF-8
+  -h, --help           show this help and exit
+
+Key script: printable ASCII characters stand for themselves as typed on a US keyboard;
+{{ is a literal brace; named keys: {Esc} {Enter} {Backspace} {Tab} {Up} {Down} {Left}
+{Right} {Home} {End} {PgUp} {PgDn} {Ins} {Del} {F1}..{F12} {Ctrl-Break}.
+Keys are typed ahead into the keyboard buffer. {wait N} holds the rest of the script back
+until the program has tested for a key N more times; {Ctrl-Break} is pressed once the keys
+before it have been read and the program looks for a key again. If the program blocks
+reading a key while the script is held back, the held keys are released at once.
+
+Mouse script: from frame F on, the driver reports position X,Y (clamped to the driver's
+ranges) and button bits B (1 left, 2 right, 4 middle). Frame 1 lasts until the first wait
+for the vertical retrace returns; frame F begins when the (F-1)-th returns. Frames must
+increase from entry to entry. Headless without --mouse there is no mouse.
+
+A headless run ends when the program exits, when it waits for a key and the script has
+none left, or after --frames. In a window the scripts run the same way, and once the key
+script is used up the real keyboard takes over.
+
+Window keys: Alt+Enter toggles fullscreen, Ctrl+F5 saves a screenshot. Closing the window
+ends the run.
+
+Exit status: the program's own status; 0 when the host ended the run; 2 for a bad option
+or when no window can be opened (nothing is run); 3 when the screenshot cannot be written
+or the run failed inside the emulator.
+)";
+}
+
+}  // namespace host

@@ -1,0 +1,30 @@
+// The emulated PC's command-line options: what each binary accepts before its program runs,
+// and the --help text that lists them.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "host/headless.h"
+
+namespace host {
+
+struct HostOptions {
+    bool help = false;
+    bool headless = false;
+    bool no_mouse = false;
+    RunScript script;  // --keys, --mouse, --frames (script.mouse is set by the launcher)
+    bool far_heap_given = false;
+    uint32_t far_heap = 0;
+    std::string screenshot;  // empty: none
+    bool print_screen = false;
+};
+
+// Parses argv[1..argc-1]. Returns false with `error` set to one line naming the bad option,
+// number, key name or mouse entry. With --help anywhere the rest is not checked.
+bool parse_host_options(int argc, char** argv, HostOptions& options, std::string& error);
+
+// The --help text for binary `name`.
+std::string help_text(const char* name);
+
+}  // namespace host

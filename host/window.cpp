@@ -1,0 +1,484 @@
+// The SDL2 window host: real time for the display clock, the machine's screen letterboxed
+// into a resizable 4:3 window, SDL's keys, text and mouse fed into the emulated keyboard
+// buffer and mouse driver, and the host keys (fullscreen, screenshot).
+#include "host/window.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <limits>
+#include <memory>
+#include <system_error>
+#include <thread>
+#include <utility>
+
+#include "host/png.h"
+#include "host/window_keys.h"
+#include "host/window_view.h"
+
+namespace host {
+
+namespace {
+
+constexpr uint64_t MS = 1000000;
+// Pictures of a computation that polls the keyboard rather than waiting for the display.
+constexpr uint64_t REFRESH_NS = 16666667;
+// The key-test alarm is spaced to ring about this often, however fast the program polls: rare
+// enough to cost nothing, often enough that a refresh is never late by much.
+constexpr uint64_t ALARM_SPACING_NS = 4 * MS;
+constexpr uint64_t MAX_ALARM_STRIDE = uint64_t(1) << 24;
+// The text cursor changes every 8 frames and blinking characters every 16, so a screen that
+// waits for a key only changes on these boundaries.
+constexpr uint64_t CURSOR_PHASE_FRAMES = 8;
+// Look a little after a boundary, so that the scan-out is surely past it.
+constexpr uint64_t LOOK_MARGIN_NS = 1 * MS;
+constexpr int LONGEST_SLEEP_MS = 1000;
+constexpr uint64_t NEVER = std::numeric_limits<uint64_t>::max();
+
+// What the host learns from the program's own mouse calls: whether its reset found a driver.
+struct MouseWatch {
+    bool driver_found = false;
+};
+
+bool same_frame(const platform::Frame& a, const platform::Frame& b) {
+    return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
+}
+
+// The program's name as it may stand in a file name.
+std::string file_name_part(const std::string& title) {
+    std::string out;
+    for (char c : title) {
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                     c == '-' || c == '_';
+        if (plain) out.push_back(c);
+    }
+    return out.empty() ? "screen" : out;
+}
+
+uint16_t button_bit(uint8_t button) {
+    switch (button) {
+        case SDL_BUTTON_LEFT:
+            return 0x01;
+        case SDL_BUTTON_RIGHT:
+            return 0x02;
+        case SDL_BUTTON_MIDDLE:
+            return 0x04;
+        default:
+            return 0;
+    }
+}
+
+class WindowHost final : public platform::Host {
+  public:
+    WindowHost(platform::Machine& machine, const WindowOptions& options, SDL_Window* window,
+               SDL_Renderer* renderer);
+    ~WindowHost() override;
+    WindowHost(const WindowHost&) = delete;
+    WindowHost& operator=(const WindowHost&) = delete;
+
+    uint64_t now_ns() override;
+    void wait_until(uint64_t ns) override;
+    void wait_for_key() override;
+    void on_frame(uint64_t count) override;
+    void on_key_test_alarm(uint64_t count) override;
+    void write_stderr(const char* text, size_t length) override;
+
+  private:
+    uint64_t clock_ns() const;
+    void arm_alarm(uint64_t count, uint64_t now);
+    // Handles every queued event, then shows the picture again if the window needs it.
+    void pump();
+    void handle(const SDL_Event& e);
+    void on_key(const SDL_KeyboardEvent& key);
+    void on_text(const char* text);
+    void on_pointer(int x, int y);
+    // Scans the machine's display out and shows it if it differs from what is shown.
+    void refresh();
+    void upload();
+    void draw();
+    void update_pointer_visibility();
+    void toggle_fullscreen();
+    void save_screenshot();
+    // When a screen that waits for a key can next have changed by itself.
+    uint64_t next_look(uint64_t now, bool first) const;
+
+    platform::Machine& machine_;
+    bool mouse_;
+    std::string program_;
+    SDL_Window* window_;
+    SDL_Renderer* renderer_;
+    SDL_Texture* texture_ = nullptr;
+    int texture_w_ = 0, texture_h_ = 0;
+    std::chrono::steady_clock::time_point origin_;
+
+    platform::Frame shown_, scratch_;
+    bool have_shown_ = false;
+    bool redraw_ = false;
+    uint64_t last_refresh_ns_ = 0;
+
+    uint64_t alarm_stride_ = 1;
+    uint64_t alarm_armed_count_ = 0, alarm_armed_ns_ = 0;
+    uint64_t next_alarm_ = 0;
+
+    Cp437Encoder encoder_;
+    bool take_text_ = true;  // the text event that follows belongs to the program
+    uint8_t text_scan_ = 0;  // scan code of the key that types it
+
+    std::shared_ptr<MouseWatch> mouse_watch_ = std::make_shared<MouseWatch>();
+    uint16_t buttons_ = 0;
+    bool pointer_over_screen_ = false;
+    bool pointer_hidden_ = false;
+};
+
+WindowHost::WindowHost(platform::Machine& machine, const WindowOptions& options, SDL_Window* window,
+                       SDL_Renderer* renderer)
+    : machine_(machine),
+      mouse_(options.mouse),
+      program_(file_name_part(options.title)),
+      window_(window),
+      renderer_(renderer),
+      origin_(std::chrono::steady_clock::now()) {
+    if (!mouse_) machine_.set_mouse_present(false);
+    // Watch the resets on their way to the standard driver: the OS pointer stands in for the
+    // driver's, so it is hidden only while a program that found a driver keeps its own hidden.
+    platform::MouseDriver standard = machine_.standard_mouse_driver();
+    machine_.set_mouse_driver([watch = mouse_watch_, standard](platform::Regs& r) {
+        bool reset = r.ax == 0x0000;
+        standard(r);
+        if (reset) watch->driver_found = r.ax != 0;
+    });
+    SDL_StartTextInput();
+    arm_alarm(machine_.key_tests(), 0);
+    draw();
+}
+
+WindowHost::~WindowHost() {
+    if (machine_.host() == this) machine_.set_host(nullptr);
+    if (texture_) SDL_DestroyTexture(texture_);
+    SDL_DestroyRenderer(renderer_);
+    SDL_DestroyWindow(window_);
+    SDL_Quit();
+}
+
+uint64_t WindowHost::clock_ns() const {
+    auto elapsed = std::chrono::steady_clock::now() - origin_;
+    return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
+}
+
+uint64_t WindowHost::now_ns() {
+    uint64_t now = clock_ns();
+    // The machine has one key-test alarm and a key script shares it; whoever set it last,
+    // ours must stay armed or a computation would never be seen drawing.
+    uint64_t tests = machine_.key_tests();
+    if (tests >= next_alarm_) {
+        arm_alarm(tests, now);
+    } else {
+        machine_.set_key_test_alarm(next_alarm_);
+    }
+    return now;
+}
+
+void WindowHost::arm_alarm(uint64_t count, uint64_t now) {
+    alarm_armed_count_ = count;
+    alarm_armed_ns_ = now;
+    next_alarm_ = count + alarm_stride_;
+    machine_.set_key_test_alarm(next_alarm_);
+}
+
+void WindowHost::wait_until(uint64_t ns) {
+    pump();
+    uint64_t now = clock_ns();
+    if (now >= ns) return;
+    uint64_t left = ns - now;
+    if (left > 2 * MS) {
+        // Sleep in the event wait, so that input is taken at once; the machine calls again
+        // for what is left.
+        int ms = int(std::min<uint64_t>((left - MS) / MS, LONGEST_SLEEP_MS));
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, ms)) handle(e);
+    } else {
+        std::this_thread::sleep_for(std::chrono::nanoseconds(left));
+    }
+}
+
+void WindowHost::wait_for_key() {
+    pump();
+    refresh();
+    uint64_t look = next_look(clock_ns(), true);
+    while (machine_.keys_queued() == 0) {
+        uint64_t now = clock_ns();
+        if (now >= look) {
+            refresh();
+            look = next_look(now, false);
+            continue;
+        }
+        int ms = int(std::min<uint64_t>((look - now + MS - 1) / MS, LONGEST_SLEEP_MS));
+        SDL_Event e;
+        if (SDL_WaitEventTimeout(&e, ms)) {
+            handle(e);
+            pump();
+        }
+    }
+    last_refresh_ns_ = clock_ns();
+}
+
+uint64_t WindowHost::next_look(uint64_t now, bool first) const {
+    uint64_t frame = frame_period_ns(machine_);
+    bool text_mode = (machine_.attr_reg(0x10) & 0x01) == 0;
+    if (text_mode) {
+        uint64_t phase = frame * CURSOR_PHASE_FRAMES;
+        return (now / phase + 1) * phase + LOOK_MARGIN_NS;
+    }
+    // A graphics screen stands still while the program waits, except that a start address
+    // written just before the wait is taken at the next retrace.
+    return first ? now + frame + LOOK_MARGIN_NS : NEVER;
+}
+
+void WindowHost::on_frame(uint64_t) {
+    pump();
+    refresh();
+    last_refresh_ns_ = clock_ns();
+}
+
+void WindowHost::on_key_test_alarm(uint64_t count) {
+    uint64_t now = clock_ns();
+    if (count > alarm_armed_count_) {
+        double tests = double(count - alarm_armed_count_);
+        double elapsed = double(std::max<uint64_t>(now - alarm_armed_ns_, 1));
+        double stride = tests * double(ALARM_SPACING_NS) / elapsed;
+        alarm_stride_ = std::clamp<uint64_t>(uint64_t(std::min(stride, double(MAX_ALARM_STRIDE))),
+                                             1, MAX_ALARM_STRIDE);
+    }
+    if (now - last_refresh_ns_ >= REFRESH_NS) {
+        last_refresh_ns_ = now;
+        pump();
+        refresh();
+    }
+    arm_alarm(count, clock_ns());
+}
+
+void WindowHost::write_stderr(const char* text, size_t length) {
+    std::fwrite(text, 1, length, stderr);
+}
+
+void WindowHost::pump() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
+    if (redraw_) {
+        redraw_ = false;
+        draw();
+    }
+    update_pointer_visibility();
+}
+
+void WindowHost::handle(const SDL_Event& e) {
+    switch (e.type) {
+        case SDL_QUIT:
+            throw platform::ProgramExit{0, true};
+        case SDL_WINDOWEVENT:
+            switch (e.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    throw platform::ProgramExit{0, true};
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                case SDL_WINDOWEVENT_RESTORED:
+                    redraw_ = true;
+                    break;
+                case SDL_WINDOWEVENT_LEAVE:
+                    pointer_over_screen_ = false;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                    // A button released in another window is never reported here.
+                    if (buttons_ != 0 && mouse_) {
+                        buttons_ = 0;
+                        int x = 0, y = 0;
+                        SDL_GetMouseState(&x, &y);
+                        on_pointer(x, y);
+                    }
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_KEYDOWN:
+            on_key(e.key);
+            break;
+        case SDL_TEXTINPUT:
+            on_text(e.text.text);
+            break;
+        case SDL_MOUSEMOTION:
+            on_pointer(e.motion.x, e.motion.y);
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+            buttons_ = uint16_t(buttons_ | button_bit(e.button.button));
+            on_pointer(e.button.x, e.button.y);
+            break;
+        case SDL_MOUSEBUTTONUP:
+            buttons_ = uint16_t(buttons_ & ~button_bit(e.button.button));
+            on_pointer(e.button.x, e.button.y);
+            break;
+        default:
+            break;
+    }
+}
+
+void WindowHost::on_key(const SDL_KeyboardEvent& key) {
+    const uint16_t mod = key.keysym.mod;
+    KeyAction action = translate_key(key.keysym.scancode, key.keysym.sym, mod);
+    take_text_ = false;
+    switch (action.kind) {
+        case KeyAction::NONE:
+            // A key the table does not know may still type a character of the layout's; with
+            // Ctrl or Alt held nothing it types is the program's.
+            take_text_ = (mod & (KMOD_CTRL | KMOD_ALT)) == 0;
+            text_scan_ = 0;
+            break;
+        case KeyAction::TEXT:
+            take_text_ = true;
+            text_scan_ = action.scan;
+            break;
+        case KeyAction::CODE:
+            machine_.push_key(action.character, action.scan);
+            break;
+        case KeyAction::CTRL_BREAK:
+            machine_.ctrl_break();
+            break;
+        case KeyAction::FULLSCREEN:
+            if (!key.repeat) toggle_fullscreen();
+            break;
+        case KeyAction::SCREENSHOT:
+            if (!key.repeat) save_screenshot();
+            break;
+    }
+}
+
+void WindowHost::on_text(const char* text) {
+    if (!take_text_) return;
+    for (char c : encoder_.encode(text)) machine_.push_key(uint8_t(c), text_scan_);
+}
+
+void WindowHost::on_pointer(int x, int y) {
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    Area a = screen_area(w, h);
+    pointer_over_screen_ = x >= a.x && x < a.x + a.w && y >= a.y && y < a.y + a.h;
+    if (!mouse_) return;
+    int mx = pointer_to_driver(x, a.x, a.w, machine_.mouse_min_x(), machine_.mouse_max_x());
+    int my = pointer_to_driver(y, a.y, a.h, machine_.mouse_min_y(), machine_.mouse_max_y());
+    machine_.set_mouse_state(mx, my, buttons_);
+}
+
+void WindowHost::update_pointer_visibility() {
+    bool hide =
+        mouse_watch_->driver_found && !machine_.mouse_cursor_visible() && pointer_over_screen_;
+    if (hide == pointer_hidden_) return;
+    SDL_ShowCursor(hide ? SDL_DISABLE : SDL_ENABLE);
+    pointer_hidden_ = hide;
+}
+
+void WindowHost::refresh() {
+    if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return;
+    machine_.scan_out(scratch_);
+    if (have_shown_ && same_frame(scratch_, shown_)) return;
+    std::swap(shown_, scratch_);
+    have_shown_ = true;
+    upload();
+    draw();
+}
+
+void WindowHost::upload() {
+    const int w = shown_.width, h = shown_.height;
+    if (w <= 0 || h <= 0 || shown_.pixels.size() < size_t(w) * size_t(h)) return;
+    if (!texture_ || texture_w_ != w || texture_h_ != h) {
+        if (texture_) SDL_DestroyTexture(texture_);
+        // RGB888 is 0x00RRGGBB in a 32-bit word, the frame's own layout.
+        texture_ =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        texture_w_ = texture_ ? w : 0;
+        texture_h_ = texture_ ? h : 0;
+        if (!texture_) return;
+        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+    }
+    SDL_UpdateTexture(texture_, nullptr, shown_.pixels.data(), w * 4);
+}
+
+void WindowHost::draw() {
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    if (texture_ && have_shown_ && texture_w_ == shown_.width && texture_h_ == shown_.height) {
+        int w = 0, h = 0;
+        SDL_GetRendererOutputSize(renderer_, &w, &h);
+        // Every mode fills the same 4:3 area, as on a VGA monitor: 720x400 text too.
+        Area a = screen_area(w, h);
+        SDL_Rect target{a.x, a.y, a.w, a.h};
+        SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    }
+    SDL_RenderPresent(renderer_);
+}
+
+void WindowHost::toggle_fullscreen() {
+    bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    redraw_ = true;
+}
+
+void WindowHost::save_screenshot() {
+    refresh();
+    if (!have_shown_) machine_.scan_out(shown_);
+    std::error_code ec;
+    std::filesystem::path here = std::filesystem::current_path(ec);
+    const std::string folder = ec ? std::string(".") : here.string();
+    std::string path = screenshot_path(folder, program_);
+    std::string error = "no free file name in " + folder;
+    if (!path.empty() && write_png(shown_, path, error)) {
+        std::fprintf(stderr, "%s: screenshot saved to %s\n", program_.c_str(), path.c_str());
+    } else {
+        std::fprintf(stderr, "%s: screenshot not saved: %s\n", program_.c_str(), error.c_str());
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<platform::Host> open_window(platform::Machine& machine,
+                                            const WindowOptions& options, std::string& error) {
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    // The first click on the window is a click for the program, not only a focus change.
+    SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
+    SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+        error = std::string("cannot open a window (") + SDL_GetError() +
+                "); run with --headless to go without a display";
+        return nullptr;
+    }
+    int width = 960, height = 720;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
+        initial_window_size(usable.w, usable.h, width, height);
+    }
+    const std::string title = options.title.empty() ? "vortrel" : options.title;
+    SDL_Window* window =
+        SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
+                         height, SDL_WINDOW_RESIZABLE);
+    if (!window) {
+        error = std::string("cannot open a window (") + SDL_GetError() +
+                "); run with --headless to go without a display";
+        SDL_Quit();
+        return nullptr;
+    }
+    SDL_SetWindowMinimumSize(window, 320, 240);
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        error = std::string("cannot draw in the window (") + SDL_GetError() +
+                "); run with --headless to go without a display";
+        SDL_DestroyWindow(window);
+        SDL_Quit();
+        return nullptr;
+    }
+    return std::make_unique<WindowHost>(machine, options, window, renderer);
+}
+
+}  // namespace host

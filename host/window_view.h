@@ -1,0 +1,37 @@
+// Geometry and timing of the window host: the 4:3 screen area inside the window, the pointer
+// mapped onto the mouse driver's ranges, the window's first size, the display's frame period
+// and the screenshot file names.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/machine.h"
+
+namespace host {
+
+struct Area {
+    int x = 0, y = 0, w = 0, h = 0;
+};
+
+// The largest 4:3 rectangle centred in a width x height surface (black bars around it).
+Area screen_area(int width, int height);
+
+// One pointer coordinate `p` on an axis where the screen covers [origin, origin + length),
+// mapped onto the driver range lo..hi: each of the hi - lo + 1 driver positions gets an equal
+// share of the screen, and a pointer beyond the screen's edge gives the range's end.
+int pointer_to_driver(int p, int origin, int length, int lo, int hi);
+
+// The window's first size: the largest multiple of 320x240, at least 640x480, that fits the
+// usable desktop with room left for the window's title bar.
+void initial_window_size(int usable_width, int usable_height, int& width, int& height);
+
+// Length of one display frame in nanoseconds, from the CRT controller totals, the character
+// width (sequencer 01h) and the dot clock (miscellaneous output), as the monitor times it.
+uint64_t frame_period_ns(const platform::Machine& machine);
+
+// "<folder>/vortrel-<program>-<n>.png" for the first n from 1 on that names no file yet;
+// empty when none is free.
+std::string screenshot_path(const std::string& folder, const std::string& program);
+
+}  // namespace host

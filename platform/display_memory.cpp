@@ -1,0 +1,67 @@
+// Display memory: the word and block moves over the four 64 KB planes behind segment A000h
+// and the 32 KB text buffer at B800h (the byte read and write are inline in hot_path.h).
+// Every offset wraps inside its buffer.
+#include <algorithm>
+#include <cstring>
+
+#include "platform/machine_state.h"
+
+namespace platform {
+
+void mem_write16(uint16_t segment, uint16_t offset, uint16_t value) {
+    mem_write8(segment, offset, uint8_t(value));
+    mem_write8(segment, uint16_t(offset + 1), uint8_t(value >> 8));
+}
+
+void mem_read_block(uint16_t segment, uint16_t offset, uint8_t* dst, size_t count) {
+    const Machine::State& s = current_state();
+    if (segment == GRAPHICS_SEGMENT && !s.hot.chain4) {
+        // One plane, in at most two runs around the wrap.
+        const uint8_t* plane = s.hot.read_source;
+        while (count > 0) {
+            size_t run = std::min<size_t>(count, PLANE_SIZE - offset);
+            std::memcpy(dst, plane + offset, run);
+            dst += run;
+            count -= run;
+            offset = uint16_t(offset + run);
+        }
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) dst[i] = mem_read8(segment, uint16_t(offset + i));
+}
+
+void mem_write_block(uint16_t segment, uint16_t offset, const uint8_t* src, size_t count) {
+    Machine::State& s = current_state();
+    if (segment == GRAPHICS_SEGMENT && !s.hot.chain4) {
+        while (count > 0) {
+            size_t run = std::min<size_t>(count, PLANE_SIZE - offset);
+            for (int p = 0; p < 4; ++p)
+                if (s.seq[0x02] & (1u << p)) std::memcpy(s.planes[p] + offset, src, run);
+            src += run;
+            count -= run;
+            offset = uint16_t(offset + run);
+        }
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) mem_write8(segment, uint16_t(offset + i), src[i]);
+}
+
+void mem_fill16(uint16_t segment, uint16_t offset, uint16_t value, size_t count) {
+    Machine::State& s = current_state();
+    // A page clear runs every frame: with chain-4 off and a fill of one repeated byte (the
+    // clears write zero words) each enabled plane is a memset in at most two runs.
+    if (segment == GRAPHICS_SEGMENT && !s.hot.chain4 && uint8_t(value) == uint8_t(value >> 8)) {
+        size_t bytes = std::min<size_t>(2 * count, PLANE_SIZE);
+        while (bytes > 0) {
+            size_t run = std::min<size_t>(bytes, PLANE_SIZE - offset);
+            for (int p = 0; p < 4; ++p)
+                if (s.seq[0x02] & (1u << p)) std::memset(s.planes[p] + offset, uint8_t(value), run);
+            bytes -= run;
+            offset = uint16_t(offset + run);
+        }
+        return;
+    }
+    for (size_t i = 0; i < count; ++i) mem_write16(segment, uint16_t(offset + 2 * i), value);
+}
+
+}  // namespace platform

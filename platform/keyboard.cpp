@@ -1,0 +1,98 @@
+// Keyboard and DOS console: the BIOS keyboard buffer (INT 16h 00h/01h/02h), the DOS console
+// input functions (INT 21h 07h/08h with the two-call extended keys, 0Bh status), character
+// output 02h, vector functions 25h/35h and terminate 4Ch.
+#include "platform/machine_state.h"
+
+namespace platform {
+
+namespace {
+
+constexpr uint16_t ZERO_FLAG = 0x0040;
+
+// The key-available test: counted, and the host's alarm rung when the count reaches it.
+inline void key_test(Machine::State& s) {
+    if (++s.key_tests == s.key_test_alarm && s.host) s.host->on_key_test_alarm(s.key_tests);
+}
+
+void wait_for_key(Machine::State& s) {
+    while (s.keys.empty()) {
+        if (!s.host) throw ProgramExit{0, true};  // nothing will ever arrive
+        s.host->wait_for_key();
+    }
+}
+
+std::pair<uint8_t, uint8_t> take_key(Machine::State& s) {
+    wait_for_key(s);
+    std::pair<uint8_t, uint8_t> key = s.keys.front();
+    s.keys.pop_front();
+    return key;
+}
+
+}  // namespace
+
+void bios_keyboard(Machine::State& s, Regs& r) {
+    switch (r.ah()) {
+        case 0x00:
+        case 0x10: {
+            auto [character, scan] = take_key(s);
+            r.set_al(character);
+            r.set_ah(scan);
+            break;
+        }
+        case 0x01:
+        case 0x11:
+            key_test(s);
+            if (s.keys.empty()) {
+                r.flags |= ZERO_FLAG;
+            } else {
+                r.flags &= uint16_t(~ZERO_FLAG);
+                r.ax = uint16_t(s.keys.front().second << 8 | s.keys.front().first);
+            }
+            break;
+        case 0x02:
+            r.set_al(0);  // no shift keys held
+            break;
+        default:
+            break;
+    }
+}
+
+void dos_services(Machine::State& s, Regs& r) {
+    switch (r.ah()) {
+        case 0x02:
+            teletype(s, r.dl());
+            break;
+        case 0x07:
+        case 0x08:
+            if (s.scan_pending) {
+                s.scan_pending = false;
+                r.set_al(s.pending_scan);
+                break;
+            } else {
+                auto [character, scan] = take_key(s);
+                if (character == 0) {
+                    s.scan_pending = true;
+                    s.pending_scan = scan;
+                }
+                r.set_al(character);
+            }
+            break;
+        case 0x0B:
+            key_test(s);
+            r.set_al(s.scan_pending || !s.keys.empty() ? 0xFF : 0x00);
+            break;
+        case 0x25:
+            s.vectors[r.al()] = uint32_t(r.ds) << 16 | r.dx;
+            break;
+        case 0x35:
+            r.es = uint16_t(s.vectors[r.al()] >> 16);
+            r.bx = uint16_t(s.vectors[r.al()]);
+            break;
+        case 0x4C:
+            exit_program(r.al());
+        default:
+            break;
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,197 @@
+// The Machine object: construction at power-on, the current-machine pointer, host wiring,
+// input from the host and the inspection helpers for hosts and tests.
+#include "platform/machine.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "platform/machine_state.h"
+
+namespace platform {
+
+namespace {
+// The machine the launcher or a test made current.
+Machine* g_current = nullptr;
+}  // namespace
+
+Machine::State* g_current_state = nullptr;
+HotPath* g_hot_path = nullptr;
+
+Machine::State::State() {
+    hot.planes = &planes[0][0];
+    for (unsigned mask = 0; mask < 16; ++mask)
+        for (unsigned p = 0; p < 4; ++p) hot.targets[mask][p] = (mask >> p) & 1 ? planes[p] : sink;
+    hot.text = text;
+    hot.seq = seq;
+    hot.gc = gc;
+    hot_set_map_mask(hot, 0x0F);
+    hot_set_read_map(hot, 0x00);
+    // Every vector starts at its own address in the BIOS segment, so a program that saves and
+    // restores one gets back exactly what it read.
+    for (int n = 0; n < 256; ++n) vectors[n] = 0xF000E000u + uint32_t(n) * 4;
+    mouse_driver = platform::standard_mouse_driver(*this);
+    platform::heaps_init(*this);
+    Regs power_on;
+    power_on.ax = 0x0003;  // the BIOS starts in 80x25 colour text
+    platform::bios_video(*this, power_on);
+}
+
+Machine::State::~State() {
+    platform::heaps_release_all(*this);
+}
+
+Machine::Machine() : state_(std::make_unique<State>()) {}
+
+Machine::~Machine() {
+    if (g_current == this) set_current(nullptr);
+}
+
+void set_current(Machine* machine) {
+    g_current = machine;
+    g_current_state = machine ? &machine->state() : nullptr;
+    g_hot_path = machine ? &machine->state().hot : nullptr;
+}
+
+Machine* current() {
+    return g_current;
+}
+
+void Machine::set_host(Host* host) {
+    // The frame bookkeeping continues from the new clock's present.
+    State& s = *state_;
+    s.host = host;
+    uint64_t now = clock_now(s);
+    s.last_seen_ns = now;
+    s.frame_origin_ns = now;
+}
+
+Host* Machine::host() const {
+    return state_->host;
+}
+
+void Machine::push_key(uint8_t character, uint8_t scan) {
+    state_->keys.emplace_back(character, scan);
+}
+
+void Machine::ctrl_break() {
+    state_->keys.emplace_back(0, 0);
+    call_vector_1b(*state_);
+}
+
+size_t Machine::keys_queued() const {
+    return state_->keys.size();
+}
+
+void Machine::set_mouse_present(bool present) {
+    state_->mouse_present = present;
+}
+
+void Machine::set_mouse_state(int x, int y, uint16_t buttons) {
+    State& s = *state_;
+    s.mouse_x = std::clamp(x, s.mouse_min_x, s.mouse_max_x);
+    s.mouse_y = std::clamp(y, s.mouse_min_y, s.mouse_max_y);
+    s.mouse_buttons = buttons;
+}
+
+void Machine::set_mouse_driver(MouseDriver driver) {
+    state_->mouse_driver = std::move(driver);
+}
+
+MouseDriver Machine::standard_mouse_driver() {
+    return platform::standard_mouse_driver(*state_);
+}
+
+void Machine::set_far_heap_size(uint32_t free_bytes) {
+    state_->far_heap.free_room = free_bytes;
+}
+
+void Machine::set_key_test_alarm(uint64_t count) {
+    state_->key_test_alarm = count;
+}
+
+uint8_t Machine::seq_reg(uint8_t index) const {
+    return state_->seq[index & 7];
+}
+uint8_t Machine::gc_reg(uint8_t index) const {
+    return state_->gc[index & 15];
+}
+uint8_t Machine::crtc_reg(uint8_t index) const {
+    return state_->crtc[index & 31];
+}
+uint8_t Machine::attr_reg(uint8_t index) const {
+    return state_->attr[index & 31];
+}
+uint8_t Machine::misc_output() const {
+    return state_->misc;
+}
+
+void Machine::dac_entry(uint8_t index, uint8_t& r, uint8_t& g, uint8_t& b) const {
+    r = state_->dac[index][0];
+    g = state_->dac[index][1];
+    b = state_->dac[index][2];
+}
+
+uint8_t* Machine::plane(int p) {
+    return state_->planes[p & 3];
+}
+const uint8_t* Machine::plane(int p) const {
+    return state_->planes[p & 3];
+}
+uint8_t* Machine::text_memory() {
+    return state_->text;
+}
+const uint8_t* Machine::text_memory() const {
+    return state_->text;
+}
+uint8_t Machine::video_mode() const {
+    return state_->video_mode;
+}
+int Machine::cursor_row() const {
+    return state_->cursor_row;
+}
+int Machine::cursor_col() const {
+    return state_->cursor_col;
+}
+uint16_t Machine::displayed_start() const {
+    return effective_start(*state_, nullptr);
+}
+uint64_t Machine::frames() const {
+    return state_->frames;
+}
+uint64_t Machine::key_tests() const {
+    return state_->key_tests;
+}
+bool Machine::interrupts_enabled() const {
+    return state_->interrupts_enabled;
+}
+uint32_t Machine::vector(uint8_t number) const {
+    return state_->vectors[number];
+}
+uint64_t Machine::default_breaks() const {
+    return state_->default_breaks;
+}
+int Machine::mouse_min_x() const {
+    return state_->mouse_min_x;
+}
+int Machine::mouse_max_x() const {
+    return state_->mouse_max_x;
+}
+int Machine::mouse_min_y() const {
+    return state_->mouse_min_y;
+}
+int Machine::mouse_max_y() const {
+    return state_->mouse_max_y;
+}
+bool Machine::mouse_cursor_visible() const {
+    return state_->mouse_cursor_counter >= 0;
+}
+
+std::vector<std::string> Machine::text_lines() const {
+    std::vector<std::string> lines(TEXT_ROWS, std::string(TEXT_COLUMNS, ' '));
+    for (int row = 0; row < TEXT_ROWS; ++row)
+        for (int col = 0; col < TEXT_COLUMNS; ++col)
+            lines[row][col] = char(state_->text[(row * TEXT_COLUMNS + col) * 2]);
+    return lines;
+}
+
+}  // namespace platform

@@ -1,0 +1,175 @@
+// Machine::State: every register, memory byte, queue and counter of the emulated PC, and the
+// internal entry points through which the hardware units reach one another. Private to
+// platform/: programs see platform.h, hosts and tests machine.h.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+#include "platform/machine.h"
+
+namespace platform {
+
+constexpr uint32_t PLANE_SIZE = 65536;
+constexpr uint32_t TEXT_SIZE = 32768;
+constexpr uint16_t GRAPHICS_SEGMENT = 0xA000;
+constexpr uint16_t TEXT_SEGMENT = 0xB800;
+constexpr int TEXT_COLUMNS = 80;
+constexpr int TEXT_ROWS = 25;
+
+// One heap's accounting: real blocks from malloc, each charged its size rounded up to a
+// paragraph plus a paragraph of header, as a DOS run-time's heap would charge it.
+struct Heap {
+    uint32_t free_room = 0;
+    std::unordered_map<void*, uint32_t> blocks;  // block -> bytes charged
+};
+
+// Display timing derived from the CRT controller, sequencer 01h and misc output; recomputed
+// whenever one of the registers it depends on is written.
+struct Timing {
+    uint64_t frame_ns = 1;          // one whole frame, vertical total included
+    uint64_t retrace_start_ns = 0;  // offset of the vertical retrace within the frame
+    uint64_t retrace_ns = 1;        // its length
+    uint32_t dot_hz = 25175000;
+    uint32_t dots_per_line = 800;
+    uint32_t display_dots = 640;  // horizontal display enable, in dots
+    uint32_t display_lines = 400;
+};
+
+struct Machine::State {
+    Host* host = nullptr;
+    uint64_t virtual_ns = 0;  // the built-in clock when no host is set
+
+    // The index registers 3C4h/3CEh, chain-4 and the memory path derived from the map mask
+    // and read map live in `hot`, where the inline verbs of platform.h reach them.
+    HotPath hot;
+    // ---- sequencer (3C5h data) ----
+    uint8_t seq[8] = {};
+    // ---- graphics controller (3CFh data) ----
+    uint8_t gc[16] = {};
+    // ---- CRT controller (3D4h/3D5h, 3B4h/3B5h) ----
+    uint8_t crtc_index = 0;
+    uint8_t crtc[32] = {};
+    // ---- attribute controller (3C0h/3C1h) ----
+    uint8_t attr_index = 0;  // bits 0-4 register, bit 5 palette address source
+    bool attr_data = false;  // flip-flop: false = next write is an index
+    uint8_t attr[32] = {};
+    // ---- miscellaneous output (write 3C2h, read 3CCh) ----
+    uint8_t misc = 0;
+    // ---- DAC (3C6h-3C9h) ----
+    uint8_t dac[256][3] = {};
+    uint8_t dac_pel_mask = 0xFF;
+    uint8_t dac_write_index = 0, dac_write_step = 0;
+    uint8_t dac_read_index = 0, dac_read_step = 0;
+    uint8_t dac_pending[3] = {};
+    bool dac_reading = false;
+
+    // ---- display memory ----
+    uint8_t planes[4][PLANE_SIZE] = {};
+    uint8_t text[TEXT_SIZE] = {};
+    uint8_t sink[PLANE_SIZE] = {};  // never read: where writes to masked-off planes go
+
+    // ---- timing and the retrace latch ----
+    Timing timing;
+    uint64_t frame_origin_ns = 0;  // start of the frame that holds last_seen_ns
+    uint64_t last_seen_ns = 0;     // the clock as the machine last looked at it
+    uint16_t latched_start = 0;    // CRTC 0Ch/0Dh as latched at the last retrace start
+    uint8_t latched_pan = 0;       // attribute 13h, latched with it
+    int status_last_bit = -1;      // retrace bit of the last input status 1 read (-1: none)
+    int status_repeats = 0;        // reads in a row that returned that bit
+    uint64_t frames = 0;
+    bool interrupts_enabled = true;
+
+    // ---- BIOS ----
+    uint8_t video_mode = 3;
+    int cursor_row = 0, cursor_col = 0;
+
+    // ---- keyboard and DOS console input ----
+    std::deque<std::pair<uint8_t, uint8_t>> keys;  // (character, scan)
+    bool scan_pending = false;                     // 21h/07h returned 0 and owes the scan code
+    uint8_t pending_scan = 0;
+    uint64_t key_tests = 0;
+    uint64_t key_test_alarm = 0;
+
+    // ---- interrupt vectors ----
+    uint32_t vectors[256] = {};
+    std::vector<Handler> handlers;  // registered program handlers, by address slot
+    uint64_t default_breaks = 0;
+
+    // ---- mouse ----
+    MouseDriver mouse_driver;
+    bool mouse_present = true;
+    int mouse_x = 320, mouse_y = 100;
+    int mouse_min_x = 0, mouse_max_x = 639, mouse_min_y = 0, mouse_max_y = 199;
+    uint16_t mouse_buttons = 0;
+    int mouse_cursor_counter = -1;  // shown while >= 0, as drivers count show/hide calls
+
+    // ---- heaps ----
+    Heap near_heap, far_heap;
+    int error_number = 0;
+
+    State();
+    ~State();
+};
+
+// ---- internal entry points between the units (each defined in the unit's own file) ----
+
+// The state of the machine made current, which every verb of platform.h acts on; set only
+// by set_current (with g_hot_path). Inline because every port access goes through it.
+extern Machine::State* g_current_state;
+inline Machine::State& current_state() {
+    return *g_current_state;
+}
+
+// Clock (timing.cpp).
+uint64_t clock_now(Machine::State& s);
+// Bring the frame bookkeeping up to `now`, latching the start address and pixel panning if a
+// retrace start was passed since the machine last looked.
+void sync_clock(Machine::State& s);
+// Recompute s.timing from the registers (after a write to one it depends on).
+void recompute_timing(Machine::State& s);
+// Input status 1 as read at 3DAh/3BAh, with the wait-for-change rule and frame counting.
+uint8_t read_input_status(Machine::State& s);
+// The retrace bit and display-disabled bit at display time t.
+uint8_t status_at(const Machine::State& s, uint64_t t);
+// Start address and pixel panning the monitor uses now (a const look at the latch).
+uint16_t effective_start(const Machine::State& s, uint8_t* pan);
+
+// Registers (sequencer.cpp, graphics_controller.cpp, crt_controller.cpp, attribute_dac.cpp,
+// misc_output.cpp).
+void seq_write(Machine::State& s, uint8_t index, uint8_t value);
+void gc_write(Machine::State& s, uint8_t index, uint8_t value);
+void crtc_write(Machine::State& s, uint8_t index, uint8_t value);
+void attr_port_write(Machine::State& s, uint8_t value);
+uint8_t attr_data_read(const Machine::State& s);
+void dac_port_write(Machine::State& s, uint16_t port, uint8_t value);
+uint8_t dac_port_read(Machine::State& s, uint16_t port);
+void misc_write(Machine::State& s, uint8_t value);
+// Ports of the CRT controller and input status 1 follow misc output bit 0 (3Dxh colour,
+// 3Bxh mono).
+inline bool colour_io(const Machine::State& s) {
+    return (s.misc & 0x01) != 0;
+}
+// CRTC cursor location registers 0Eh/0Fh, set by the BIOS.
+void crtc_set_cursor_location(Machine::State& s, uint16_t cell);
+
+// BIOS video (bios_video.cpp, mode_tables.cpp).
+void bios_video(Machine::State& s, Regs& r);
+bool load_mode(Machine::State& s, uint8_t mode);  // false: mode not supported
+void teletype(Machine::State& s, uint8_t ch);
+
+// Keyboard and DOS (keyboard.cpp), mouse (mouse.cpp).
+void bios_keyboard(Machine::State& s, Regs& r);
+void dos_services(Machine::State& s, Regs& r);
+void call_vector_1b(Machine::State& s);
+MouseDriver standard_mouse_driver(Machine::State& s);
+void mouse_reset_ranges(Machine::State& s);
+
+// Heaps (heaps.cpp).
+void heaps_init(Machine::State& s);
+void heaps_release_all(Machine::State& s);
+
+}  // namespace platform

@@ -1,0 +1,161 @@
+// Scan-out: what the monitor shows, computed from the register state. Text mode as 720x400
+// (80x25 cells of 9x16 dots), the 16-colour planar screen through the attribute palette,
+// and the 256-colour screen, chained or unchained, with start address, offset, scan
+// doubling and vertical display end from the CRT controller. Colours come from the DAC.
+#include <array>
+#include <cstring>
+
+#include "platform/machine_state.h"
+
+namespace platform {
+
+namespace {
+
+using Palette = std::array<uint32_t, 256>;
+
+// DAC entry as 0x00RRGGBB: 6-bit components widened so that 3Fh becomes FFh.
+uint32_t dac_rgb(const Machine::State& s, uint8_t index) {
+    const uint8_t* e = s.dac[index & s.dac_pel_mask];
+    auto wide = [](uint8_t v) { return uint32_t((v << 2) | (v >> 4)); };
+    return wide(e[0]) << 16 | wide(e[1]) << 8 | wide(e[2]);
+}
+
+// The 16 colours of text and planar modes: colour plane enable, palette register, colour
+// select (bits 4-5 from 14h when 10h bit 7 asks for it, bits 6-7 always), DAC.
+std::array<uint32_t, 16> attribute_palette(const Machine::State& s) {
+    std::array<uint32_t, 16> colours{};
+    for (int c = 0; c < 16; ++c) {
+        uint8_t v = s.attr[c & s.attr[0x12] & 0x0F];
+        uint8_t select = s.attr[0x14];
+        uint8_t index = (s.attr[0x10] & 0x80) ? uint8_t((v & 0x0F) | (select & 0x0F) << 4)
+                                              : uint8_t((v & 0x3F) | (select & 0x0C) << 4);
+        colours[c] = dac_rgb(s, index);
+    }
+    return colours;
+}
+
+// Bit k of a plane byte is pixel 7 - k; spread each bit into its own byte of a 64-bit word
+// (pixel 0 in the lowest byte) so four planes combine into eight colour numbers at once.
+constexpr std::array<uint64_t, 256> make_spread() {
+    std::array<uint64_t, 256> t{};
+    for (int b = 0; b < 256; ++b)
+        for (int k = 0; k < 8; ++k)
+            if (b & (0x80 >> k)) t[b] |= uint64_t(1) << (8 * k);
+    return t;
+}
+constexpr std::array<uint64_t, 256> SPREAD = make_spread();
+
+// Frame number of display time now, which paces the cursor and blink phases.
+uint64_t frame_number(const Machine::State& s) {
+    uint64_t now = s.host ? s.host->now_ns() : s.virtual_ns;
+    return now / s.timing.frame_ns;
+}
+
+int graphics_rows(const Machine::State& s) {
+    int rows = int(s.timing.display_lines) / ((s.crtc[0x09] & 0x1F) + 1);
+    if (s.crtc[0x09] & 0x80) rows /= 2;  // scan doubling
+    return rows;
+}
+
+void text_scan_out(const Machine::State& s, uint16_t start, Frame& out) {
+    constexpr int CELL_W = 9, CELL_H = 16;
+    out.width = TEXT_COLUMNS * CELL_W;
+    out.height = TEXT_ROWS * CELL_H;
+    out.pixels.assign(size_t(out.width) * size_t(out.height), 0);
+    const std::array<uint32_t, 16> colours = attribute_palette(s);
+    const uint8_t* font = font_8x16();
+    const bool blink_enabled = (s.attr[0x10] & 0x08) != 0;
+    const bool line_graphics = (s.attr[0x10] & 0x04) != 0;
+    const uint64_t frame = frame_number(s);
+    const bool blink_on = (frame / 16) % 2 == 0;
+    const bool cursor_on = (frame / 8) % 2 == 0 && !(s.crtc[0x0A] & 0x20);
+    constexpr uint32_t CELLS = TEXT_SIZE / 2;
+    const uint32_t cursor_cell = ((uint32_t(s.crtc[0x0E]) << 8 | s.crtc[0x0F]) - start) % CELLS;
+    const int cursor_top = s.crtc[0x0A] & 0x1F, cursor_bottom = s.crtc[0x0B] & 0x1F;
+
+    for (int row = 0; row < TEXT_ROWS; ++row) {
+        for (int col = 0; col < TEXT_COLUMNS; ++col) {
+            uint32_t cell = uint32_t(row * TEXT_COLUMNS + col);
+            uint32_t address = (start + cell) % CELLS * 2;
+            uint8_t ch = s.text[address], at = s.text[address + 1];
+            uint32_t bg = colours[(at >> 4) & (blink_enabled ? 0x07 : 0x0F)];
+            uint32_t fg = colours[at & 0x0F];
+            if (blink_enabled && (at & 0x80) && !blink_on) fg = bg;
+            // Box-drawing characters continue into the ninth column.
+            bool ninth = line_graphics && ch >= 0xC0 && ch <= 0xDF;
+            bool cursor_here = cursor_on && cell == cursor_cell;
+            for (int y = 0; y < CELL_H; ++y) {
+                uint32_t* p = &out.pixels[size_t(row * CELL_H + y) * size_t(out.width) +
+                                          size_t(col * CELL_W)];
+                if (cursor_here && y >= cursor_top && y <= cursor_bottom) {
+                    for (int x = 0; x < CELL_W; ++x) p[x] = fg;
+                    continue;
+                }
+                uint8_t bits = font[ch * CELL_H + y];
+                for (int x = 0; x < 8; ++x) p[x] = (bits & (0x80 >> x)) ? fg : bg;
+                p[8] = (ninth && (bits & 0x01)) ? fg : bg;
+            }
+        }
+    }
+}
+
+void planar_scan_out(const Machine::State& s, uint16_t start, uint8_t pan, Frame& out) {
+    const int width = (s.crtc[0x01] + 1) * 8;
+    const int height = graphics_rows(s);
+    const int row_bytes = s.crtc[0x13] * 2;
+    const int shift = pan & 0x07;
+    out.width = width;
+    out.height = height;
+    out.pixels.resize(size_t(width) * size_t(height));
+    const std::array<uint32_t, 16> colours = attribute_palette(s);
+    const int bytes = width / 8 + 1;  // one more for the panned-in pixels
+    std::vector<uint8_t> line(size_t(bytes) * 8);
+    for (int y = 0; y < height; ++y) {
+        uint32_t base = start + uint32_t(y * row_bytes);
+        for (int b = 0; b < bytes; ++b) {
+            uint16_t o = uint16_t(base + uint32_t(b));
+            uint64_t eight = SPREAD[s.planes[0][o]] | SPREAD[s.planes[1][o]] << 1 |
+                             SPREAD[s.planes[2][o]] << 2 | SPREAD[s.planes[3][o]] << 3;
+            std::memcpy(&line[size_t(b) * 8], &eight, 8);  // little-endian: pixel 0 first
+        }
+        uint32_t* p = &out.pixels[size_t(y) * size_t(width)];
+        for (int x = 0; x < width; ++x) p[x] = colours[line[size_t(x + shift)] & 0x0F];
+    }
+}
+
+void colour256_scan_out(const Machine::State& s, uint16_t start, uint8_t pan, Frame& out) {
+    const int width = (s.crtc[0x01] + 1) * 4;
+    const int height = graphics_rows(s);
+    const int row_bytes = s.crtc[0x13] * 2;
+    const int shift = (pan & 0x07) >> 1;  // panning counts half pixels here
+    out.width = width;
+    out.height = height;
+    out.pixels.resize(size_t(width) * size_t(height));
+    Palette palette;
+    for (int i = 0; i < 256; ++i) palette[size_t(i)] = dac_rgb(s, uint8_t(i));
+    for (int y = 0; y < height; ++y) {
+        uint32_t base = start + uint32_t(y * row_bytes);
+        uint32_t* p = &out.pixels[size_t(y) * size_t(width)];
+        for (int x = 0; x < width; ++x) {
+            int px = x + shift;
+            p[x] = palette[s.planes[px & 3][uint16_t(base + uint32_t(px >> 2))]];
+        }
+    }
+}
+
+}  // namespace
+
+void Machine::scan_out(Frame& out) const {
+    const State& s = *state_;
+    uint8_t pan = 0;
+    uint16_t start = effective_start(s, &pan);
+    if (!(s.gc[0x06] & 0x01)) {
+        text_scan_out(s, start, out);
+    } else if (s.attr[0x10] & 0x40) {
+        colour256_scan_out(s, start, pan, out);
+    } else {
+        planar_scan_out(s, start, pan, out);
+    }
+}
+
+}  // namespace platform

@@ -1,0 +1,229 @@
+// The graph plotters: the pixel conversion, the mappings of the line graphs and the strobe of
+// the Poincare and bifurcation graphs, checked on the emulated screen.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "chaoplot/params.h"
+#include "chaoplot/plot.h"
+#include "planar/planar.h"
+#include "tests/support/machine_fixture.h"
+
+namespace {
+
+constexpr double PI = 3.141592653589793;
+constexpr double TWO_PI = 6.283185307179586;
+constexpr double NOT_A_NUMBER = std::numeric_limits<double>::quiet_NaN();
+constexpr double INF = std::numeric_limits<double>::infinity();
+
+TEST(PixelConversion, TruncatesAndWrapsToSixteenBits) {
+    struct Case {
+        double z;
+        int16_t pixel;
+    } cases[] = {
+        {239.9, 239},
+        {-0.7, 0},
+        {65536 + 3.5, 3},
+        {32768, -32768},
+        {-1.5, -1},
+        {-32769.5, 32767},  // -32769 is 0x...7FFF in two's complement
+        {9.2e18, int16_t(9200000000000000000ull & 0xFFFF)},
+    };
+    for (const Case& c : cases) {
+        int16_t pixel = 1234;
+        EXPECT_TRUE(to_pixel(c.z, pixel)) << c.z;
+        EXPECT_EQ(pixel, c.pixel) << c.z;
+        EXPECT_EQ(pixel_of(c.z), c.pixel) << c.z;
+    }
+}
+
+TEST(PixelConversion, RefusesWhatHasNoSixtyFourBitValue) {
+    for (double z : {NOT_A_NUMBER, INF, -INF, 9223372036854775808.0, -9.3e18}) {
+        int16_t pixel = 1234;
+        EXPECT_FALSE(to_pixel(z, pixel)) << z;
+        EXPECT_EQ(pixel, 1234);
+        EXPECT_EQ(pixel_of(z), 0);
+    }
+    int16_t pixel;
+    EXPECT_TRUE(to_pixel(-9223372036854775808.0, pixel));  // -2^63 itself converts
+    EXPECT_EQ(pixel, 0);
+}
+
+class PlotTest : public MachineTest {
+  protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        set_video_mode(0x12);
+        params = DEFAULT_PARAMS;
+        plot_track = {};
+    }
+    void TearDown() override {
+        params = DEFAULT_PARAMS;
+        MachineTest::TearDown();
+    }
+    struct Pixel {
+        int x, y, colour;
+    };
+    std::vector<Pixel> lit_pixels() const {
+        std::vector<Pixel> lit;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (int c = planar_pixel(x, y)) lit.push_back({x, y, c});
+        return lit;
+    }
+};
+
+TEST_F(PlotTest, LineGraphMappings) {
+    struct Case {
+        PlotFn plot;
+        double t, x, v;
+        int16_t column, row;
+    } cases[] = {
+        {plot_displacement_time, 0, 0, 3, 0, 239},
+        {plot_displacement_time, 25, 2, 0, 320, 119},
+        {plot_displacement_time, 50, -4, 0, 640, 479},
+        {plot_velocity_time, 12.5, 1, 4, 160, -1},
+        {plot_velocity_time, 25, 0, -2, 320, 359},
+        {plot_phase, 7, -4, 0, 0, 239},
+        {plot_phase, 7, 0, 1, 320, 179},
+        {plot_phase, 7, 4, -4, 640, 479},
+        {plot_phase, 7, 1e6, 0, int16_t(80000320 - 65536 * 1220), 239},  // wraps, not clipped
+    };
+    for (const Case& c : cases) {
+        plot_track = {};
+        c.plot(c.t, c.x, c.v, 0);
+        EXPECT_EQ(plot_track.has_prev, -1);
+        EXPECT_EQ(plot_track.prev_x, c.column) << c.t << " " << c.x << " " << c.v;
+        EXPECT_EQ(plot_track.prev_y, c.row) << c.t << " " << c.x << " " << c.v;
+    }
+    EXPECT_TRUE(lit_pixels().empty());  // a first call only records its point
+}
+
+TEST_F(PlotTest, LineGraphJoinsSuccessivePoints) {
+    params.graph_colour = 9;
+    params.start_time = 10;
+    params.duration = 64;             // ten columns per unit of time
+    plot_velocity_time(10, 0, 0, 0);  // (0, 239)
+    EXPECT_TRUE(lit_pixels().empty());
+    plot_velocity_time(13, 0, 0, 0);     // (30, 239)
+    plot_velocity_time(13, 0, -0.5, 0);  // (30, 269)
+    auto lit = lit_pixels();
+    EXPECT_EQ(lit.size(), 31u + 30u);
+    for (const Pixel& p : lit) {
+        EXPECT_EQ(p.colour, 9);
+        EXPECT_TRUE((p.y == 239 && p.x <= 30) || (p.x == 30 && p.y >= 239 && p.y <= 269));
+    }
+    EXPECT_EQ(plot_track.prev_x, 30);
+    EXPECT_EQ(plot_track.prev_y, 269);
+}
+
+// A zero divisor or a runaway value leaves no mark and does not disturb the graph's memory.
+TEST_F(PlotTest, UndefinedPointsAreSkipped) {
+    struct Case {
+        const char* what;
+        PlotFn plot;
+        double duration, horizontal, vertical, frequency, x;
+    } cases[] = {
+        {"zero duration", plot_displacement_time, 0, 4, 4, 1, 1},
+        {"zero scale", plot_velocity_time, 50, 4, 0, 1, 1},
+        {"zero horizontal scale", plot_phase, 50, 0, 4, 1, 1},
+        {"runaway state", plot_phase, 50, 4, 4, 1, 1e300},
+        {"zero frequency", plot_poincare, 50, 4, 4, 0, 1},
+        {"frequency not a number", plot_bifurcation, 50, 4, 4, NOT_A_NUMBER, 1},
+        {"zero scale", plot_poincare, 50, 4, 0, 1, 1},
+        {"infinite state", plot_bifurcation, 50, 4, 4, 1, INF},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        params.duration = c.duration;
+        params.horizontal_scale = c.horizontal;
+        params.vertical_scale = c.vertical;
+        params.drive_frequency = c.frequency;
+        plot_track = {5, 6, -1, 0};
+        for (double t = 0; t < 20; t += 0.5) c.plot(t, c.x, 0.5, 0.25);
+        EXPECT_TRUE(lit_pixels().empty()) << c.what;
+        EXPECT_EQ(plot_track.prev_x, 5) << c.what;
+        EXPECT_EQ(plot_track.prev_y, 6) << c.what;
+    }
+}
+
+// Strobe with w = 1: the boundary at 2 pi is crossed between the calls at 2 pi - 0.05 and
+// 2 pi + 0.05, and the state is carried back over f = 0.05:
+//   x_b = 1 - (0.53 * 0.05 + (0.5 * 2 * 0.05) * 0.05) = 0.971 -> column 77.68 + 320
+//   v_b = 0.53 - 2 * 0.05 = 0.43                                -> row 25.8 + 240
+TEST_F(PlotTest, PoincareStrobesOncePerCycle) {
+    params.graph_colour = 12;
+    plot_poincare(TWO_PI - 0.05, 5, 5, 5);
+    EXPECT_EQ(plot_track.has_prev, -1);
+    EXPECT_EQ(plot_track.prev_cycle, 0);
+    plot_poincare(TWO_PI + 0.05, 1, 0.53, 2);
+    EXPECT_EQ(plot_track.prev_cycle, 1);
+    auto lit = lit_pixels();
+    ASSERT_EQ(lit.size(), 1u);
+    EXPECT_EQ(lit[0].x, 397);
+    EXPECT_EQ(lit[0].y, 265);
+    EXPECT_EQ(lit[0].colour, 12);
+    plot_poincare(TWO_PI + 0.5, -1, -0.53, 2);  // same cycle: nothing
+    EXPECT_EQ(lit_pixels().size(), 1u);
+}
+
+// With w = 2 the period is pi: the call at pi + 0.1 opens cycle 1 and f is measured from pi.
+//   x_b = 0.006 - 1 * 0.1 = -0.094 -> column -7.52 + 320;  v_b = 1 -> row 60 + 240
+TEST_F(PlotTest, StrobePeriodFollowsTheFrequency) {
+    params.drive_frequency = 2;
+    plot_poincare(PI - 0.2, 0, 0, 0);
+    plot_poincare(PI + 0.1, 0.006, 1, 0);
+    auto lit = lit_pixels();
+    ASSERT_EQ(lit.size(), 1u);
+    EXPECT_EQ(lit[0].x, 312);
+    EXPECT_EQ(lit[0].y, 300);
+}
+
+TEST_F(PlotTest, FirstStrobeCallOnlyRecordsItsCycle) {
+    for (PlotFn plot : {plot_poincare, plot_bifurcation}) {
+        SetUp();
+        plot_track.prev_cycle = 7;
+        plot(TWO_PI * 3 + 0.01, 1, 1, 1);  // just after a boundary
+        EXPECT_TRUE(lit_pixels().empty());
+        EXPECT_EQ(plot_track.has_prev, -1);
+        EXPECT_EQ(plot_track.prev_cycle, 3);
+    }
+}
+
+// Bifurcation: the sweep's column in prev_x, the displacement at the boundary as the row.
+//   x_b = 2 - (-1.1 * 0.05) = 2.055 -> row 123.3 + 240
+TEST_F(PlotTest, BifurcationMarksTheSweepColumn) {
+    plot_track.prev_x = 100;
+    plot_bifurcation(2 * TWO_PI - 0.05, 0, 0, 0);
+    plot_bifurcation(2 * TWO_PI + 0.05, 2, -1.1, 0);
+    plot_bifurcation(2 * TWO_PI + 0.3, 2, -1.1, 0);
+    plot_bifurcation(3 * TWO_PI + 0.05, -2, 1.1, 0);  // x_b = -2.055 -> row 240 - 123.3
+    auto lit = lit_pixels();
+    ASSERT_EQ(lit.size(), 2u);
+    EXPECT_EQ(lit[0].x, 100);
+    EXPECT_EQ(lit[0].y, 116);
+    EXPECT_EQ(lit[1].x, 100);
+    EXPECT_EQ(lit[1].y, 363);
+    EXPECT_EQ(plot_track.prev_x, 100);
+    EXPECT_EQ(plot_track.prev_y, 0);
+}
+
+// Past 32768 periods the 16-bit cycle index wraps; the time since the boundary must still be
+// measured from the true boundary, so the point lands where it did in the first cycles.
+TEST_F(PlotTest, StrobeStaysRightAfterTheCycleIndexWraps) {
+    for (double cycle : {2.0, 32768.0, 40000.0, 65536.0, 1e6}) {
+        SetUp();
+        double boundary = cycle * TWO_PI;
+        plot_poincare(boundary - 0.05, 0, 0, 0);
+        plot_poincare(boundary + 0.05, 1, 0.53, 2);
+        EXPECT_EQ(plot_track.prev_cycle, int16_t(uint16_t(uint64_t(cycle))));
+        auto lit = lit_pixels();
+        ASSERT_EQ(lit.size(), 1u) << cycle;
+        EXPECT_EQ(lit[0].x, 397) << cycle;
+        EXPECT_EQ(lit[0].y, 265) << cycle;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,459 @@
+// chaoplot as a whole: start-up, the key filter and command table, parameter editing, plot
+// runs with the kept graphics screen, the endless graphs and the bifurcation sweep. The
+// program runs against a scripted host that acts at each of the program's waits for a key.
+#include <cfloat>
+#include <cstring>
+#include <deque>
+#include <functional>
+#include <set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "chaoplot/menu.h"
+#include "chaoplot/params.h"
+#include "chaoplot/plot.h"
+#include "common/memory.h"
+#include "platform/platform.h"
+#include "tests/support/machine_fixture.h"
+
+namespace {
+
+using Key = std::pair<uint8_t, uint8_t>;  // character code, scan code
+using Keys = std::vector<Key>;
+
+const Key ESC{27, 0x01};
+const Key ENTER{13, 0x1C};
+const Key SPACE{' ', 0x39};
+const Key UP{0, 72};
+const Key HOME{0, 71};
+Key function_key(int n) {
+    return {0, uint8_t(0x3B + n - 1)};
+}  // F1-F10
+
+// Characters as typed (the DOS read only sees the character code, so no scan code is needed).
+Keys chars(const std::string& text) {
+    Keys keys;
+    for (char c : text) keys.emplace_back(uint8_t(c), 0);
+    return keys;
+}
+Keys operator+(Keys a, const Keys& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+Keys operator+(Keys a, Key b) {
+    a.push_back(b);
+    return a;
+}
+
+// Answers the machine's waits from a script: each step runs when the program waits for a key
+// and the queue is empty. With the script used up the run ends, as a headless host ends it.
+class ScriptHost : public platform::Host {
+  public:
+    std::deque<std::function<void()>> steps;
+    std::function<void(uint64_t)> alarm;
+    std::string errors;
+
+    uint64_t now_ns() override { return clock_; }
+    void wait_until(uint64_t ns) override { clock_ = ns > clock_ ? ns : clock_; }
+    void wait_for_key() override {
+        if (steps.empty()) throw platform::ProgramExit{0, true};
+        std::function<void()> step = std::move(steps.front());
+        steps.pop_front();
+        step();
+    }
+    void on_frame(uint64_t) override {}
+    void on_key_test_alarm(uint64_t count) override {
+        if (alarm) alarm(count);
+    }
+    void write_stderr(const char* text, size_t length) override { errors.append(text, length); }
+
+  private:
+    uint64_t clock_ = 0;
+};
+
+// The four planes of the graphics screen, as the program left them.
+using Planes = std::vector<uint8_t>;
+
+class ProgramTest : public MachineTest {
+  protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        machine.set_host(&host);
+        screen_copy = nullptr;  // a block of an earlier test went with that test's machine
+    }
+    void TearDown() override {
+        machine.set_host(nullptr);
+        MachineTest::TearDown();
+    }
+
+    void queue(const Keys& keys) {
+        for (const Key& k : keys) press(k.first, k.second);
+    }
+    // At the next wait: check what is on the screen, then queue more keys.
+    void then(std::function<void()> check, const Keys& keys = {}) {
+        host.steps.push_back([this, check, keys] {
+            check();
+            queue(keys);
+        });
+    }
+    // Runs the program on the queued keys and script. Returns the exit it ended with;
+    // status -1 stands for a plain return from chaoplot_main.
+    platform::ProgramExit run() {
+        // The block a previous run of the program held goes back with that program.
+        if (screen_copy) release_far_block(screen_copy);
+        screen_copy = nullptr;
+        try {
+            int status = chaoplot_main();
+            EXPECT_EQ(status, 0);
+            return {-1, false};
+        } catch (const platform::ProgramExit& e) {
+            return e;
+        }
+    }
+
+    Planes screen() const {
+        Planes planes;
+        for (int p = 0; p < 4; ++p)
+            planes.insert(planes.end(), machine.plane(p), machine.plane(p) + 38400);
+        return planes;
+    }
+    // The kept copy, without its header.
+    Planes kept_screen() const { return Planes(screen_copy + 4, screen_copy + 153604); }
+    static bool blank(const Planes& planes) {
+        for (uint8_t b : planes)
+            if (b) return false;
+        return true;
+    }
+    // How many pixels of each colour the graphics screen shows.
+    std::vector<int> colour_counts() const {
+        std::vector<int> counts(16, 0);
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) ++counts[planar_pixel(x, y)];
+        return counts;
+    }
+    std::set<int> lit_columns() const {
+        std::set<int> columns;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (planar_pixel(x, y)) columns.insert(x);
+        return columns;
+    }
+    std::string menu_row(int row) const {
+        return text_row(row).substr(0, text_row(row).find_last_not_of(' ') + 1);
+    }
+
+    ScriptHost host;
+};
+
+TEST_F(ProgramTest, StartUpEndsWithTheMessageWithoutFarMemory) {
+    machine.set_far_heap_size(100000);
+    platform::ProgramExit exit = run();
+    EXPECT_EQ(exit.status, 1);
+    EXPECT_FALSE(exit.by_host);
+    EXPECT_EQ(host.errors.rfind("Unable to allocate far memory: 153604 bytes asked for, ", 0), 0u)
+        << host.errors;
+    EXPECT_EQ(machine.video_mode(), 3);
+    for (int row = 0; row < 25; ++row) EXPECT_EQ(menu_row(row), "") << "row " << row;
+}
+
+TEST_F(ProgramTest, EscAtTheMenuEndsInTextMode) {
+    queue(chars("c") + ESC);
+    EXPECT_EQ(run().status, -1);
+    EXPECT_EQ(machine.video_mode(), 3);
+    EXPECT_EQ(machine.keys_queued(), 0u);
+    EXPECT_EQ(screen_copy, nullptr);
+}
+
+// Keys outside the command set are dropped without effect and without a redraw: a mark put
+// on the screen survives them, and the next command key rebuilds the screen.
+TEST_F(ProgramTest, IgnoredKeysNeitherActNorRedraw) {
+    std::vector<std::string> menu;
+    then(
+        [&] {
+            for (int row = 0; row < 25; ++row) menu.push_back(text_row(row));
+            machine.text_memory()[24 * 160] = '#';
+        },
+        chars("0IZiz \r\t\x08") + function_key(1) + function_key(6) + Key{0, 77} + Key{0, 80} +
+            Key{0, 0});
+    then(
+        [&] {
+            EXPECT_EQ(text_row(24)[0], '#') << "an ignored key redrew the menu";
+            for (int row = 0; row < 24; ++row) EXPECT_EQ(text_row(row), menu[row]);
+            EXPECT_EQ(params.graph_colour, 15);
+        },
+        chars("c"));
+    then([&] { EXPECT_EQ(text_row(24)[0], ' '); });
+    EXPECT_TRUE(run().by_host);
+    EXPECT_EQ(params.graph_colour, 0);
+    EXPECT_EQ(text_attr(31, 16), 0);
+}
+
+TEST_F(ProgramTest, CommandKeysAndTheirScanCodeTwins) {
+    struct Case {
+        const char* name;
+        Keys keys;
+        int row;
+        const char* shown;
+    } cases[] = {
+        {"D toggles the basin", chars("D"), 17, "D) Cubic potential basin"},
+        {"d toggles it back", chars("Dd"), 17, "D) Quartic potential basin"},
+        {"E steps the graph", chars("e"), 18, "E) Velocity/time graph"},
+        {"E three times", chars("EEE"), 18, "E) Poincar\x82 graph"},
+        {"E five times", chars("EeEeE"), 18, "E) Displacement/time graph"},
+        {"F toggles the method", chars("f"), 19, "F) Constant quadrature method"},
+        {"F10 acts as D", Keys{function_key(10)}, 17, "D) Cubic potential basin"},
+        {"F7 acts as A", Keys{function_key(7)} + chars("2\r"), 14,
+         "A) Vertical scale            = 2.000000"},
+        {"F8 acts as B", Keys{function_key(8)} + chars("0.5\r"), 15,
+         "B) Accuracy                  = 0.500000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        queue(c.keys);
+        EXPECT_TRUE(run().by_host);
+        EXPECT_EQ(menu_row(c.row), c.shown);
+        EXPECT_EQ(machine.keys_queued(), 0u);
+    }
+}
+
+TEST_F(ProgramTest, ColourCyclesThroughSixteen) {
+    struct Case {
+        Keys keys;
+        int colour;
+    } cases[] = {
+        {chars("C"), 0},
+        {chars("cc"), 1},
+        {Keys{function_key(9)} + function_key(9) + function_key(9), 2},
+        {chars(std::string(16, 'C')), 15},
+    };
+    for (const Case& c : cases) {
+        queue(c.keys);
+        EXPECT_TRUE(run().by_host);
+        EXPECT_EQ(params.graph_colour, c.colour);
+        EXPECT_EQ(text_attr(31, 16), c.colour);
+        EXPECT_EQ(text_attr(32, 16), c.colour);
+    }
+}
+
+// Whatever ends the editor, the field's text is read back into the field.
+TEST_F(ProgramTest, EditingStoresTheTextAsItReadsBack) {
+    struct Case {
+        const char* name;
+        Keys keys;
+        double SimParams::*field;
+        double value;
+        int row;
+        const char* shown;
+    } cases[] = {
+        {"typed value", chars("8100\r"), &SimParams::duration, 100.0, 12,
+         "8) Duration                  = 100.000000"},
+        {"Esc after a tiny value rounds it to 0", chars("B0.0000001\rB") + ESC,
+         &SimParams::accuracy, 0.0, 15, "B) Accuracy                  = 0.000000"},
+        {"Esc rounds to six decimals", chars("20.1234567\r2") + ESC, &SimParams::start_displacement,
+         0.123457, 6, "2) Starting displacement     = 0.123457"},
+        {"Esc after typing keeps the old text", chars("3-2.5\r3999") + ESC,
+         &SimParams::start_velocity, -2.5, 7, "3) Starting velocity         = -2.500000"},
+        {"text without a number", chars("9abc\r"), &SimParams::horizontal_scale, 0.0, 13,
+         "9) Horizontal scale          = 0.000000"},
+        {"exponent form", chars("5-3e2\r"), &SimParams::drive_force, -300.0, 9,
+         "5) Driving force             = -300.000000"},
+        {"edited in place", chars("6") + Key{0, 75} + chars("9\r"), &SimParams::drive_frequency,
+         1.000009, 10, "6) Driving angular frequency = 1.000009"},
+        {"lower-case a", chars("a7\r"), &SimParams::vertical_scale, 7.0, 14,
+         "A) Vertical scale            = 7.000000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        queue(c.keys);
+        EXPECT_TRUE(run().by_host);
+        EXPECT_EQ(params.*c.field, c.value);
+        EXPECT_EQ(menu_row(c.row), c.shown);
+    }
+}
+
+// A value whose six-decimal text would not fit the field opens in the shortest exponent form
+// that reads back exactly, with the rest of the long text on the screen blanked.
+TEST_F(ProgramTest, HugeValuesOpenInExponentForm) {
+    struct Case {
+        const char* typed;
+        double value;
+        const char* opened;
+    } cases[] = {
+        {"1e80", 1e80, "1e+80"},
+        {"-1.25e72", -1.25e72, "-1.25e+72"},
+        {"1e400", DBL_MAX, "1.7976931348623157e+308"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        queue(chars(std::string("2") + c.typed + "\r2"));
+        then(
+            [&] {
+                EXPECT_STREQ(field_text, c.opened);
+                std::string row = text_row(6);
+                size_t n = std::strlen(c.opened);
+                EXPECT_EQ(row.substr(31, n), c.opened);
+                EXPECT_EQ(row.substr(31 + n), std::string(49 - n, ' '))
+                    << "the long text behind the field was not blanked";
+            },
+            Keys{ENTER});
+        EXPECT_TRUE(run().by_host);
+        EXPECT_EQ(params.start_displacement, c.value);
+    }
+    // A six-decimal text of exactly 79 characters still opens as it is shown.
+    queue(chars("21e71\r2"));
+    then([&] { EXPECT_EQ(std::strlen(field_text), 79u); }, Keys{ENTER});
+    EXPECT_TRUE(run().by_host);
+    EXPECT_EQ(params.start_displacement, 1e71);
+}
+
+TEST_F(ProgramTest, PlotDrawsTheDefaultGraphAndKeepsIt) {
+    Planes first;
+    queue(chars("G"));
+    then(
+        [&] {
+            EXPECT_EQ(machine.video_mode(), 0x12);
+            std::vector<int> counts = colour_counts();
+            EXPECT_GT(counts[15], 640);
+            EXPECT_EQ(counts[0] + counts[15], 640 * 480) << "only colour 15 is plotted";
+            std::set<int> columns = lit_columns();
+            EXPECT_EQ(*columns.begin(), 0);
+            EXPECT_GE(*columns.rbegin(), 630);
+            first = screen();
+        },
+        Keys{SPACE});
+    then([&] { EXPECT_EQ(kept_screen(), first); }, chars("g"));
+    then([&] { EXPECT_EQ(screen(), first) << "the same graph twice is the same picture"; },
+         Keys{SPACE});
+    EXPECT_TRUE(run().by_host);
+    EXPECT_EQ(machine.video_mode(), 3);
+    EXPECT_EQ(kept_screen(), first);
+}
+
+TEST_F(ProgramTest, GraphsAccumulateUntilErased) {
+    // Keys queued before a plot would be swallowed by its run, so each comes at its wait.
+    queue(chars("G"));
+    then([] {}, Keys{SPACE} + chars("ECC") + HOME);  // velocity in colour 1; Home is G
+    then(
+        [&] {
+            std::vector<int> counts = colour_counts();
+            EXPECT_GT(counts[15], 0) << "the first graph came back";
+            EXPECT_GT(counts[1], 0) << "the second graph is drawn over it";
+        },
+        Keys{SPACE} + chars("H"));
+    then([&] { EXPECT_TRUE(blank(kept_screen())); }, chars("G"));
+    then([&] { EXPECT_EQ(colour_counts()[15], 0) << "H followed by G plots on an empty screen"; },
+         Keys{SPACE});
+    EXPECT_TRUE(run().by_host);
+}
+
+// A key without a character code that ends a wait leaves its scan code to the next read.
+TEST_F(ProgramTest, ScanCodesLeftByTheWaits) {
+    queue(chars("G"));
+    then([&] { EXPECT_GT(colour_counts()[15], 0); },
+         Keys{UP});  // the 0 ends the wait after the plot, 72 is H at the menu
+    then([&] {
+        EXPECT_EQ(machine.video_mode(), 3);
+        EXPECT_TRUE(blank(kept_screen())) << "the Up arrow should have erased the graph";
+    });
+    EXPECT_TRUE(run().by_host);
+
+    queue(chars("1") + UP);  // ends both help pages at once
+    then([&] { EXPECT_EQ(menu_row(5), "1) Instructions"); });
+    EXPECT_TRUE(run().by_host);
+    EXPECT_TRUE(host.steps.empty());
+}
+
+// Phase-space and Poincare graphs run until Esc, which stops the run but leaves the graph on
+// the screen until one more key; duration is endless only for the run.
+TEST_F(ProgramTest, EndlessGraphsRunUntilEsc) {
+    for (const char* keys : {"EEG", "EEEG"}) {
+        SCOPED_TRACE(keys);
+        double duration_in_run = 0;
+        host.alarm = [&](uint64_t) {
+            duration_in_run = params.duration;
+            queue(Keys{ESC});
+        };
+        machine.set_key_test_alarm(machine.key_tests() + 50000);
+        queue(chars(keys));
+        then(
+            [&] {
+                EXPECT_EQ(machine.video_mode(), 0x12);
+                EXPECT_GT(colour_counts()[15], 0);
+            },
+            Keys{SPACE});
+        EXPECT_TRUE(run().by_host);
+        EXPECT_EQ(duration_in_run, ENDLESS_DURATION);
+        EXPECT_EQ(params.duration, 50.0);
+        EXPECT_EQ(menu_row(12), "8) Duration                  = 50.000000");
+    }
+}
+
+// With accuracy 0 no run can advance; the run keeps polling, so Esc still ends it.
+TEST_F(ProgramTest, AccuracyZeroRunsEndByEsc) {
+    for (const char* keys : {"B0\rG", "B0\rFG"}) {
+        SCOPED_TRACE(keys);
+        host.alarm = [&](uint64_t) { queue(Keys{ESC}); };
+        machine.set_key_test_alarm(machine.key_tests() + 1000);
+        queue(chars(keys));
+        then([&] { EXPECT_EQ(machine.video_mode(), 0x12); }, Keys{SPACE});
+        EXPECT_TRUE(run().by_host);
+        EXPECT_EQ(params.accuracy, 0.0);
+    }
+}
+
+// Each column's run sees the force scaled by column / 640; every column gets its points and
+// the menu's force comes back afterwards.
+TEST_F(ProgramTest, BifurcationSweepScalesTheForcePerColumn) {
+    int checks = 0;
+    std::set<int> columns_seen;
+    host.alarm = [&](uint64_t count) {
+        int column = plot_track.prev_x;
+        columns_seen.insert(column);
+        EXPECT_EQ(params.drive_force, (double(column) / 640) * 2.0) << "column " << column;
+        ++checks;
+        machine.set_key_test_alarm(count + 97);
+    };
+    machine.set_key_test_alarm(97);
+    queue(chars("EEEE52\r810\rG"));
+    then(
+        [&] {
+            std::set<int> columns = lit_columns();
+            EXPECT_EQ(columns.size(), 640u) << "every column of the sweep plots";
+            EXPECT_EQ(colour_counts()[15] + colour_counts()[0], 640 * 480);
+            // Column 0 has no drive: the particle stays at rest on the centre row.
+            EXPECT_EQ(planar_pixel(0, 240), 15);
+        },
+        Keys{SPACE});
+    EXPECT_TRUE(run().by_host);
+    EXPECT_GT(columns_seen.size(), 100u);
+    EXPECT_GT(checks, 0);
+    EXPECT_EQ(params.drive_force, 2.0);
+    EXPECT_EQ(menu_row(9), "5) Driving force             = 2.000000");
+}
+
+TEST_F(ProgramTest, EscStopsTheSweepInItsColumn) {
+    const int STOP_COLUMN = 100;
+    host.alarm = [&](uint64_t count) {
+        if (plot_track.prev_x >= STOP_COLUMN) {
+            queue(Keys{ESC});
+        } else {
+            machine.set_key_test_alarm(count + 101);
+        }
+    };
+    machine.set_key_test_alarm(101);
+    queue(chars("EEEE810\rG"));
+    then(
+        [&] {
+            std::set<int> columns = lit_columns();
+            EXPECT_GE(columns.size(), size_t(STOP_COLUMN)) << "the columns drawn so far remain";
+            EXPECT_LE(*columns.rbegin(), STOP_COLUMN);
+            EXPECT_EQ(plot_track.prev_x, STOP_COLUMN);
+        },
+        Keys{SPACE});
+    EXPECT_TRUE(run().by_host);
+    EXPECT_EQ(params.drive_force, 1.0);
+    EXPECT_EQ(menu_row(9), "5) Driving force             = 1.000000");
+}
+
+}  // namespace

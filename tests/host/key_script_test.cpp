@@ -1,0 +1,178 @@
+// The --keys script: what each piece of a script types, what is rejected, and when the
+// headless host releases held keys and presses Ctrl-Break.
+#include "host/key_script.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "host/headless.h"
+#include "platform/platform.h"
+#include "tests/support/machine_fixture.h"
+
+namespace {
+
+struct TypedCase {
+    const char* script;
+    uint8_t character;
+    uint8_t scan;
+};
+
+TEST(KeyScriptParse, EachPieceTypesItsBiosKey) {
+    const TypedCase cases[] = {
+        {"a", 'a', 0x1E},     {"A", 'A', 0x1E},    {"z", 'z', 0x2C},      {"1", '1', 0x02},
+        {"0", '0', 0x0B},     {"!", '!', 0x02},    {")", ')', 0x0B},      {"=", '=', 0x0D},
+        {"+", '+', 0x0D},     {" ", ' ', 0x39},    {"`", '`', 0x29},      {"~", '~', 0x29},
+        {"\\", '\\', 0x2B},   {"|", '|', 0x2B},    {";", ';', 0x27},      {"\"", '"', 0x28},
+        {"/", '/', 0x35},     {"?", '?', 0x35},    {".", '.', 0x34},      {"{{", '{', 0x1A},
+        {"}", '}', 0x1B},     {"{Esc}", 27, 0x01}, {"{Enter}", 13, 0x1C}, {"{Backspace}", 8, 0x0E},
+        {"{Tab}", 9, 0x0F},   {"{Up}", 0, 0x48},   {"{Down}", 0, 0x50},   {"{Left}", 0, 0x4B},
+        {"{Right}", 0, 0x4D}, {"{Home}", 0, 0x47}, {"{End}", 0, 0x4F},    {"{PgUp}", 0, 0x49},
+        {"{PgDn}", 0, 0x51},  {"{Ins}", 0, 0x52},  {"{Del}", 0, 0x53},    {"{F1}", 0, 0x3B},
+        {"{F5}", 0, 0x3F},    {"{F10}", 0, 0x44},  {"{F11}", 0, 0x85},    {"{F12}", 0, 0x86},
+        {"{esc}", 27, 0x01},
+    };
+    for (const TypedCase& c : cases) {
+        std::vector<host::KeyItem> items;
+        std::string error;
+        ASSERT_TRUE(host::parse_key_script(c.script, items, error)) << c.script << ": " << error;
+        ASSERT_EQ(items.size(), 1u) << c.script;
+        EXPECT_EQ(items[0].kind, host::KeyItem::KEY) << c.script;
+        EXPECT_EQ(items[0].character, c.character) << c.script;
+        EXPECT_EQ(items[0].scan, c.scan) << c.script;
+    }
+}
+
+TEST(KeyScriptParse, WaitsAndCtrlBreakKeepTheirPlaceInOrder) {
+    std::vector<host::KeyItem> items;
+    std::string error;
+    ASSERT_TRUE(host::parse_key_script("x{wait 12}{Ctrl-Break}{{y", items, error)) << error;
+    ASSERT_EQ(items.size(), 5u);
+    EXPECT_EQ(items[0].character, 'x');
+    EXPECT_EQ(items[1].kind, host::KeyItem::WAIT);
+    EXPECT_EQ(items[1].count, 12u);
+    EXPECT_EQ(items[2].kind, host::KeyItem::CTRL_BREAK);
+    EXPECT_EQ(items[3].character, '{');
+    EXPECT_EQ(items[4].character, 'y');
+}
+
+TEST(KeyScriptParse, RejectsWithALineNamingThePiece) {
+    const struct {
+        const char* script;
+        const char* named;
+    } cases[] = {
+        {"ab{Foo}", "{Foo}"},
+        {"{}", "{}"},
+        {"{F13}", "{F13}"},
+        {"{wait}", "{wait}"},
+        {"{wait x}", "{wait x}"},
+        {"{wait -1}", "{wait -1}"},
+        {"{wait 99999999999999999999999}", "{wait 99999999999999999999999}"},
+        {"ab{Esc", "position 3"},
+        {"\xc3\xa9", "C3h"},
+        {"a\tb", "09h"},
+    };
+    for (const auto& c : cases) {
+        std::vector<host::KeyItem> items;
+        std::string error;
+        EXPECT_FALSE(host::parse_key_script(c.script, items, error)) << c.script;
+        EXPECT_NE(error.find(c.named), std::string::npos) << c.script << " -> " << error;
+        EXPECT_EQ(error.find('\n'), std::string::npos) << error;
+    }
+}
+
+// A headless host on the fixture's machine, playing `script` as a program run would.
+class KeyPlayerTest : public MachineTest {
+  protected:
+    void play(const char* script) {
+        host::RunScript run;
+        std::string error;
+        ASSERT_TRUE(host::parse_key_script(script, run.keys, error)) << error;
+        headless = std::make_unique<host::HeadlessHost>(machine, std::move(run));
+        machine.set_host(headless.get());
+        headless->start();
+    }
+    void TearDown() override {
+        machine.set_host(nullptr);
+        MachineTest::TearDown();
+    }
+    // 21h/0Bh: true when a key is waiting.
+    static bool key_waiting() {
+        platform::Regs r;
+        r.ax = 0x0B00;
+        platform::interrupt(0x21, r);
+        return r.al() == 0xFF;
+    }
+    // 16h/00h: (character, scan) as AX holds them.
+    static uint16_t read_key() {
+        platform::Regs r;
+        platform::interrupt(0x16, r);
+        return r.ax;
+    }
+
+    std::unique_ptr<host::HeadlessHost> headless;
+};
+
+TEST_F(KeyPlayerTest, KeysAreTypedAheadUpToAWaitThatCountsKeyTests) {
+    play("ab{wait 3}c");
+    EXPECT_EQ(machine.keys_queued(), 2u);
+    EXPECT_EQ(read_key(), 0x1E00 | 'a');
+    EXPECT_EQ(read_key(), 0x3000 | 'b');
+    EXPECT_FALSE(key_waiting());
+    EXPECT_FALSE(key_waiting());
+    EXPECT_TRUE(key_waiting());  // the third test lets 'c' through
+    EXPECT_EQ(read_key(), 0x2E00 | 'c');
+}
+
+TEST_F(KeyPlayerTest, ABlockedReadReleasesAPendingWaitAndAnEmptyScriptEndsTheRun) {
+    play("{wait 1000}x");
+    EXPECT_EQ(machine.keys_queued(), 0u);
+    EXPECT_EQ(read_key(), 0x2D00 | 'x');
+    try {
+        read_key();
+        FAIL() << "the run should have ended";
+    } catch (const platform::ProgramExit& e) {
+        EXPECT_TRUE(e.by_host);
+        EXPECT_EQ(e.status, 0);
+    }
+}
+
+int break_hook_calls = 0;
+void break_hook() {
+    ++break_hook_calls;
+}
+
+// The point of holding Ctrl-Break back: a program hooks 1Bh only while it waits for a key,
+// and the break typed after "a" must meet that hook, not the default handler.
+TEST_F(KeyPlayerTest, CtrlBreakIsPressedWhileTheProgramWaitsForTheKeyAfterIt) {
+    break_hook_calls = 0;
+    play("a{Ctrl-Break}b");
+    EXPECT_EQ(machine.keys_queued(), 1u);
+    uint32_t hook = platform::handler_address(break_hook);
+    platform::Regs r;
+    r.ax = 0x251B;
+    r.ds = uint16_t(hook >> 16);
+    r.dx = uint16_t(hook);
+    platform::interrupt(0x21, r);
+
+    EXPECT_EQ(read_key(), 0x1E00 | 'a');
+    EXPECT_EQ(break_hook_calls, 0);
+    EXPECT_EQ(read_key(), 0x0000);  // the empty key the BIOS queues for Ctrl-Break
+    EXPECT_EQ(break_hook_calls, 1);
+    EXPECT_EQ(machine.default_breaks(), 0u);
+    EXPECT_EQ(read_key(), 0x3000 | 'b');
+}
+
+TEST_F(KeyPlayerTest, CtrlBreakReachesAPollingProgramOnceTheKeysBeforeItAreRead) {
+    play("a{Ctrl-Break}");
+    EXPECT_TRUE(key_waiting());
+    EXPECT_TRUE(key_waiting());
+    EXPECT_EQ(machine.default_breaks(), 0u);
+    EXPECT_EQ(read_key(), 0x1E00 | 'a');
+    EXPECT_TRUE(key_waiting());
+    EXPECT_EQ(machine.default_breaks(), 1u);
+    EXPECT_EQ(read_key(), 0x0000);
+}
+
+}  // namespace

@@ -1,0 +1,234 @@
+// The launcher end to end: option errors, --help, exit statuses, and headless runs of tiny
+// program entries with scripted keys and mouse, --far-heap, --print-screen and --screenshot.
+#include "host/launcher.h"
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/machine.h"
+#include "platform/platform.h"
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+Outcome run(std::vector<std::string> args, host::ProgramEntry entry) {
+    args.insert(args.begin(), "testprog");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    int status = host::run_program(int(args.size()), argv.data(), "testprog", entry);
+    Outcome o{status, testing::internal::GetCapturedStdout(),
+              testing::internal::GetCapturedStderr()};
+    return o;
+}
+
+bool entry_ran = false;
+int entry_mark() {
+    entry_ran = true;
+    return 0;
+}
+
+TEST(Launcher, BadArgumentsNameTheProblemOnOneLineAndRunNothing) {
+    const struct {
+        std::vector<std::string> args;
+        const char* named;
+    } cases[] = {
+        {{"--bogus"}, "--bogus"},
+        {{"stray"}, "stray"},
+        {{"--headless=yes"}, "--headless"},
+        {{"--frames"}, "--frames"},
+        {{"--frames", "0"}, "'0'"},
+        {{"--frames", "12x"}, "'12x'"},
+        {{"--far-heap", "-1"}, "'-1'"},
+        {{"--far-heap", "4294967296"}, "'4294967296'"},
+        {{"--keys", "ab{Nope}"}, "{Nope}"},
+        {{"--keys={wait z}"}, "{wait z}"},
+        {{"--mouse", "1:2,3"}, "'1:2,3'"},
+        {{"--mouse", "1:0,0,0", "--no-mouse"}, "--no-mouse"},
+        {{"--screenshot", ""}, "--screenshot"},
+    };
+    for (const auto& c : cases) {
+        entry_ran = false;
+        Outcome o = run(c.args, entry_mark);
+        EXPECT_EQ(o.status, 2) << c.named;
+        EXPECT_FALSE(entry_ran) << c.named;
+        EXPECT_NE(o.err.find(c.named), std::string::npos) << o.err;
+        EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+        EXPECT_EQ(o.out, "");
+    }
+}
+
+TEST(Launcher, HelpListsEveryOptionAndTheWindowKeys) {
+    entry_ran = false;
+    Outcome o = run({"--headless", "--help"}, entry_mark);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_FALSE(entry_ran);
+    for (const char* word :
+         {"--headless", "--keys", "--frames", "--no-mouse", "--mouse", "--far-heap", "--screenshot",
+          "--print-screen", "{wait N}", "{Ctrl-Break}", "Alt+Enter", "Ctrl+F5"}) {
+        EXPECT_NE(o.out.find(word), std::string::npos) << word;
+    }
+}
+
+int entry_exit7() {
+    platform::exit_program(7);
+}
+int entry_returns_9() {
+    return 9;
+}
+
+std::string keys_read;
+// Reads keys forever: only the host can end this run.
+int entry_read_keys() {
+    for (;;) {
+        platform::Regs r;
+        platform::interrupt(0x16, r);
+        keys_read += char(r.al());
+    }
+}
+
+TEST(Launcher, ExitStatusIsTheProgramsOrZeroWhenTheHostEndsTheRun) {
+    EXPECT_EQ(run({"--headless"}, entry_exit7).status, 7);
+    EXPECT_EQ(run({"--headless"}, entry_returns_9).status, 9);
+    keys_read.clear();
+    Outcome o = run({"--headless", "--keys", "ok{Enter}{Esc}"}, entry_read_keys);
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(keys_read, "ok\r\x1b");
+}
+
+uint32_t far_room_seen = 0;
+int entry_far_room() {
+    far_room_seen = platform::far_free_room();
+    return 0;
+}
+
+TEST(Launcher, FarHeapOptionSetsTheFreeRoomAtStart) {
+    EXPECT_EQ(run({"--headless", "--far-heap", "150000"}, entry_far_room).status, 0);
+    EXPECT_EQ(far_room_seen, 150000u);
+}
+
+std::vector<std::string> mouse_seen;
+int entry_mouse_frames() {
+    platform::Regs r;
+    r.ax = 0;
+    platform::interrupt(0x33, r);
+    mouse_seen.push_back(r.ax == 0xFFFF ? "present" : "absent");
+    for (;;) {
+        r = platform::Regs();
+        r.ax = 3;
+        platform::interrupt(0x33, r);
+        mouse_seen.push_back(std::to_string(r.cx) + "," + std::to_string(r.dx) + "," +
+                             std::to_string(r.bx));
+        while (platform::port_in8(0x3DA) & 0x08) {
+        }
+        while (!(platform::port_in8(0x3DA) & 0x08)) {
+        }
+    }
+}
+
+TEST(Launcher, MouseScriptFollowsFramesUntilTheFrameLimit) {
+    mouse_seen.clear();
+    Outcome o =
+        run({"--headless", "--mouse", "1:5,6,0;3:50,60,1", "--frames", "4"}, entry_mouse_frames);
+    EXPECT_EQ(o.status, 0);
+    std::vector<std::string> expected = {"present", "5,6,0", "5,6,0", "50,60,1", "50,60,1"};
+    EXPECT_EQ(mouse_seen, expected);
+
+    mouse_seen.clear();
+    run({"--headless", "--frames", "1"}, entry_mouse_frames);
+    ASSERT_FALSE(mouse_seen.empty());
+    EXPECT_EQ(mouse_seen[0], "absent");
+}
+
+int entry_text() {
+    const char text[] = "Result: \x01 \xB0\xDB\n  next line   ";
+    platform::con_write(text, sizeof text - 1);
+    return 0;
+}
+
+TEST(Launcher, PrintScreenDumpsTheTextScreenAsUtf8) {
+    Outcome o = run({"--headless", "--print-screen"}, entry_text);
+    EXPECT_EQ(o.status, 0);
+    std::string expected = "Result: \u263A \u2591\u2588\n  next line\n" + std::string(23, '\n');
+    EXPECT_EQ(o.out, expected);
+}
+
+platform::Frame frame_at_end;
+int entry_draw_mode13() {
+    platform::Regs r;
+    r.ax = 0x0013;
+    platform::interrupt(0x10, r);
+    platform::mem_write8(0xA000, 0, 4);
+    platform::mem_write8(0xA000, 320 * 100 + 160, 15);
+    platform::current()->scan_out(frame_at_end);
+    return 0;
+}
+
+TEST(Launcher, ScreenshotHoldsOnePixelPerDisplayedPixel) {
+    std::string path = testing::TempDir() + "vortrel_launcher_shot.png";
+    std::remove(path.c_str());
+    Outcome o = run({"--headless", "--screenshot", path}, entry_draw_mode13);
+    ASSERT_EQ(o.status, 0) << o.err;
+
+    png_image image{};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << image.message;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    ASSERT_EQ(int(image.width), frame_at_end.width);
+    ASSERT_EQ(int(image.height), frame_at_end.height);
+    EXPECT_EQ(image.width, 320u);
+    EXPECT_EQ(image.height, 200u);
+    // The two pixels drawn differ from the background, so the comparison sees the drawing.
+    ASSERT_NE(frame_at_end.pixels[0], frame_at_end.pixels[1]);
+    ASSERT_NE(frame_at_end.pixels[320 * 100 + 160], frame_at_end.pixels[1]);
+    size_t mismatches = 0;
+    for (size_t i = 0; i < frame_at_end.pixels.size(); ++i) {
+        uint32_t p = frame_at_end.pixels[i];
+        uint32_t q = uint32_t(rgb[3 * i]) << 16 | uint32_t(rgb[3 * i + 1]) << 8 | rgb[3 * i + 2];
+        if (p != q) ++mismatches;
+    }
+    EXPECT_EQ(mismatches, 0u);
+    std::remove(path.c_str());
+}
+
+TEST(Launcher, AScreenshotThatCannotBeWrittenFailsTheRunWithStatusThree) {
+    entry_ran = false;
+    Outcome o = run({"--headless", "--screenshot", "/nonexistent-dir/shot.png"}, entry_mark);
+    EXPECT_TRUE(entry_ran);
+    EXPECT_EQ(o.status, 3);
+    EXPECT_NE(o.err.find("/nonexistent-dir/shot.png"), std::string::npos) << o.err;
+}
+
+}  // namespace
+
+TEST(Launcher, NoWindowMeansOneLineOnStderrStatusTwoAndNothingRun) {
+    // An SDL video driver that does not exist: the window cannot open on any machine.
+    const char* saved = std::getenv("SDL_VIDEODRIVER");
+    std::string saved_value = saved ? saved : "";
+    setenv("SDL_VIDEODRIVER", "no-such-video-driver", 1);
+    entry_ran = false;
+    Outcome o = run({}, entry_mark);
+    if (saved) {
+        setenv("SDL_VIDEODRIVER", saved_value.c_str(), 1);
+    } else {
+        unsetenv("SDL_VIDEODRIVER");
+    }
+    EXPECT_EQ(o.status, 2);
+    EXPECT_FALSE(entry_ran);
+    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+    EXPECT_NE(o.err.find("testprog: "), std::string::npos) << o.err;
+}

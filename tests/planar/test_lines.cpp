@@ -1,0 +1,246 @@
+// Lines and pixels on the planar screen: the pixels a line lights, colours and XOR, the
+// register state left behind, and the rule for points off the screen.
+#include <algorithm>
+#include <array>
+#include <cstdint>
+#include <random>
+#include <set>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "planar/planar.h"
+#include "tests/support/machine_fixture.h"
+
+namespace {
+
+using Point = std::pair<int, int>;
+constexpr int WIDTH = 640;
+constexpr int HEIGHT = 480;
+constexpr int SHOWN_BYTES = 80 * HEIGHT;  // one plane of the 640x480 screen
+
+class PlanarLines : public MachineTest {
+  protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        set_video_mode(0x12);
+    }
+
+    // Every pixel that is not colour 0.
+    std::set<Point> lit() const {
+        std::set<Point> points;
+        for (int i = 0; i < SHOWN_BYTES; ++i) {
+            int any = 0;
+            for (int p = 0; p < 4; ++p) any |= machine.plane(p)[i];
+            if (any == 0) continue;
+            for (int b = 0; b < 8; ++b) {
+                int x = i % 80 * 8 + b, y = i / 80;
+                if (planar_pixel(x, y) != 0) points.insert({x, y});
+            }
+        }
+        return points;
+    }
+
+    void fill_planes(uint8_t value) {
+        for (int p = 0; p < 4; ++p) std::fill_n(machine.plane(p), SHOWN_BYTES, value);
+    }
+
+    // Display memory past the 480 shown rows, which nothing may touch.
+    bool hidden_memory_clear() const {
+        for (int p = 0; p < 4; ++p) {
+            const uint8_t* plane = machine.plane(p);
+            if (std::any_of(plane + SHOWN_BYTES, plane + 65536, [](uint8_t b) { return b; }))
+                return false;
+        }
+        return true;
+    }
+
+    std::vector<std::vector<uint8_t>> planes() const {
+        std::vector<std::vector<uint8_t>> copy;
+        for (int p = 0; p < 4; ++p) copy.emplace_back(machine.plane(p), machine.plane(p) + 65536);
+        return copy;
+    }
+};
+
+// The whole line as the Bresenham loop walks it, without regard to the screen: the model the
+// clipped drawing must agree with on every on-screen pixel.
+std::vector<Point> full_line(int x1, int y1, int x2, int y2) {
+    std::vector<Point> points;
+    int adx = std::abs(x2 - x1), ady = std::abs(y2 - y1);
+    if (adx < ady) {
+        if (y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
+        int e = -adx, sx = x2 >= x1 ? 1 : -1, x = x1;
+        for (int y = y1; y <= y2; ++y) {
+            points.push_back({x, y});
+            e += 2 * adx;
+            if (e > 0) x += sx, e -= 2 * ady;
+        }
+    } else {
+        if (x1 > x2) std::swap(x1, x2), std::swap(y1, y2);
+        int e = -ady, sy = y2 >= y1 ? 1 : -1, y = y1;
+        for (int x = x1; x <= x2; ++x) {
+            points.push_back({x, y});
+            e += 2 * ady;
+            if (e > 0) y += sy, e -= 2 * adx;
+        }
+    }
+    return points;
+}
+
+std::set<Point> on_screen(const std::vector<Point>& points) {
+    std::set<Point> shown;
+    for (auto [x, y] : points)
+        if (x >= 0 && x < WIDTH && y >= 0 && y < HEIGHT) shown.insert({x, y});
+    return shown;
+}
+
+TEST_F(PlanarLines, LightsThePixelsOfTheExampleLines) {
+    const std::vector<Point> low = {{0, 0}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1},
+                                    {6, 1}, {7, 1}, {8, 1}, {9, 1}, {10, 1}};
+    const std::vector<Point> three = {{0, 0}, {1, 1}, {2, 1}, {3, 1}, {4, 2}, {5, 2},
+                                      {6, 2}, {7, 2}, {8, 3}, {9, 3}, {10, 3}};
+    // Each example is drawn from both ends, mirrored to rise, and transposed into a steep line
+    // in both directions, away from the origin so that every byte step is exercised.
+    struct Case {
+        const std::vector<Point>* shape;
+        int x1, y1, x2, y2;
+        int map;  // 0 as is, 1 y mirrored, 2 transposed, 3 transposed and x mirrored
+    } cases[] = {
+        {&low, 0, 0, 10, 1, 0},   {&three, 0, 0, 10, 3, 0}, {&three, 10, 3, 0, 0, 0},
+        {&three, 0, 3, 10, 0, 1}, {&three, 10, 0, 0, 3, 1}, {&three, 0, 0, 3, 10, 2},
+        {&three, 3, 10, 0, 0, 2}, {&three, 3, 0, 0, 10, 3}, {&three, 0, 10, 3, 0, 3},
+        {&low, 1, 0, 0, 10, 3},
+    };
+    const int ox = 301, oy = 200;
+    for (const Case& c : cases) {
+        fill_planes(0);
+        draw_line(int16_t(ox + c.x1), int16_t(oy + c.y1), int16_t(ox + c.x2), int16_t(oy + c.y2),
+                  15, 0);
+        std::set<Point> expected;
+        for (auto [a, b] : *c.shape) {
+            if (c.map == 0) expected.insert({ox + a, oy + b});
+            if (c.map == 1) expected.insert({ox + a, oy + 3 - b});
+            if (c.map == 2) expected.insert({ox + b, oy + a});
+            if (c.map == 3) expected.insert({ox + (c.shape == &low ? 1 : 3) - b, oy + a});
+        }
+        EXPECT_EQ(lit(), expected) << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2;
+    }
+}
+
+TEST_F(PlanarLines, PointsStraightAndDiagonalLines) {
+    struct Case {
+        int x1, y1, x2, y2;
+        std::set<Point> expected;
+    } cases[] = {
+        {5, 7, 5, 7, {{5, 7}}},
+        {6, 2, 9, 2, {{6, 2}, {7, 2}, {8, 2}, {9, 2}}},
+        {9, 5, 9, 2, {{9, 2}, {9, 3}, {9, 4}, {9, 5}}},
+        {6, 2, 9, 5, {{6, 2}, {7, 3}, {8, 4}, {9, 5}}},
+        {9, 2, 6, 5, {{9, 2}, {8, 3}, {7, 4}, {6, 5}}},
+        {639, 479, 639, 479, {{639, 479}}},
+    };
+    for (const Case& c : cases) {
+        fill_planes(0);
+        draw_line(int16_t(c.x1), int16_t(c.y1), int16_t(c.x2), int16_t(c.y2), 9, 0);
+        EXPECT_EQ(lit(), c.expected) << c.x1 << "," << c.y1 << " - " << c.x2 << "," << c.y2;
+        for (auto [x, y] : c.expected) EXPECT_EQ(planar_pixel(x, y), 9);
+    }
+}
+
+TEST_F(PlanarLines, ColourReplacesAndXorToggles) {
+    fill_planes(0x55);                  // even pixels colour 15, odd pixels colour 0
+    draw_line(0, 10, 15, 10, 0x1F, 0);  // bits above 3 are ignored
+    for (int x = 0; x < 16; ++x) EXPECT_EQ(planar_pixel(x, 10), 15) << x;
+    draw_line(0, 10, 15, 10, 0x06, 0);  // replace clears the planes whose bit is 0
+    for (int x = 0; x < 16; ++x) EXPECT_EQ(planar_pixel(x, 10), 6) << x;
+    draw_line(0, 10, 15, 10, 0x03, 1);
+    for (int x = 0; x < 16; ++x) EXPECT_EQ(planar_pixel(x, 10), 5) << x;
+    EXPECT_EQ(planar_pixel(16, 10), 0);
+    EXPECT_EQ(planar_pixel(1, 11), 15);
+}
+
+TEST_F(PlanarLines, XorTwiceOrWithColourZeroLeavesTheScreen) {
+    for (int p = 0; p < 4; ++p)
+        for (int i = 0; i < SHOWN_BYTES; ++i) machine.plane(p)[i] = uint8_t(i * 37 + p * 91);
+    const auto before = planes();
+    const int lines[][4] = {{3, 4, 600, 470}, {600, 2, 10, 9}, {50, 0, 57, 479}, {1, 1, 1, 1}};
+    for (auto& l : lines)
+        draw_line(int16_t(l[0]), int16_t(l[1]), int16_t(l[2]), int16_t(l[3]), 0x0B, 1);
+    EXPECT_NE(planes(), before);
+    for (auto& l : lines)
+        draw_line(int16_t(l[0]), int16_t(l[1]), int16_t(l[2]), int16_t(l[3]), 0x0B, 1);
+    EXPECT_EQ(planes(), before);
+    draw_line(3, 4, 600, 470, 0, 1);
+    put_pixel(7, 7, 0x80);
+    EXPECT_EQ(planes(), before);
+}
+
+TEST_F(PlanarLines, PutPixelSetsClearsOrInverts) {
+    fill_planes(0);
+    put_pixel(13, 20, 0x75);  // bits 4 to 6 are ignored
+    EXPECT_EQ(planar_pixel(13, 20), 5);
+    put_pixel(13, 20, 0x8F);  // XOR all four planes
+    EXPECT_EQ(planar_pixel(13, 20), 10);
+    put_pixel(13, 20, 0x03);
+    EXPECT_EQ(planar_pixel(13, 20), 3);
+    EXPECT_EQ(lit(), (std::set<Point>{{13, 20}}));
+}
+
+TEST_F(PlanarLines, LeavesPlaneZeroSelected) {
+    struct Case {
+        const char* what;
+        void (*draw)();
+    } cases[] = {
+        {"draw_line", [] { draw_line(0, 0, 100, 50, 0x0C, 0); }},
+        {"put_pixel", [] { put_pixel(5, 5, 0x0C); }},
+        {"put_pixel off the screen", [] { put_pixel(-5, 900, 0x0C); }},
+    };
+    for (const Case& c : cases) {
+        set_video_mode(0x12);
+        c.draw();
+        EXPECT_EQ(machine.seq_reg(0x02), 0x01) << c.what;
+        EXPECT_EQ(machine.gc_reg(0x04), 0x00) << c.what;
+    }
+}
+
+TEST_F(PlanarLines, OffScreenPixelsAreDroppedOnlyThem) {
+    // Lines crossing each edge in every direction, lines that miss, lines between points far
+    // apart in 16 bits, and a run of random ones around the screen: each must light exactly
+    // its on-screen pixels, never wrap to the next row, never touch hidden memory.
+    // clang-format off
+    std::vector<std::array<int, 4>> lines = {
+        {-20, 5, 30, 9},     {630, 100, 700, 104}, {700, 104, 630, 100}, {600, -3, 610, 2},
+        {5, 470, 9, 500},    {-5, -40, 6, 40},     {645, 300, 600, 100}, {-1, 0, -1, 479},
+        {640, 0, 640, 479},  {0, 480, 639, 480},   {0, -1, 639, -1},     {-100, -100, 800, 700},
+        {-32768, 240, 32767, 240},      {320, -32768, 321, 32767},
+        {-32768, -32768, 32767, 32767}, {32767, -32768, -32768, 32767},
+        {-300, 470, 900, 490}, {1000, 1000, 2000, 2000}, {639, 240, 645, 240}, {-9, 479, 3, 470},
+        // A minor delta of 1 crossing an edge, and starts clipped where the error term is
+        // exactly at a step: the catch-up of the Bresenham state must land on the same pixel.
+        {600, 479, 620, 480}, {10, 0, 30, -1},  {639, 100, 640, 120}, {0, 50, -1, 70},
+        {-2, 10, 1, 12},      {10, -2, 12, 1},  {641, 10, 638, 12},   {10, 481, 12, 478},
+    };
+    // clang-format on
+    std::mt19937 random(12345);
+    std::uniform_int_distribution<int> coordinate(-800, 1400);
+    for (int i = 0; i < 200; ++i)
+        lines.push_back(
+            {coordinate(random), coordinate(random), coordinate(random), coordinate(random)});
+    for (const auto& l : lines) {
+        fill_planes(0);
+        draw_line(int16_t(l[0]), int16_t(l[1]), int16_t(l[2]), int16_t(l[3]), 0x0F, 0);
+        EXPECT_EQ(lit(), on_screen(full_line(l[0], l[1], l[2], l[3])))
+            << l[0] << "," << l[1] << " - " << l[2] << "," << l[3];
+        ASSERT_TRUE(hidden_memory_clear()) << l[0] << "," << l[1] << " - " << l[2] << "," << l[3];
+    }
+}
+
+TEST_F(PlanarLines, OffScreenPointIsNotDrawn) {
+    fill_planes(0);
+    const int points[][2] = {{640, 0}, {700, 5}, {-1, 1}, {0, 480}, {10, -1}, {-32768, 32767}};
+    for (auto& pt : points) put_pixel(int16_t(pt[0]), int16_t(pt[1]), 0x0F);
+    EXPECT_TRUE(lit().empty());
+    EXPECT_TRUE(hidden_memory_clear());
+}
+
+}  // namespace

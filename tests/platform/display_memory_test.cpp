@@ -1,0 +1,143 @@
+// Display memory: map mask and read map select, chain-4 addressing, the text buffer, and
+// offsets wrapping inside their segment.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "tests/support/machine_fixture.h"
+
+using namespace platform;
+
+namespace {
+
+void set_mode(uint8_t al) {
+    Regs r;
+    r.ax = al;
+    interrupt(0x10, r);
+}
+
+void map_mask(uint8_t planes) {
+    port_out16(0x3C4, uint16_t(planes << 8 | 0x02));
+}
+void read_map(uint8_t plane) {
+    port_out16(0x3CE, uint16_t(plane << 8 | 0x04));
+}
+
+class DisplayMemoryTest : public MachineTest {
+  protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        set_mode(0x12);
+    }
+};
+
+TEST_F(DisplayMemoryTest, WritesGoToEveryPlaneInTheMapMask) {
+    for (uint8_t mask = 0; mask < 16; ++mask) {
+        map_mask(0x0F);
+        mem_write8(0xA000, 100, 0x00);
+        map_mask(mask);
+        mem_write8(0xA000, 100, 0x5A);
+        for (int p = 0; p < 4; ++p)
+            EXPECT_EQ(machine.plane(p)[100], (mask >> p) & 1 ? 0x5A : 0x00) << int(mask) << p;
+    }
+}
+
+TEST_F(DisplayMemoryTest, ReadsComeFromTheReadMapPlane) {
+    for (int p = 0; p < 4; ++p) machine.plane(p)[4000] = uint8_t(0x10 + p);
+    for (uint8_t p = 0; p < 4; ++p) {
+        read_map(p);
+        EXPECT_EQ(mem_read8(0xA000, 4000), 0x10 + p);
+    }
+    read_map(0x06);  // only bits 0-1 select the plane
+    EXPECT_EQ(mem_read8(0xA000, 4000), 0x12);
+}
+
+TEST_F(DisplayMemoryTest, PlanarReadModifyWriteThroughThePorts) {
+    // Set pixel (9, 2) to colour 0Ah the way a planar library does it, plane by plane.
+    const uint16_t offset = 2 * 80 + 9 / 8;
+    const uint8_t bit = 0x80 >> (9 % 8);
+    for (uint8_t p = 0; p < 4; ++p) {
+        map_mask(uint8_t(1 << p));
+        read_map(p);
+        uint8_t b = mem_read8(0xA000, offset);
+        b = (0x0A >> p) & 1 ? uint8_t(b | bit) : uint8_t(b & ~bit);
+        mem_write8(0xA000, offset, b);
+    }
+    EXPECT_EQ(planar_pixel(9, 2), 0x0A);
+    EXPECT_EQ(planar_pixel(8, 2), 0);
+    EXPECT_EQ(planar_pixel(10, 2), 0);
+}
+
+TEST_F(DisplayMemoryTest, ChainFourAddressesPlaneOffsetModFourAtOffsetOverFour) {
+    set_mode(0x13);
+    mem_write8(0xA000, 0, 1);
+    mem_write8(0xA000, 7, 2);
+    mem_write8(0xA000, 320 * 199 + 319, 3);
+    mem_write8(0xA000, 0xFFFF, 4);
+    EXPECT_EQ(machine.plane(0)[0], 1);
+    EXPECT_EQ(machine.plane(3)[1], 2);
+    EXPECT_EQ(machine.plane(3)[80 * 199 + 79], 3);
+    EXPECT_EQ(machine.plane(3)[0x3FFF], 4);
+    EXPECT_EQ(mem_read8(0xA000, 7), 2);
+    EXPECT_EQ(mem_read8(0xA000, 0xFFFF), 4);
+    // A chained write still honours the map mask.
+    map_mask(0x0E);
+    mem_write8(0xA000, 4, 9);
+    EXPECT_EQ(machine.plane(0)[1], 0);
+    mem_write8(0xA000, 5, 9);
+    EXPECT_EQ(machine.plane(1)[1], 9);
+}
+
+TEST_F(DisplayMemoryTest, WithoutChainFourAnOffsetIsTheSameByteOfEachPlane) {
+    set_mode(0x13);
+    port_out8(0x3C4, 0x04);
+    port_out8(0x3C5, 0x06);
+    map_mask(0x0F);
+    mem_write8(0xA000, 7, 0x33);
+    for (int p = 0; p < 4; ++p) EXPECT_EQ(machine.plane(p)[7], 0x33);
+    read_map(2);
+    machine.plane(2)[8] = 0x44;
+    EXPECT_EQ(mem_read8(0xA000, 8), 0x44);
+}
+
+TEST_F(DisplayMemoryTest, TextBufferHoldsCharacterAttributePairsAndWrapsAt32K) {
+    set_mode(0x03);
+    mem_write16(0xB800, 2 * (80 * 3 + 5), 0x1F41);
+    EXPECT_EQ(text_row(3)[5], 'A');
+    EXPECT_EQ(text_attr(5, 3), 0x1F);
+    mem_write8(0xB800, 0x8001, 0x4E);  // 32 KB on: the same cell as offset 1
+    EXPECT_EQ(machine.text_memory()[1], 0x4E);
+    EXPECT_EQ(mem_read8(0xB800, 0xFFFF), machine.text_memory()[0x7FFF]);
+}
+
+TEST_F(DisplayMemoryTest, WritesWrapWithinTheSegmentAndOtherSegmentsAreEmpty) {
+    map_mask(0x0F);
+    mem_write16(0xA000, 0xFFFF, 0xBBAA);
+    EXPECT_EQ(machine.plane(0)[0xFFFF], 0xAA);
+    EXPECT_EQ(machine.plane(0)[0x0000], 0xBB);
+
+    mem_fill16(0xA000, 0xFFFE, 0x1234, 3);  // FFFEh, 0000h, 0002h
+    EXPECT_EQ(machine.plane(1)[0xFFFE], 0x34);
+    EXPECT_EQ(machine.plane(1)[0x0003], 0x12);
+    EXPECT_EQ(machine.plane(1)[0x0004], 0x00);
+
+    std::vector<uint8_t> row(300, 0x77);
+    mem_write_block(0xA000, 0xFF00, row.data(), row.size());
+    EXPECT_EQ(machine.plane(3)[0xFFFF], 0x77);
+    EXPECT_EQ(machine.plane(3)[0x002B], 0x77);
+    EXPECT_EQ(machine.plane(3)[0x002C], 0x00);
+    std::vector<uint8_t> back(300);
+    read_map(3);
+    mem_read_block(0xA000, 0xFF00, back.data(), back.size());
+    EXPECT_EQ(back, row);
+
+    std::vector<uint8_t> before(machine.plane(0), machine.plane(0) + 65536);
+    for (uint16_t segment : {0x0000, 0x9FFF, 0xA001, 0xB000, 0xB801, 0xFFFF}) {
+        mem_write8(segment, 0, 0x11);
+        EXPECT_EQ(mem_read8(segment, 0), 0xFF) << std::hex << segment;
+    }
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), machine.plane(0)));
+}
+
+}  // namespace

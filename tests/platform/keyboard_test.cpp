@@ -1,0 +1,161 @@
+// Keyboard and DOS console input: INT 16h reads and status, INT 21h 07h with extended keys,
+// 0Bh status and the host's key-test alarm, vectors 25h/35h, and Ctrl-Break.
+#include <gtest/gtest.h>
+
+#include "tests/platform/recording_host.h"
+#include "tests/support/machine_fixture.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr uint16_t ZF = 0x0040;
+
+Regs call(uint8_t number, uint16_t ax) {
+    Regs r;
+    r.ax = ax;
+    interrupt(number, r);
+    return r;
+}
+
+class KeyboardTest : public MachineTest {
+  protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        machine.set_host(&host);
+    }
+    void TearDown() override {
+        machine.set_host(nullptr);
+        MachineTest::TearDown();
+    }
+    RecordingHost host{machine};
+};
+
+TEST_F(KeyboardTest, BiosReadReturnsCharacterAndScanInQueueOrder) {
+    press('a', 0x1E);
+    press(0, 0x48);  // Up arrow
+    press(0x1B, 0x01);
+    EXPECT_EQ(call(0x16, 0x0000).ax, 0x1E61);
+    EXPECT_EQ(call(0x16, 0x0000).ax, 0x4800);
+    EXPECT_EQ(call(0x16, 0x0000).ax, 0x011B);
+    EXPECT_EQ(host.key_waits, 0);
+}
+
+TEST_F(KeyboardTest, BiosReadWaitsThroughTheHostUntilAKeyArrives) {
+    host.script = {{'\r', 0x1C}};
+    EXPECT_EQ(call(0x16, 0x0000).ax, 0x1C0D);
+    EXPECT_EQ(host.key_waits, 1);
+    EXPECT_THROW(call(0x16, 0x0000), ProgramExit);  // the script is exhausted
+}
+
+TEST_F(KeyboardTest, WithoutAHostAWaitForAKeyEndsTheRun) {
+    machine.set_host(nullptr);
+    try {
+        call(0x21, 0x0700);
+        FAIL() << "returned without a key";
+    } catch (const ProgramExit& e) {
+        EXPECT_EQ(e.status, 0);
+        EXPECT_TRUE(e.by_host);
+    }
+}
+
+TEST_F(KeyboardTest, BiosStatusPeeksWithoutRemoving) {
+    Regs r = call(0x16, 0x0100);
+    EXPECT_TRUE(r.flags & ZF);
+    press('x', 0x2D);
+    r = call(0x16, 0x0100);
+    EXPECT_FALSE(r.flags & ZF);
+    EXPECT_EQ(r.ax, 0x2D78);
+    EXPECT_EQ(machine.keys_queued(), 1u);
+    EXPECT_EQ(machine.key_tests(), 2u);
+}
+
+TEST_F(KeyboardTest, ConsoleInputGivesExtendedKeysAsZeroThenScanCode) {
+    press(0, 0x3B);  // F1
+    press('q', 0x10);
+    press(0, 0x4D);  // Right arrow
+    const uint8_t expected[] = {0x00, 0x3B, 'q', 0x00, 0x4D};
+    for (uint8_t e : expected) EXPECT_EQ(call(0x21, 0x0700).al(), e);
+    EXPECT_EQ(machine.keys_queued(), 0u);
+}
+
+TEST_F(KeyboardTest, ConsoleStatusNeverWaitsAndCountsAPendingScanCode) {
+    EXPECT_EQ(call(0x21, 0x0B00).al(), 0x00);
+    press(0, 0x50);
+    EXPECT_EQ(call(0x21, 0x0B00).al(), 0xFF);
+    EXPECT_EQ(call(0x21, 0x0700).al(), 0x00);
+    EXPECT_EQ(machine.keys_queued(), 0u);
+    EXPECT_EQ(call(0x21, 0x0B00).al(), 0xFF);  // the scan code is still owed
+    EXPECT_EQ(call(0x21, 0x0700).al(), 0x50);
+    EXPECT_EQ(call(0x21, 0x0B00).al(), 0x00);
+    EXPECT_EQ(host.key_waits, 0);
+    EXPECT_EQ(call(0x21, 0x0B00).ah(), 0x0B);  // AH untouched
+}
+
+TEST_F(KeyboardTest, KeyTestAlarmRingsOnceAtTheCount) {
+    machine.set_key_test_alarm(3);
+    for (int i = 0; i < 5; ++i) call(0x21, 0x0B00);
+    EXPECT_EQ(host.alarms, (std::vector<uint64_t>{3}));
+    machine.set_key_test_alarm(7);
+    call(0x16, 0x0100);
+    call(0x21, 0x0B00);
+    EXPECT_EQ(host.alarms, (std::vector<uint64_t>{3, 7}));
+    EXPECT_EQ(machine.key_tests(), 7u);
+}
+
+TEST_F(KeyboardTest, VectorsAreReadAndSetAndStartDistinct) {
+    EXPECT_NE(machine.vector(0x1B), machine.vector(0x23));
+    EXPECT_NE(machine.vector(0x00), machine.vector(0xFF));
+    Regs r;
+    r.ax = 0x351B;
+    interrupt(0x21, r);
+    EXPECT_EQ(uint32_t(r.es) << 16 | r.bx, machine.vector(0x1B));
+    r.ax = 0x251B;
+    r.ds = 0x1234;
+    r.dx = 0x5678;
+    interrupt(0x21, r);
+    EXPECT_EQ(machine.vector(0x1B), 0x12345678u);
+    r = Regs{};
+    r.ax = 0x351B;
+    interrupt(0x21, r);
+    EXPECT_EQ(r.es, 0x1234);
+    EXPECT_EQ(r.bx, 0x5678);
+}
+
+int g_break_calls = 0;
+void on_break() {
+    ++g_break_calls;
+}
+
+TEST_F(KeyboardTest, CtrlBreakQueuesTheEmptyKeyAndCallsVector1B) {
+    // The default vector: DOS's own handler takes the break.
+    machine.ctrl_break();
+    EXPECT_EQ(machine.default_breaks(), 1u);
+    EXPECT_EQ(call(0x16, 0x0000).ax, 0x0000);
+
+    // A program hook gets it instead, and the key still arrives.
+    g_break_calls = 0;
+    uint32_t saved = machine.vector(0x1B);
+    uint32_t hook = handler_address(on_break);
+    EXPECT_EQ(handler_address(on_break), hook);
+    EXPECT_NE(hook, saved);
+    Regs r;
+    r.ax = 0x251B;
+    r.ds = uint16_t(hook >> 16);
+    r.dx = uint16_t(hook);
+    interrupt(0x21, r);
+    machine.ctrl_break();
+    EXPECT_EQ(g_break_calls, 1);
+    EXPECT_EQ(machine.default_breaks(), 1u);
+    EXPECT_EQ(call(0x21, 0x0700).al(), 0x00);
+    EXPECT_EQ(call(0x21, 0x0700).al(), 0x00);
+
+    r.ds = uint16_t(saved >> 16);
+    r.dx = uint16_t(saved);
+    interrupt(0x21, r);
+    machine.ctrl_break();
+    EXPECT_EQ(g_break_calls, 1);
+    EXPECT_EQ(machine.default_breaks(), 2u);
+}
+
+}  // namespace

@@ -1,0 +1,191 @@
+// Scan-out: picture sizes per mode and timing, and known pixels of a text cell (font,
+// attribute, ninth column, cursor, blink), the planar screen and the 256-colour screen
+// chained and unchained with a start address. Also the embedded font itself.
+#include <gtest/gtest.h>
+
+#include "tests/platform/recording_host.h"
+#include "tests/support/machine_fixture.h"
+
+using namespace platform;
+
+namespace {
+
+constexpr uint32_t WHITE = 0xFFFFFF, BLUE = 0x0000AA, GREY = 0xAAAAAA, BLACK = 0x000000;
+constexpr uint64_t TEXT_FRAME_NS = 14268060;  // 449 lines x 900 dots at 28.322 MHz
+
+void set_mode(uint8_t al) {
+    Regs r;
+    r.ax = al;
+    interrupt(0x10, r);
+}
+
+void crtc(uint8_t index, uint8_t value) {
+    port_out16(0x3D4, uint16_t(value << 8 | index));
+}
+
+void wait_retrace() {
+    while (port_in8(0x3DA) & 0x08) {
+    }
+    while (!(port_in8(0x3DA) & 0x08)) {
+    }
+}
+
+// Mode 13h unchained with the 480-line vertical timing: the chain programs' screen.
+void set_unchained_480() {
+    set_mode(0x13);
+    port_out16(0x3C4, 0x0604);
+    crtc(0x17, 0xE3);
+    crtc(0x14, 0x00);
+    port_out8(0x3C2, 0xE3);
+    crtc(0x11, 0x0C);
+    for (uint16_t v : {0x0B06, 0x3E07, 0xEA10, 0xDF12, 0xE715, 0x0416, 0x8C11})
+        port_out16(0x3D4, v);
+}
+
+uint32_t at(const Frame& f, int x, int y) {
+    return f.pixels[size_t(y) * size_t(f.width) + size_t(x)];
+}
+
+class ScanOutTest : public MachineTest {
+  protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        machine.set_host(&host);
+    }
+    void TearDown() override {
+        machine.set_host(nullptr);
+        MachineTest::TearDown();
+    }
+    RecordingHost host{machine};
+    Frame frame;
+};
+
+TEST_F(ScanOutTest, PictureSizeFollowsModeAndCrtRegisters) {
+    struct Case {
+        const char* name;
+        void (*setup)();
+        int width, height;
+    };
+    const Case cases[] = {
+        {"text", [] { set_mode(0x03); }, 720, 400},
+        {"planar 12h", [] { set_mode(0x12); }, 640, 480},
+        {"chained 13h", [] { set_mode(0x13); }, 320, 200},
+        {"unchained 480 lines", set_unchained_480, 320, 240},
+        {"480 lines doubled",
+         [] {
+             set_unchained_480();
+             crtc(0x09, 0xC1);
+         },
+         320, 120},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.setup();
+        machine.scan_out(frame);
+        EXPECT_EQ(frame.width, c.width);
+        EXPECT_EQ(frame.height, c.height);
+        EXPECT_EQ(frame.pixels.size(), size_t(c.width) * size_t(c.height));
+    }
+}
+
+TEST_F(ScanOutTest, TextCellsDrawTheFontInTheirAttributeColours) {
+    uint8_t* text = machine.text_memory();
+    text[(80 * 1 + 2) * 2] = 'A';
+    text[(80 * 1 + 2) * 2 + 1] = 0x1F;  // white on blue
+    text[(80 * 2 + 3) * 2] = 0xC4;      // a horizontal box line, continued into column 9
+    machine.scan_out(frame);
+    const uint8_t* glyph = font_8x16() + 'A' * 16;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 8; ++x)
+            ASSERT_EQ(at(frame, 2 * 9 + x, 16 + y), (glyph[y] & (0x80 >> x)) ? WHITE : BLUE)
+                << x << "," << y;
+        ASSERT_EQ(at(frame, 2 * 9 + 8, 16 + y), BLUE);
+    }
+    const uint8_t* line = font_8x16() + 0xC4 * 16;
+    for (int y = 0; y < 16; ++y)
+        EXPECT_EQ(at(frame, 3 * 9 + 8, 32 + y), (line[y] & 0x01) ? GREY : BLACK) << y;
+}
+
+TEST_F(ScanOutTest, TextCursorAndBlinkFollowTheClock) {
+    // Cursor at row 0, column 0, scan lines 13-14 of the cell, shown for 8 frames of 16.
+    uint8_t* text = machine.text_memory();
+    text[(80 * 4) * 2] = 0xDB;  // full block, blinking white on black
+    text[(80 * 4) * 2 + 1] = 0x8F;
+    host.clock_ns = 1000;
+    machine.scan_out(frame);
+    EXPECT_EQ(at(frame, 4, 13), GREY);
+    EXPECT_EQ(at(frame, 8, 14), GREY);
+    EXPECT_EQ(at(frame, 4, 12), BLACK);
+    EXPECT_EQ(at(frame, 4, 4 * 16 + 8), WHITE);
+    host.clock_ns = 8 * TEXT_FRAME_NS + 1000;
+    machine.scan_out(frame);
+    EXPECT_EQ(at(frame, 4, 13), BLACK);
+    EXPECT_EQ(at(frame, 4, 4 * 16 + 8), WHITE);
+    host.clock_ns = 16 * TEXT_FRAME_NS + 1000;
+    machine.scan_out(frame);
+    EXPECT_EQ(at(frame, 4, 13), GREY);
+    EXPECT_EQ(at(frame, 4, 4 * 16 + 8), BLACK);  // blink phase off: background
+}
+
+TEST_F(ScanOutTest, PlanarPixelsGoThroughTheAttributePaletteAndDac) {
+    set_mode(0x12);
+    // Colour 0Ch at (100, 50): planes 2 and 3.
+    machine.plane(2)[50 * 80 + 12] = 0x08;
+    machine.plane(3)[50 * 80 + 12] = 0x08;
+    machine.scan_out(frame);
+    EXPECT_EQ(at(frame, 100, 50), 0xFF5555u);
+    EXPECT_EQ(at(frame, 99, 50), BLACK);
+    EXPECT_EQ(at(frame, 101, 50), BLACK);
+    // Reprogramming palette register 0Ch shows through.
+    port_in8(0x3DA);
+    port_out8(0x3C0, 0x0C);
+    port_out8(0x3C0, 0x01);
+    port_out8(0x3C0, 0x20);
+    machine.scan_out(frame);
+    EXPECT_EQ(at(frame, 100, 50), BLUE);
+}
+
+TEST_F(ScanOutTest, ChainedMode13hShowsEachByteAsAPixel) {
+    set_mode(0x13);
+    mem_write8(0xA000, 199 * 320 + 317, 40);  // bright red in the default palette
+    mem_write8(0xA000, 5, 1);
+    machine.scan_out(frame);
+    EXPECT_EQ(at(frame, 317, 199), 0xFF0000u);
+    EXPECT_EQ(at(frame, 5, 0), BLUE);
+    EXPECT_EQ(at(frame, 316, 199), BLACK);
+}
+
+TEST_F(ScanOutTest, UnchainedScreenShowsThePageAtTheLatchedStartAddress) {
+    set_unchained_480();
+    const uint16_t page = 0x8000;
+    port_out16(0x3C4, uint16_t(1 << (3 + 8)) | 0x02);  // plane 3 alone
+    mem_write8(0xA000, uint16_t(page + 239 * 80 + 319 / 4), 40);
+    port_out16(0x3C4, uint16_t(1 << (2 + 8)) | 0x02);
+    mem_write8(0xA000, uint16_t(10 * 80 + 6 / 4), 1);  // (6, 10) of page 0
+    crtc(0x0C, 0x80);
+    crtc(0x0D, 0x00);
+    machine.scan_out(frame);
+    EXPECT_EQ(at(frame, 6, 10), BLUE);  // still page 0 until the retrace
+    wait_retrace();
+    machine.scan_out(frame);
+    EXPECT_EQ(at(frame, 319, 239), 0xFF0000u);
+    EXPECT_EQ(at(frame, 6, 10), BLACK);
+    EXPECT_EQ(page_pixel(page, 319, 239), 40);
+}
+
+TEST_F(ScanOutTest, FontIsTheEmbeddedCodePage437Bitmap) {
+    const uint8_t* font = font_8x16();
+    auto lit = [font](int ch) {
+        int n = 0;
+        for (int y = 0; y < 16; ++y) n += __builtin_popcount(font[ch * 16 + y]);
+        return n;
+    };
+    EXPECT_EQ(lit(0x00), 0);
+    EXPECT_EQ(lit(' '), 0);
+    EXPECT_GT(lit('A'), 10);
+    EXPECT_EQ(lit(0xDB), 128);  // full block
+    EXPECT_NE(std::vector<uint8_t>(font + 'A' * 16, font + 'A' * 16 + 16),
+              std::vector<uint8_t>(font + 'B' * 16, font + 'B' * 16 + 16));
+}
+
+}  // namespace

@@ -1,0 +1,228 @@
+// The window host driven through SDL's event queue on SDL's dummy video driver (no display
+// needed): keys and text into the BIOS buffer, host keys kept back, the pointer on the mouse
+// driver's ranges, --no-mouse, closing the window, and a key wait woken by an event.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "host/window.h"
+#include "platform/platform.h"
+#include "tests/support/machine_fixture.h"
+
+namespace {
+
+using Key = std::pair<int, int>;  // (character, scan)
+
+class WindowHostTest : public MachineTest {
+  protected:
+    void TearDown() override {
+        machine.set_host(nullptr);
+        window.reset();
+        MachineTest::TearDown();
+    }
+
+    void open(bool mouse = true) {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        host::WindowOptions options;
+        options.title = "wintest";
+        options.mouse = mouse;
+        std::string error;
+        window = host::open_window(machine, options, error);
+        ASSERT_TRUE(window) << error;
+        machine.set_host(window.get());
+        SDL_Window* w = SDL_GetWindowFromID(1);
+        ASSERT_NE(w, nullptr);
+        SDL_GetWindowSize(w, &width, &height);
+    }
+
+    static void key(SDL_Scancode code, SDL_Keycode symbol, uint16_t mod,
+                    const char* text = nullptr) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.state = SDL_PRESSED;
+        e.key.keysym.scancode = code;
+        e.key.keysym.sym = symbol;
+        e.key.keysym.mod = mod;
+        SDL_PushEvent(&e);
+        if (text) typed(text);
+    }
+    static void typed(const char* text) {
+        SDL_Event e{};
+        e.type = SDL_TEXTINPUT;
+        std::strncpy(e.text.text, text, sizeof e.text.text - 1);
+        SDL_PushEvent(&e);
+    }
+    static void button(bool down, uint8_t which, int x, int y) {
+        SDL_Event e{};
+        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+        e.button.button = which;
+        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+        e.button.x = x;
+        e.button.y = y;
+        SDL_PushEvent(&e);
+    }
+    static void motion(int x, int y) {
+        SDL_Event e{};
+        e.type = SDL_MOUSEMOTION;
+        e.motion.x = x;
+        e.motion.y = y;
+        SDL_PushEvent(&e);
+    }
+
+    // The host handles its events at a frame.
+    void pump() { window->on_frame(1); }
+
+    std::vector<Key> take_keys() {
+        std::vector<Key> keys;
+        while (machine.keys_queued() > 0) {
+            platform::Regs r;
+            r.ax = 0x0000;
+            platform::interrupt(0x16, r);
+            keys.emplace_back(r.al(), r.ah());
+        }
+        return keys;
+    }
+
+    // INT 33h function 3: (buttons, x, y).
+    static std::vector<int> mouse_status() {
+        platform::Regs r;
+        r.ax = 0x0003;
+        platform::interrupt(0x33, r);
+        return {r.bx, int16_t(r.cx), int16_t(r.dx)};
+    }
+    static uint16_t mouse_call(uint16_t function, uint16_t cx = 0, uint16_t dx = 0) {
+        platform::Regs r;
+        r.ax = function;
+        r.cx = cx;
+        r.dx = dx;
+        platform::interrupt(0x33, r);
+        return r.ax;
+    }
+
+    std::unique_ptr<platform::Host> window;
+    int width = 0, height = 0;
+};
+
+TEST_F(WindowHostTest, KeysAndTextArriveInOrderAsBiosPairs) {
+    open();
+    typed("\xC3\xBC");  // text from no key the host saw (an input method): scan code 0
+    key(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT);
+    key(SDL_SCANCODE_G, SDLK_g, KMOD_LSHIFT, "G");
+    key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0);
+    key(SDL_SCANCODE_UP, SDLK_UP, 0);
+    // The layout decides the character, the physical key the scan code.
+    key(SDL_SCANCODE_2, SDLK_2, KMOD_LSHIFT, "\"");
+    key(SDL_SCANCODE_E, SDLK_e, 0, "\xC3\xA9");
+    // Alt with a letter is the letter's scan code alone, whatever text the system adds.
+    key(SDL_SCANCODE_X, SDLK_x, KMOD_LALT, "x");
+    // A character the code page lacks types nothing.
+    key(SDL_SCANCODE_E, SDLK_e, KMOD_MODE, "\xE2\x82\xAC");
+    key(SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LCTRL);
+    key(SDL_SCANCODE_KP_ENTER, SDLK_KP_ENTER, 0);
+    pump();
+    const std::vector<Key> want = {{0x81, 0x00}, {'G', 0x22},  {0x1B, 0x01},
+                                   {0x00, 0x48}, {'"', 0x03},  {0x82, 0x12},
+                                   {0x00, 0x2D}, {0x00, 0x00}, {0x0D, 0x1C}};
+    EXPECT_EQ(take_keys(), want);
+    // Ctrl-Break went to the default handler, not only into the buffer.
+    EXPECT_EQ(machine.default_breaks(), 1u);
+}
+
+TEST_F(WindowHostTest, HostKeysStayWithTheHostAndCtrlF5SavesTheScreen) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(testing::TempDir()) / "vortrel-window-host";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    fs::path before = fs::current_path();
+    fs::current_path(dir);
+    open();
+    key(SDL_SCANCODE_F5, SDLK_F5, KMOD_LCTRL);
+    key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+    key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
+    key(SDL_SCANCODE_F5, SDLK_F5, KMOD_RCTRL);
+    pump();
+    fs::current_path(before);
+    EXPECT_EQ(machine.keys_queued(), 0u);
+    for (const char* name : {"vortrel-wintest-1.png", "vortrel-wintest-2.png"}) {
+        std::ifstream png(dir / name, std::ios::binary);
+        char signature[8] = {};
+        png.read(signature, 8);
+        EXPECT_TRUE(png && std::memcmp(signature, "\x89PNG\r\n\x1A\n", 8) == 0) << name;
+    }
+    fs::remove_all(dir);
+}
+
+TEST_F(WindowHostTest, PointerIsPlacedOnTheDriverRanges) {
+    open();
+    ASSERT_EQ(mouse_call(0x0000), 0xFFFF);
+    mouse_call(0x0007, 0, 639);
+    mouse_call(0x0008, 0, 239);
+    motion(width / 2, height / 2);
+    pump();
+    EXPECT_EQ(mouse_status(), (std::vector<int>{0, 320, 120}));
+    button(true, SDL_BUTTON_LEFT, width - 1, height - 1);
+    pump();
+    EXPECT_EQ(mouse_status(), (std::vector<int>{1, 639, 239}));
+    button(true, SDL_BUTTON_RIGHT, 0, 0);
+    pump();
+    EXPECT_EQ(mouse_status(), (std::vector<int>{3, 0, 0}));
+    button(false, SDL_BUTTON_LEFT, -40, height + 40);  // released outside the window
+    pump();
+    EXPECT_EQ(mouse_status(), (std::vector<int>{2, 0, 239}));
+    // A new range takes effect at the next pointer report.
+    mouse_call(0x0007, 100, 199);
+    motion(width / 2, 0);
+    pump();
+    EXPECT_EQ(mouse_status(), (std::vector<int>{2, 150, 0}));
+}
+
+TEST_F(WindowHostTest, NoMouseMeansNoDriver) {
+    open(false);
+    EXPECT_EQ(mouse_call(0x0000), 0x0000);
+}
+
+TEST_F(WindowHostTest, ClosingTheWindowEndsTheRunWithStatusZero) {
+    open();
+    for (bool quit : {false, true}) {
+        SDL_Event e{};
+        if (quit) {
+            e.type = SDL_QUIT;
+        } else {
+            e.type = SDL_WINDOWEVENT;
+            e.window.event = SDL_WINDOWEVENT_CLOSE;
+        }
+        SDL_PushEvent(&e);
+        bool ended = false;
+        try {
+            window->wait_for_key();
+        } catch (const platform::ProgramExit& exit) {
+            ended = exit.status == 0 && exit.by_host;
+        }
+        EXPECT_TRUE(ended) << (quit ? "quit" : "close");
+    }
+}
+
+TEST_F(WindowHostTest, KeyWaitWakesForAKeyPressedLater) {
+    open();
+    std::thread typist([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        key(SDL_SCANCODE_Y, SDLK_y, 0, "y");
+    });
+    platform::Regs r;
+    r.ax = 0x0000;
+    platform::interrupt(0x16, r);  // blocks in the host's wait_for_key
+    typist.join();
+    EXPECT_EQ(Key(r.al(), r.ah()), Key('y', 0x15));
+}
+
+}  // namespace

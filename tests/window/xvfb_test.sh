@@ -1,0 +1,206 @@
+#!/usr/bin/env bash
+# The programs in a real window under Xvfb: chaoplot draws its default graph after G and ends
+# on Esc with status 0; chain2d follows a drag of the left button with node 0 and ends the
+# same way. Screens are checked in screenshots of the window. A program whose binary is not
+# built is skipped with a message.
+#
+#   tests/window/xvfb_test.sh BUILD_DIR [--measure]
+#
+# --measure also prints the CPU that the chaoplot menu and a running chain2d use over 10 s.
+set -u
+
+build=$(cd "${1:-build}" && pwd) || exit 2
+measure=${2:-}
+for tool in Xvfb xdotool import convert; do
+    command -v "$tool" >/dev/null || { echo "xvfb_test: $tool is not installed" >&2; exit 2; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+note() { echo "xvfb_test: $*"; }
+
+# Xvfb picks a free display itself and names it on the descriptor once it accepts clients.
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; echo "xvfb_test: Xvfb did not start" >&2; exit 2; }
+export DISPLAY=":$(head -n1 "$work/display")"
+note "Xvfb on $DISPLAY"
+
+# start_app NAME [ARGS...]: runs the program in $work and sets app_pid and wid.
+start_app() {
+    local name=$1
+    shift
+    (cd "$work" && exec "$build/$name" "$@" 2>"$work/$name.stderr") &
+    app_pid=$!
+    wid=
+    for _ in $(seq 100); do
+        wid=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -n1)
+        [ -n "$wid" ] && break
+        kill -0 "$app_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if [ -z "$wid" ]; then
+        fail "$name: no window appeared"
+        cat "$work/$name.stderr" >&2
+        return 1
+    fi
+    # No window manager: give the window the keyboard ourselves.
+    xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+    eval "$(xdotool getwindowgeometry --shell "$wid")"  # WIDTH, HEIGHT
+    sleep 0.5
+}
+
+# finish_app NAME: waits for the exit (status 0) and the window's disappearance.
+finish_app() {
+    local name=$1 status=
+    for _ in $(seq 100); do
+        kill -0 "$app_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$app_pid" 2>/dev/null; then
+        fail "$name: still running 10 s after Esc"
+        kill "$app_pid"
+    fi
+    wait "$app_pid"
+    status=$?
+    app_pid=
+    [ "$status" -eq 0 ] || fail "$name: exit status $status, expected 0"
+    if xdotool search --name "^$name\$" >/dev/null 2>&1; then
+        fail "$name: the window is still there after the exit"
+    fi
+    if [ -s "$work/$name.stderr" ]; then
+        note "$name wrote on stderr:"
+        sed 's/^/    /' "$work/$name.stderr"
+    fi
+}
+
+shot() { import -window "$wid" "$work/$1.png"; }
+
+# white_share SHOT X Y W H: the share (0..1) of pure white pixels in the rectangle, given in
+# pixels of the emulated screen of size SCREEN_W x SCREEN_H shown 4:3 in the window.
+white_share() {
+    local file=$1 x=$2 y=$3 w=$4 h=$5
+    local area_w=$WIDTH area_h=$HEIGHT
+    if [ $((WIDTH * 3)) -gt $((HEIGHT * 4)) ]; then area_w=$((HEIGHT * 4 / 3)); else area_h=$((WIDTH * 3 / 4)); fi
+    local ox=$(((WIDTH - area_w) / 2)) oy=$(((HEIGHT - area_h) / 2))
+    local cx=$((ox + x * area_w / SCREEN_W)) cy=$((oy + y * area_h / SCREEN_H))
+    local cw=$((w * area_w / SCREEN_W)) ch=$((h * area_h / SCREEN_H))
+    convert "$work/$file.png" -crop "${cw}x${ch}+${cx}+${cy}" +repage \
+        -fill black +opaque white -colorspace gray -format '%[fx:mean]' info:
+}
+
+# at_least SHARE MIN: SHARE >= MIN.
+at_least() { awk -v a="$1" -v b="$2" 'BEGIN { exit !(a >= b) }'; }
+
+# cpu_percent PID SECONDS: share of one core used over the next SECONDS.
+cpu_percent() {
+    local pid=$1 seconds=$2 hz t0 t1
+    hz=$(getconf CLK_TCK)
+    t0=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
+    sleep "$seconds"
+    t1=$(awk '{ print $14 + $15 }' "/proc/$pid/stat")
+    awk -v d=$((t1 - t0)) -v hz="$hz" -v s="$seconds" 'BEGIN { printf "%.2f", 100 * d / hz / s }'
+}
+
+test_chaoplot() {
+    [ -x "$build/chaoplot" ] || { note "SKIP chaoplot: $build/chaoplot is not built"; return; }
+    note "chaoplot"
+    start_app chaoplot || return
+    SCREEN_W=640 SCREEN_H=480
+    shot menu
+    # The menu is text on black: something is lit, most is not.
+    local lit
+    lit=$(convert "$work/menu.png" -colorspace gray -threshold 10% -format '%[fx:mean]' info:)
+    at_least "$lit" 0.01 && ! at_least "$lit" 0.5 || fail "chaoplot: the menu does not show (lit $lit)"
+    if [ "$measure" = --measure ]; then
+        note "chaoplot menu CPU over 10 s: $(cpu_percent "$app_pid" 10)% of a core"
+    fi
+
+    xdotool key --delay 100 G
+    sleep 3
+    shot graph
+    # The default graph, displacement against time, runs across the whole screen width
+    # around the centre line: white in each third, on a screen that is mostly black.
+    local third share all
+    for third in 0 1 2; do
+        share=$(white_share graph $((third * 213)) 120 213 240)
+        at_least "$share" 0.001 || fail "chaoplot: no graph in third $third of the screen ($share)"
+    done
+    all=$(white_share graph 0 0 640 480)
+    at_least "$all" 0.3 && fail "chaoplot: the screen is not mostly black ($all)"
+    at_least "$all" 0.002 || fail "chaoplot: too little of the graph ($all)"
+
+    xdotool key --delay 100 space
+    sleep 0.5
+    xdotool key Escape
+    finish_app chaoplot
+}
+
+test_chain2d() {
+    [ -x "$build/chain2d" ] || { note "SKIP chain2d: $build/chain2d is not built"; return; }
+    note "chain2d"
+    start_app chain2d || return
+    SCREEN_W=320 SCREEN_H=240
+    # With a mouse the chain starts gathered on the centre point: nothing drawn until a drag.
+    local ax ay
+    area_at() {  # window pixel of screen pixel ($1, $2)
+        local area_w=$WIDTH area_h=$HEIGHT
+        if [ $((WIDTH * 3)) -gt $((HEIGHT * 4)) ]; then area_w=$((HEIGHT * 4 / 3)); else area_h=$((WIDTH * 3 / 4)); fi
+        ax=$(((WIDTH - area_w) / 2 + $1 * area_w / 320))
+        ay=$(((HEIGHT - area_h) / 2 + $2 * area_h / 240))
+    }
+    area_at 160 120
+    local cx=$ax cy=$ay
+    area_at 60 50
+    xdotool mousemove --window "$wid" "$cx" "$cy" mousedown 1 sleep 0.2 \
+        mousemove --window "$wid" "$ax" "$ay" sleep 0.5 mouseup 1
+    sleep 0.3
+    shot drag1
+    area_at 260 200
+    xdotool mousemove --window "$wid" "$ax" "$ay" mousedown 1 sleep 0.5 mouseup 1
+    sleep 0.3
+    shot drag2
+    local s1 s2 s2_first
+    s1=$(white_share drag1 55 45 11 11)
+    s2=$(white_share drag2 255 195 11 11)
+    s2_first=$(white_share drag2 0 0 320 240)
+    at_least "$s1" 0.005 || fail "chain2d: no chain at node 0 after the first drag ($s1)"
+    at_least "$s2" 0.005 || fail "chain2d: no chain at node 0 after the second drag ($s2)"
+    at_least "$s2_first" 0.0005 || fail "chain2d: no white lines after the second drag"
+    if [ "$measure" = --measure ]; then
+        note "chain2d (mouse, chain swinging) CPU over 10 s: $(cpu_percent "$app_pid" 10)% of a core"
+    fi
+    xdotool key Escape
+    finish_app chain2d
+
+    if [ "$measure" = --measure ]; then
+        start_app chain2d --no-mouse || return
+        note "chain2d --no-mouse CPU over 10 s: $(cpu_percent "$app_pid" 10)% of a core"
+        xdotool key Escape
+        finish_app chain2d
+    fi
+}
+
+test_chaoplot
+test_chain2d
+[ -x "$build/string1d" ] || note "SKIP string1d: $build/string1d is not built"
+
+if [ "$failures" -ne 0 ]; then
+    echo "xvfb_test: $failures failure(s)" >&2
+    exit 1
+fi
+note "all window checks passed"
