@@ -33,6 +33,7 @@ void HeadlessHost::wait_for_key() {
 
 void HeadlessHost::on_frame(uint64_t count) {
     if (frame_limit_ != 0 && count >= frame_limit_) end_run_by_host();
+    keys_.on_frame();
 }
 
 void HeadlessHost::write_stderr(const char* text, size_t length) {

@@ -151,13 +151,19 @@ KeyScriptPlayer::KeyScriptPlayer(platform::Machine& machine, std::vector<KeyItem
     : machine_(machine), items_(std::move(items)) {}
 
 void KeyScriptPlayer::start() {
-    play(false, machine_.key_tests());
+    // Nothing is typed before the program asks; only a hold at the very start is armed.
+    if (next_ < items_.size() && items_[next_].kind == KeyItem::WAIT)
+        play(false, machine_.key_tests(), true);
 }
 
 bool KeyScriptPlayer::release_for_blocked_read() {
     if (finished()) return false;
-    play(true, machine_.key_tests());
+    play(true, machine_.key_tests(), true);
     return true;
+}
+
+void KeyScriptPlayer::on_frame() {
+    if (hold_ == Hold::NONE && next_ < items_.size()) play(true, machine_.key_tests());
 }
 
 void KeyScriptPlayer::on_key_test_alarm(uint64_t count) {
@@ -174,14 +180,17 @@ void KeyScriptPlayer::on_key_test_alarm(uint64_t count) {
     }
 }
 
-void KeyScriptPlayer::play(bool looking, uint64_t tests) {
+void KeyScriptPlayer::play(bool looking, uint64_t tests, bool one_key) {
     constexpr uint64_t MAX = std::numeric_limits<uint64_t>::max();
     hold_ = Hold::NONE;
+    bool typed = false;
     while (next_ < items_.size()) {
         const KeyItem& item = items_[next_];
+        if (typed && item.kind != KeyItem::WAIT) return;
         if (item.kind == KeyItem::KEY) {
             machine_.push_key(item.character, item.scan);
             ++next_;
+            typed = one_key;
         } else if (item.kind == KeyItem::CTRL_BREAK) {
             if (!looking || machine_.keys_queued() != 0) {
                 hold_ = Hold::BREAK;

@@ -28,9 +28,16 @@ bool parse_key_script(std::string_view script, std::vector<KeyItem>& items, std:
 // anything else.
 bool us_key(char ch, uint8_t& character, uint8_t& scan);
 
-// Types a parsed script into a machine. Keys are typed ahead into the BIOS buffer as far as
-// the next hold:
-// - {wait N} holds the rest until the program has made N more key-available tests;
+// Types a parsed script into a machine the way a person at the keyboard would: the next key
+// when the program is ready for it.
+// - When the program blocks on a key read with an empty buffer, one key is typed. So keys
+//   given after a command that computes (a plot) wait for the program to ask again instead
+//   of being swallowed by the computation's polling.
+// - When a frame has been shown (a frame loop's retrace wait returned), the keys up to the
+//   next hold are typed, all within that frame.
+// - {wait N} holds the rest until the program has made N more key-available tests; then the
+//   keys up to the next hold are typed at once. Counting starts when the script reaches the
+//   hold, that is right after the key before it was typed.
 // - {Ctrl-Break} is pressed only once the keys before it have been read and the program looks
 //   for a key again (a key test or a blocking read), so that it meets whatever Ctrl-Break
 //   handler the program has in place at that moment.
@@ -40,20 +47,23 @@ class KeyScriptPlayer {
   public:
     KeyScriptPlayer(platform::Machine& machine, std::vector<KeyItem> items);
 
-    // Types the keys up to the first hold. Call once the machine's host is in place.
+    // Arms a hold that opens the script. Call once the machine's host is in place.
     void start();
-    // The program blocks on a key read with an empty buffer: releases what is held. Returns
-    // false when the script had nothing left to give.
+    // The program blocks on a key read with an empty buffer: types the next key (releasing a
+    // pending hold). Returns false when the script had nothing left to give.
     bool release_for_blocked_read();
+    // Host::on_frame, forwarded: types the keys up to the next hold.
+    void on_frame();
     // Host::on_key_test_alarm, forwarded.
     void on_key_test_alarm(uint64_t count);
     bool finished() const { return next_ >= items_.size() && hold_ == Hold::NONE; }
 
   private:
     enum class Hold { NONE, WAIT, BREAK };
-    // Types items from next_ on until the script ends or an item holds the rest back.
+    // Types items from next_ on until the script ends or an item holds the rest back, or,
+    // with `one_key`, until one key has been typed (and a hold right behind it armed).
     // `looking`: the program is looking for a key right now.
-    void play(bool looking, uint64_t tests);
+    void play(bool looking, uint64_t tests, bool one_key = false);
 
     platform::Machine& machine_;
     std::vector<KeyItem> items_;

@@ -3,6 +3,7 @@
 #include "host/launcher.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <exception>
 #include <memory>
 #include <string>
@@ -22,6 +23,21 @@ namespace {
 
 constexpr int EXIT_USAGE = 2;
 constexpr int EXIT_HOST_FAILURE = 3;
+
+// SDL falls back to its invisible "offscreen" video driver when there is no display, which
+// would leave a program waiting for keys nobody can type. Without a display (and without an
+// explicit SDL_VIDEODRIVER) no window is tried at all.
+bool no_display(std::string& error) {
+    auto set = [](const char* name) {
+        const char* value = std::getenv(name);
+        return value && *value;
+    };
+    if (set("SDL_VIDEODRIVER") || set("DISPLAY") || set("WAYLAND_DISPLAY")) return false;
+    error =
+        "no display to open a window on (DISPLAY and WAYLAND_DISPLAY are not set); run "
+        "with --headless to go without one";
+    return true;
+}
 
 // Runs the entry on the current machine; returns the process exit status.
 int run_entry(ProgramEntry entry, const char* name) {
@@ -68,7 +84,8 @@ int run_program(int argc, char** argv, const char* name, ProgramEntry entry) {
         window_options.title = name;
         window_options.mouse = !options.no_mouse;
 #ifdef VORTREL_WINDOW
-        std::unique_ptr<platform::Host> window = open_window(machine, window_options, error);
+        std::unique_ptr<platform::Host> window;
+        if (!no_display(error)) window = open_window(machine, window_options, error);
 #else
         std::unique_ptr<platform::Host> window;
         error = "this build has no window host; run with --headless";

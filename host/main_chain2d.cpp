@@ -2,4 +2,6 @@
 #include "chains/chains.h"
 #include "host/launcher.h"
 
-int main(int argc, char** argv) { return host::run_program(argc, argv, "chain2d", chain2d_main); }
+int main(int argc, char** argv) {
+    return host::run_program(argc, argv, "chain2d", chain2d_main);
+}

@@ -2,4 +2,6 @@
 #include "chaoplot/menu.h"
 #include "host/launcher.h"
 
-int main(int argc, char** argv) { return host::run_program(argc, argv, "chaoplot", chaoplot_main); }
+int main(int argc, char** argv) {
+    return host::run_program(argc, argv, "chaoplot", chaoplot_main);
+}

@@ -145,8 +145,8 @@ A headless run ends when the program exits, when it waits for a key and the scri
 none left, or after --frames. In a window the scripts run the same way, and once the key
 script is used up the real keyboard takes over.
 
-Window keys: Alt+Enter toggles fullscreen, Ctrl+F5 saves a screenshot. Closing the window
-ends the run.
+Window keys: Alt+Enter toggles fullscreen, Ctrl+F5 saves a screenshot (a PNG in the
+current folder). Closing the window ends the run.
 
 Exit status: the program's own status; 0 when the host ended the run; 2 for a bad option
 or when no window can be opened (nothing is run); 3 when the screenshot cannot be written

@@ -19,6 +19,7 @@ void ScriptedHost::wait_for_key() {
 void ScriptedHost::on_frame(uint64_t count) {
     live_->on_frame(count);
     if (frame_limit_ != 0 && count >= frame_limit_) end_run_by_host();
+    keys_.on_frame();
 }
 
 void ScriptedHost::on_key_test_alarm(uint64_t count) {

@@ -8,12 +8,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <memory>
 #include <system_error>
 #include <thread>
 #include <utility>
+#include <vector>
 
 #include "host/png.h"
 #include "host/window_keys.h"
@@ -73,8 +75,7 @@ uint16_t button_bit(uint8_t button) {
 
 class WindowHost final : public platform::Host {
   public:
-    WindowHost(platform::Machine& machine, const WindowOptions& options, SDL_Window* window,
-               SDL_Renderer* renderer);
+    WindowHost(platform::Machine& machine, const WindowOptions& options, SDL_Window* window);
     ~WindowHost() override;
     WindowHost(const WindowHost&) = delete;
     WindowHost& operator=(const WindowHost&) = delete;
@@ -97,8 +98,9 @@ class WindowHost final : public platform::Host {
     void on_pointer(int x, int y);
     // Scans the machine's display out and shows it if it differs from what is shown.
     void refresh();
-    void upload();
-    void draw();
+    // Shows the last picture scanned out; with `before`, the picture the window shows now, only
+    // what differs from it is drawn.
+    void draw(const platform::Frame* before = nullptr);
     void update_pointer_visibility();
     void toggle_fullscreen();
     void save_screenshot();
@@ -109,9 +111,11 @@ class WindowHost final : public platform::Host {
     bool mouse_;
     std::string program_;
     SDL_Window* window_;
-    SDL_Renderer* renderer_;
-    SDL_Texture* texture_ = nullptr;
-    int texture_w_ = 0, texture_h_ = 0;
+    // The surface size the black bars were last drawn for.
+    SDL_Surface* bars_surface_ = nullptr;
+    int bars_w_ = 0, bars_h_ = 0;
+    std::vector<int> columns_;
+    std::vector<SDL_Rect> rects_;
     std::chrono::steady_clock::time_point origin_;
 
     platform::Frame shown_, scratch_;
@@ -133,13 +137,11 @@ class WindowHost final : public platform::Host {
     bool pointer_hidden_ = false;
 };
 
-WindowHost::WindowHost(platform::Machine& machine, const WindowOptions& options, SDL_Window* window,
-                       SDL_Renderer* renderer)
+WindowHost::WindowHost(platform::Machine& machine, const WindowOptions& options, SDL_Window* window)
     : machine_(machine),
       mouse_(options.mouse),
       program_(file_name_part(options.title)),
       window_(window),
-      renderer_(renderer),
       origin_(std::chrono::steady_clock::now()) {
     if (!mouse_) machine_.set_mouse_present(false);
     // Watch the resets on their way to the standard driver: the OS pointer stands in for the
@@ -157,8 +159,6 @@ WindowHost::WindowHost(platform::Machine& machine, const WindowOptions& options,
 
 WindowHost::~WindowHost() {
     if (machine_.host() == this) machine_.set_host(nullptr);
-    if (texture_) SDL_DestroyTexture(texture_);
-    SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_Quit();
 }
@@ -384,39 +384,62 @@ void WindowHost::refresh() {
     machine_.scan_out(scratch_);
     if (have_shown_ && same_frame(scratch_, shown_)) return;
     std::swap(shown_, scratch_);
+    const bool had_picture = have_shown_;
     have_shown_ = true;
-    upload();
-    draw();
+    draw(had_picture ? &scratch_ : nullptr);
 }
 
-void WindowHost::upload() {
-    const int w = shown_.width, h = shown_.height;
-    if (w <= 0 || h <= 0 || shown_.pixels.size() < size_t(w) * size_t(h)) return;
-    if (!texture_ || texture_w_ != w || texture_h_ != h) {
-        if (texture_) SDL_DestroyTexture(texture_);
-        // RGB888 is 0x00RRGGBB in a 32-bit word, the frame's own layout.
-        texture_ =
-            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, w, h);
-        texture_w_ = texture_ ? w : 0;
-        texture_h_ = texture_ ? h : 0;
-        if (!texture_) return;
-        SDL_SetTextureScaleMode(texture_, SDL_ScaleModeNearest);
+void WindowHost::draw(const platform::Frame* before) {
+    // The picture is scaled into the window's own surface, only the rows that changed: the
+    // same small cost on every machine, where a renderer may fall back to a slow software GL.
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    // Every mode fills the same 4:3 area, as on a VGA monitor: 720x400 text too.
+    Area a = screen_area(surface->w, surface->h);
+    SDL_Rect target{a.x, a.y, a.w, a.h};
+    if (surface != bars_surface_ || surface->w != bars_w_ || surface->h != bars_h_) {
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        bars_surface_ = surface;
+        bars_w_ = surface->w;
+        bars_h_ = surface->h;
+        before = nullptr;
     }
-    SDL_UpdateTexture(texture_, nullptr, shown_.pixels.data(), w * 4);
-}
-
-void WindowHost::draw() {
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    if (texture_ && have_shown_ && texture_w_ == shown_.width && texture_h_ == shown_.height) {
-        int w = 0, h = 0;
-        SDL_GetRendererOutputSize(renderer_, &w, &h);
-        // Every mode fills the same 4:3 area, as on a VGA monitor: 720x400 text too.
-        Area a = screen_area(w, h);
-        SDL_Rect target{a.x, a.y, a.w, a.h};
-        SDL_RenderCopy(renderer_, texture_, nullptr, &target);
+    const SDL_PixelFormat* f = surface->format;
+    const bool xrgb = f->BytesPerPixel == 4 && f->Rmask == 0x00FF0000 && f->Gmask == 0x0000FF00 &&
+                      f->Bmask == 0x000000FF;
+    const bool picture = have_shown_ && shown_.width > 0 && shown_.height > 0;
+    if (picture && xrgb) {
+        if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+        std::vector<RowBand> bands =
+            scale_nearest(shown_, before, static_cast<uint32_t*>(surface->pixels),
+                          surface->pitch / 4, a, columns_);
+        if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+        if (!before) {
+            SDL_UpdateWindowSurface(window_);
+            return;
+        }
+        rects_.clear();
+        for (const RowBand& band : bands) {
+            rects_.push_back(SDL_Rect{a.x, band.top, a.w, band.bottom - band.top});
+        }
+        if (!rects_.empty()) {
+            SDL_UpdateWindowSurfaceRects(window_, rects_.data(), int(rects_.size()));
+        }
+        return;
     }
-    SDL_RenderPresent(renderer_);
+    if (picture) {
+        // Another pixel format: let SDL convert while it scales.
+        SDL_Surface* source =
+            SDL_CreateRGBSurfaceWithFormatFrom(shown_.pixels.data(), shown_.width, shown_.height,
+                                               32, shown_.width * 4, SDL_PIXELFORMAT_RGB888);
+        if (source) {
+            SDL_BlitScaled(source, nullptr, surface, &target);
+            SDL_FreeSurface(source);
+        }
+    } else {
+        SDL_FillRect(surface, &target, SDL_MapRGB(f, 0, 0, 0));
+    }
+    SDL_UpdateWindowSurface(window_);
 }
 
 void WindowHost::toggle_fullscreen() {
@@ -444,7 +467,6 @@ void WindowHost::save_screenshot() {
 
 std::unique_ptr<platform::Host> open_window(platform::Machine& machine,
                                             const WindowOptions& options, std::string& error) {
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     // The first click on the window is a click for the program, not only a focus change.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -469,16 +491,20 @@ std::unique_ptr<platform::Host> open_window(platform::Machine& machine,
         return nullptr;
     }
     SDL_SetWindowMinimumSize(window, 320, 240);
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, 0);
-    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) {
+    // On X11 the window's surface is shared memory with the server; the default would put a
+    // GL texture behind it, which without a GPU costs several cores to scroll a chain.
+    const char* driver = SDL_GetCurrentVideoDriver();
+    if (driver && std::strcmp(driver, "x11") == 0) {
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    }
+    if (!SDL_GetWindowSurface(window)) {
         error = std::string("cannot draw in the window (") + SDL_GetError() +
                 "); run with --headless to go without a display";
         SDL_DestroyWindow(window);
         SDL_Quit();
         return nullptr;
     }
-    return std::make_unique<WindowHost>(machine, options, window, renderer);
+    return std::make_unique<WindowHost>(machine, options, window);
 }
 
 }  // namespace host

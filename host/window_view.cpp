@@ -3,6 +3,7 @@
 #include "host/window_view.h"
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -13,6 +14,8 @@ namespace {
 constexpr int TITLE_BAR_ROOM = 40;  // pixels kept free for the window manager's decorations
 constexpr uint64_t NS_PER_S = 1000000000;
 constexpr int MAX_SCREENSHOTS = 100000;
+constexpr int BAND_GAP = 8;
+constexpr size_t MAX_BANDS = 16;
 
 }  // namespace
 
@@ -31,6 +34,56 @@ Area screen_area(int width, int height) {
     a.x = (width - a.w) / 2;
     a.y = (height - a.h) / 2;
     return a;
+}
+
+std::vector<RowBand> scale_nearest(const platform::Frame& frame, const platform::Frame* before,
+                                   uint32_t* surface, int stride, const Area& area,
+                                   std::vector<int>& columns) {
+    std::vector<RowBand> bands;
+    const int sw = frame.width, sh = frame.height;
+    const size_t count = size_t(sw) * size_t(sh);
+    if (sw <= 0 || sh <= 0 || area.w <= 0 || area.h <= 0 || frame.pixels.size() < count) {
+        return bands;
+    }
+    if (before && (before->width != sw || before->height != sh || before->pixels.size() < count)) {
+        before = nullptr;
+    }
+    columns.resize(size_t(area.w));
+    for (int x = 0; x < area.w; ++x) {
+        columns[size_t(x)] = int((int64_t(2 * x + 1) * sw) / (int64_t(2) * area.w));
+    }
+    const size_t row_bytes = size_t(sw) * sizeof(uint32_t);
+    const uint32_t* previous = nullptr;  // the target row last made from source row `made`
+    int made = -1, checked = -1;
+    bool changed = true;
+    for (int y = 0; y < area.h; ++y) {
+        int row = int((int64_t(2 * y + 1) * sh) / (int64_t(2) * area.h));
+        if (row != checked) {
+            checked = row;
+            const uint32_t* in = frame.pixels.data() + size_t(row) * size_t(sw);
+            changed = !before || std::memcmp(in, before->pixels.data() + size_t(row) * size_t(sw),
+                                             row_bytes) != 0;
+        }
+        if (!changed) continue;
+        uint32_t* out = surface + size_t(area.y + y) * size_t(stride) + size_t(area.x);
+        if (row == made) {
+            std::memcpy(out, previous, size_t(area.w) * sizeof(uint32_t));
+        } else {
+            const uint32_t* in = frame.pixels.data() + size_t(row) * size_t(sw);
+            for (int x = 0; x < area.w; ++x) out[x] = in[columns[size_t(x)]];
+            previous = out;
+            made = row;
+        }
+        int top = area.y + y;
+        // Bands a few rows apart go out as one: fewer, larger updates of the window.
+        if (!bands.empty() && top - bands.back().bottom <= BAND_GAP) {
+            bands.back().bottom = top + 1;
+        } else {
+            bands.push_back({top, top + 1});
+        }
+    }
+    if (bands.size() > MAX_BANDS) bands = {{bands.front().top, bands.back().bottom}};
+    return bands;
 }
 
 int pointer_to_driver(int p, int origin, int length, int lo, int hi) {

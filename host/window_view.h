@@ -1,10 +1,11 @@
-// Geometry and timing of the window host: the 4:3 screen area inside the window, the pointer
-// mapped onto the mouse driver's ranges, the window's first size, the display's frame period
-// and the screenshot file names.
+// Geometry and timing of the window host: the 4:3 screen area inside the window, the picture
+// scaled into it, the pointer mapped onto the mouse driver's ranges, the window's first size,
+// the display's frame period and the screenshot file names.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/machine.h"
 
@@ -16,6 +17,21 @@ struct Area {
 
 // The largest 4:3 rectangle centred in a width x height surface (black bars around it).
 Area screen_area(int width, int height);
+
+// A run of surface rows [top, bottom).
+struct RowBand {
+    int top = 0, bottom = 0;
+};
+
+// Nearest-neighbour scaling of `frame` onto `area` of a 32-bit 0x00RRGGBB surface whose rows
+// are `stride` pixels apart: each target pixel takes the source pixel under its centre. Rows
+// that repeat a source row are copied whole. With `before` (the frame the surface shows now,
+// of the same size) only the rows whose source row differs are written. Returns the surface
+// rows written, as a few bands (nearby ones merged). `columns` is scratch kept by the caller;
+// `area` must lie inside the surface.
+std::vector<RowBand> scale_nearest(const platform::Frame& frame, const platform::Frame* before,
+                                   uint32_t* surface, int stride, const Area& area,
+                                   std::vector<int>& columns);
 
 // One pointer coordinate `p` on an axis where the screen covers [origin, origin + length),
 // mapped onto the driver range lo..hi: each of the hi - lo + 1 driver positions gets an equal

@@ -114,15 +114,41 @@ class KeyPlayerTest : public MachineTest {
     std::unique_ptr<host::HeadlessHost> headless;
 };
 
-TEST_F(KeyPlayerTest, KeysAreTypedAheadUpToAWaitThatCountsKeyTests) {
+TEST_F(KeyPlayerTest, KeysAreTypedOneAtATimeWhenTheProgramBlocksAndAWaitCountsKeyTests) {
     play("ab{wait 3}c");
-    EXPECT_EQ(machine.keys_queued(), 2u);
+    EXPECT_EQ(machine.keys_queued(), 0u);
+    EXPECT_FALSE(key_waiting());  // a program that only polls is not typed into
     EXPECT_EQ(read_key(), 0x1E00 | 'a');
+    EXPECT_FALSE(key_waiting());  // 'b' waits until the program asks again
     EXPECT_EQ(read_key(), 0x3000 | 'b');
-    EXPECT_FALSE(key_waiting());
+    EXPECT_FALSE(key_waiting());  // the hold counts from the key before it
     EXPECT_FALSE(key_waiting());
     EXPECT_TRUE(key_waiting());  // the third test lets 'c' through
     EXPECT_EQ(read_key(), 0x2E00 | 'c');
+}
+
+// A command that computes between two key reads (a plot polls the keyboard every step and
+// swallows what it finds) must not eat the keys meant for the next read.
+TEST_F(KeyPlayerTest, PollingBetweenTwoReadsLeavesTheNextKeysAlone) {
+    play("G H");
+    EXPECT_EQ(read_key(), 0x2200 | 'G');
+    for (int i = 0; i < 1000; ++i) ASSERT_FALSE(key_waiting());
+    EXPECT_EQ(read_key(), 0x3900 | ' ');
+    EXPECT_EQ(read_key(), 0x2300 | 'H');
+}
+
+// A frame loop polls and never blocks: each shown frame gets the keys up to the next hold.
+TEST_F(KeyPlayerTest, AFrameTypesTheKeysUpToTheNextHold) {
+    play("++{wait 1}-");
+    EXPECT_FALSE(key_waiting());
+    headless->on_frame(1);
+    EXPECT_EQ(machine.keys_queued(), 2u);
+    EXPECT_EQ(read_key(), 0x0D00 | '+');
+    EXPECT_EQ(read_key(), 0x0D00 | '+');
+    headless->on_frame(2);  // the hold is still pending: nothing more
+    EXPECT_EQ(machine.keys_queued(), 0u);
+    EXPECT_TRUE(key_waiting());
+    EXPECT_EQ(read_key(), 0x0C00 | '-');
 }
 
 TEST_F(KeyPlayerTest, ABlockedReadReleasesAPendingWaitAndAnEmptyScriptEndsTheRun) {
@@ -148,7 +174,7 @@ void break_hook() {
 TEST_F(KeyPlayerTest, CtrlBreakIsPressedWhileTheProgramWaitsForTheKeyAfterIt) {
     break_hook_calls = 0;
     play("a{Ctrl-Break}b");
-    EXPECT_EQ(machine.keys_queued(), 1u);
+    EXPECT_EQ(machine.keys_queued(), 0u);
     uint32_t hook = platform::handler_address(break_hook);
     platform::Regs r;
     r.ax = 0x251B;
@@ -166,6 +192,7 @@ TEST_F(KeyPlayerTest, CtrlBreakIsPressedWhileTheProgramWaitsForTheKeyAfterIt) {
 
 TEST_F(KeyPlayerTest, CtrlBreakReachesAPollingProgramOnceTheKeysBeforeItAreRead) {
     play("a{Ctrl-Break}");
+    headless->on_frame(1);
     EXPECT_TRUE(key_waiting());
     EXPECT_TRUE(key_waiting());
     EXPECT_EQ(machine.default_breaks(), 0u);

@@ -213,22 +213,52 @@ TEST(Launcher, AScreenshotThatCannotBeWrittenFailsTheRunWithStatusThree) {
     EXPECT_NE(o.err.find("/nonexistent-dir/shot.png"), std::string::npos) << o.err;
 }
 
-}  // namespace
-
-TEST(Launcher, NoWindowMeansOneLineOnStderrStatusTwoAndNothingRun) {
-    // An SDL video driver that does not exist: the window cannot open on any machine.
-    const char* saved = std::getenv("SDL_VIDEODRIVER");
-    std::string saved_value = saved ? saved : "";
-    setenv("SDL_VIDEODRIVER", "no-such-video-driver", 1);
-    entry_ran = false;
-    Outcome o = run({}, entry_mark);
-    if (saved) {
-        setenv("SDL_VIDEODRIVER", saved_value.c_str(), 1);
-    } else {
-        unsetenv("SDL_VIDEODRIVER");
+// Sets environment variables for one scope and puts the old values back.
+class ScopedEnv {
+  public:
+    void set(const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        saved_.push_back({name, old ? old : "", old != nullptr});
+        if (value) {
+            setenv(name, value, 1);
+        } else {
+            unsetenv(name);
+        }
     }
-    EXPECT_EQ(o.status, 2);
-    EXPECT_FALSE(entry_ran);
-    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
-    EXPECT_NE(o.err.find("testprog: "), std::string::npos) << o.err;
+    ~ScopedEnv() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->existed) {
+                setenv(it->name.c_str(), it->value.c_str(), 1);
+            } else {
+                unsetenv(it->name.c_str());
+            }
+        }
+    }
+
+  private:
+    struct Saved {
+        std::string name, value;
+        bool existed;
+    };
+    std::vector<Saved> saved_;
+};
+
+// Without a display, and with a video driver that cannot start, no window opens: one line on
+// stderr, status 2, nothing run (rather than a run on an invisible screen).
+TEST(Launcher, NoWindowMeansOneLineOnStderrStatusTwoAndNothingRun) {
+    const char* drivers[] = {nullptr, "no-such-video-driver"};
+    for (const char* driver : drivers) {
+        ScopedEnv env;
+        env.set("DISPLAY", nullptr);
+        env.set("WAYLAND_DISPLAY", nullptr);
+        env.set("SDL_VIDEODRIVER", driver);
+        entry_ran = false;
+        Outcome o = run({}, entry_mark);
+        EXPECT_EQ(o.status, 2) << (driver ? driver : "no driver");
+        EXPECT_FALSE(entry_ran);
+        EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+        EXPECT_NE(o.err.find("--headless"), std::string::npos) << o.err;
+    }
 }
+
+}  // namespace
