@@ -131,10 +131,12 @@ Options:
 Key script: printable ASCII characters stand for themselves as typed on a US keyboard;
 {{ is a literal brace; named keys: {Esc} {Enter} {Backspace} {Tab} {Up} {Down} {Left}
 {Right} {Home} {End} {PgUp} {PgDn} {Ins} {Del} {F1}..{F12} {Ctrl-Break}.
-Keys are typed ahead into the keyboard buffer. {wait N} holds the rest of the script back
-until the program has tested for a key N more times; {Ctrl-Break} is pressed once the keys
-before it have been read and the program looks for a key again. If the program blocks
-reading a key while the script is held back, the held keys are released at once.
+Keys are typed when the program is ready: one key each time it waits for a key with an
+empty buffer, the keys up to the next hold each time a frame loop shows a frame. {wait N}
+holds the rest of the script back until the program has tested for a key N more times, then
+types the keys up to the next hold; {Ctrl-Break} is pressed once the keys before it have been
+read and the program looks for a key again. If the program blocks reading a key while the
+script is held back, the hold is released at once.
 
 Mouse script: from frame F on, the driver reports position X,Y (clamped to the driver's
 ranges) and button bits B (1 left, 2 right, 4 middle). Frame 1 lasts until the first wait
