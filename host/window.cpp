@@ -45,10 +45,6 @@ struct MouseWatch {
     bool driver_found = false;
 };
 
-bool same_frame(const platform::Frame& a, const platform::Frame& b) {
-    return a.width == b.width && a.height == b.height && a.pixels == b.pixels;
-}
-
 // The program's name as it may stand in a file name.
 std::string file_name_part(const std::string& title) {
     std::string out;
@@ -71,6 +67,47 @@ uint16_t button_bit(uint8_t button) {
         default:
             return 0;
     }
+}
+
+// Whether SDL's video driver `name` shows a window someone can see, and its display is named
+// in the environment. Without this SDL falls back to its offscreen driver, and the program
+// would run on in an invisible window that no key can ever reach.
+bool visible_driver(const char* name) {
+    auto named = [](const char* variable) {
+        const char* value = SDL_getenv(variable);
+        return value && *value;
+    };
+    if (std::strcmp(name, "x11") == 0) return named("DISPLAY");
+    if (std::strcmp(name, "wayland") == 0) return named("WAYLAND_DISPLAY");
+    for (const char* hidden : {"offscreen", "dummy", "evdev", "KMSDRM", "KMSDRM_LEGACY"}) {
+        if (std::strcmp(name, hidden) == 0) return false;
+    }
+    return true;
+}
+
+// Starts SDL's video on the first driver that opens a visible display; a driver chosen in
+// SDL_VIDEODRIVER is taken as it is. False with `why` set when none opens.
+bool start_video(std::string& why) {
+    const char* chosen = SDL_getenv("SDL_VIDEODRIVER");
+    if (chosen && *chosen) {
+        if (SDL_Init(SDL_INIT_VIDEO) == 0) return true;
+        why = SDL_GetError();
+        return false;
+    }
+    if (SDL_Init(0) != 0) {
+        why = SDL_GetError();
+        return false;
+    }
+    why = "no display found";
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* name = SDL_GetVideoDriver(i);
+        if (!name || !visible_driver(name)) continue;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, name);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        why = std::string(name) + ": " + SDL_GetError();
+    }
+    SDL_Quit();
+    return false;
 }
 
 class WindowHost final : public platform::Host {
@@ -96,7 +133,7 @@ class WindowHost final : public platform::Host {
     void on_key(const SDL_KeyboardEvent& key);
     void on_text(const char* text);
     void on_pointer(int x, int y);
-    // Scans the machine's display out and shows it if it differs from what is shown.
+    // Scans the machine's display out and shows what differs from what is shown.
     void refresh();
     // Shows the last picture scanned out; with `before`, the picture the window shows now, only
     // what differs from it is drawn.
@@ -382,7 +419,7 @@ void WindowHost::update_pointer_visibility() {
 void WindowHost::refresh() {
     if (SDL_GetWindowFlags(window_) & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) return;
     machine_.scan_out(scratch_);
-    if (have_shown_ && same_frame(scratch_, shown_)) return;
+    // What the window shows moves to scratch_, for drawing only what differs from it.
     std::swap(shown_, scratch_);
     const bool had_picture = have_shown_;
     have_shown_ = true;
@@ -428,6 +465,10 @@ void WindowHost::draw(const platform::Frame* before) {
         return;
     }
     if (picture) {
+        if (before && before->width == shown_.width && before->height == shown_.height &&
+            before->pixels == shown_.pixels) {
+            return;
+        }
         // Another pixel format: let SDL convert while it scales.
         SDL_Surface* source =
             SDL_CreateRGBSurfaceWithFormatFrom(shown_.pixels.data(), shown_.width, shown_.height,
@@ -470,9 +511,9 @@ std::unique_ptr<platform::Host> open_window(platform::Machine& machine,
     // The first click on the window is a click for the program, not only a focus change.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) {
-        error = std::string("cannot open a window (") + SDL_GetError() +
-                "); run with --headless to go without a display";
+    std::string why;
+    if (!start_video(why)) {
+        error = "cannot open a window (" + why + "); run with --headless to go without a display";
         return nullptr;
     }
     int width = 960, height = 720;

@@ -26,9 +26,9 @@ struct RowBand {
 // Nearest-neighbour scaling of `frame` onto `area` of a 32-bit 0x00RRGGBB surface whose rows
 // are `stride` pixels apart: each target pixel takes the source pixel under its centre. Rows
 // that repeat a source row are copied whole. With `before` (the frame the surface shows now,
-// of the same size) only the rows whose source row differs are written. Returns the surface
-// rows written, as a few bands (nearby ones merged). `columns` is scratch kept by the caller;
-// `area` must lie inside the surface.
+// of the same size) only the rows whose source row differs are written, and nothing when the
+// frames are equal. Returns the surface rows written, as a few bands (nearby ones merged).
+// `columns` is scratch kept by the caller; `area` must lie inside the surface.
 std::vector<RowBand> scale_nearest(const platform::Frame& frame, const platform::Frame* before,
                                    uint32_t* surface, int stride, const Area& area,
                                    std::vector<int>& columns);

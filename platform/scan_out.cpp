@@ -61,7 +61,8 @@ void text_scan_out(const Machine::State& s, uint16_t start, Frame& out) {
     constexpr int CELL_W = 9, CELL_H = 16;
     out.width = TEXT_COLUMNS * CELL_W;
     out.height = TEXT_ROWS * CELL_H;
-    out.pixels.assign(size_t(out.width) * size_t(out.height), 0);
+    // Every pixel is written below: no need to clear first (this runs at every idle check).
+    out.pixels.resize(size_t(out.width) * size_t(out.height));
     const std::array<uint32_t, 16> colours = attribute_palette(s);
     const uint8_t* font = font_8x16();
     const bool blink_enabled = (s.attr[0x10] & 0x08) != 0;

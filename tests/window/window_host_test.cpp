@@ -1,8 +1,10 @@
 // The window host driven through SDL's event queue on SDL's dummy video driver (no display
 // needed): keys and text into the BIOS buffer, host keys kept back, the pointer on the mouse
-// driver's ranges, --no-mouse, closing the window, and a key wait woken by an event.
+// driver's ranges (in a resized window too), the system pointer hidden for the program,
+// --no-mouse, closing the window, and a key wait woken by an event.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
@@ -140,7 +142,8 @@ TEST_F(WindowHostTest, KeysAndTextArriveInOrderAsBiosPairs) {
 
 TEST_F(WindowHostTest, HostKeysStayWithTheHostAndCtrlF5SavesTheScreen) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::path(testing::TempDir()) / "vortrel-window-host";
+    fs::path dir =
+        fs::path(testing::TempDir()) / ("vortrel-window-host-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::path before = fs::current_path();
@@ -184,6 +187,45 @@ TEST_F(WindowHostTest, PointerIsPlacedOnTheDriverRanges) {
     motion(width / 2, 0);
     pump();
     EXPECT_EQ(mouse_status(), (std::vector<int>{2, 150, 0}));
+}
+
+TEST_F(WindowHostTest, PointerFollowsAResizedWindowsBars) {
+    open();
+    mouse_call(0x0000);
+    mouse_call(0x0007, 0, 639);
+    mouse_call(0x0008, 0, 239);
+    // A square window: the 4:3 screen is 800x600 with bars of 100 above and below.
+    SDL_SetWindowSize(SDL_GetWindowFromID(1), 800, 800);
+    pump();
+    motion(400, 100);
+    pump();
+    EXPECT_EQ(mouse_status(), (std::vector<int>{0, 320, 0}));
+    motion(799, 699);
+    pump();
+    EXPECT_EQ(mouse_status(), (std::vector<int>{0, 639, 239}));
+    motion(0, 790);  // on the lower bar
+    pump();
+    EXPECT_EQ(mouse_status(), (std::vector<int>{0, 0, 239}));
+}
+
+TEST_F(WindowHostTest, SystemPointerHiddenOnlyWhileTheProgramHidesADriversPointer) {
+    open();
+    motion(width / 2, height / 2);
+    pump();
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE) << "no driver reset yet";
+    mouse_call(0x0000);
+    pump();
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE) << "reset: the driver's pointer is hidden";
+    mouse_call(0x0001);
+    pump();
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE) << "shown by the program";
+    mouse_call(0x0002);
+    SDL_Event leave{};
+    leave.type = SDL_WINDOWEVENT;
+    leave.window.event = SDL_WINDOWEVENT_LEAVE;
+    SDL_PushEvent(&leave);
+    pump();
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE) << "outside the window";
 }
 
 TEST_F(WindowHostTest, NoMouseMeansNoDriver) {

@@ -2,10 +2,13 @@
 // letterboxed screen area, pointer mapping, the first window size, frame periods and
 // screenshot names.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "host/window_keys.h"
 #include "host/window_view.h"
@@ -158,6 +161,49 @@ TEST(WindowView, ScreenAreaIsTheLargestCentred4By3) {
     }
 }
 
+TEST(WindowView, ScalingIsNearestNeighbourAndRedrawsOnlyChangedRows) {
+    constexpr uint32_t A = 0xA, B = 0xB, C = 0xC, D = 0xD, E = 0xE, F = 0xF, S = 0x5E5E5E;
+    platform::Frame frame{3, 2, {A, B, C, D, E, F}};
+    // A 6x3 area at (1, 1) of an 8x5 surface: columns 0 0 1 1 2 2, rows 0 1 1.
+    std::vector<uint32_t> surface(8 * 5, S);
+    std::vector<int> columns;
+    host::Area area{1, 1, 6, 3};
+    std::vector<host::RowBand> bands =
+        host::scale_nearest(frame, nullptr, surface.data(), 8, area, columns);
+    const std::vector<uint32_t> want = {
+        S, S, S, S, S, S, S, S,  //
+        S, A, A, B, B, C, C, S,  //
+        S, D, D, E, E, F, F, S,  //
+        S, D, D, E, E, F, F, S,  //
+        S, S, S, S, S, S, S, S,
+    };
+    EXPECT_EQ(surface, want);
+    ASSERT_EQ(bands.size(), 1u);
+    EXPECT_EQ(bands[0].top, 1);
+    EXPECT_EQ(bands[0].bottom, 4);
+
+    // Against the frame shown: an equal frame draws nothing, a change in the second source
+    // row redraws only the two target rows made from it.
+    std::fill(surface.begin(), surface.end(), S);
+    EXPECT_TRUE(host::scale_nearest(frame, &frame, surface.data(), 8, area, columns).empty());
+    EXPECT_EQ(surface, std::vector<uint32_t>(8 * 5, S));
+    platform::Frame changed = frame;
+    changed.pixels[4] = A;
+    bands = host::scale_nearest(changed, &frame, surface.data(), 8, area, columns);
+    ASSERT_EQ(bands.size(), 1u);
+    EXPECT_EQ(bands[0].top, 2);
+    EXPECT_EQ(bands[0].bottom, 4);
+    EXPECT_EQ(surface[1 * 8 + 1], S);
+    EXPECT_EQ(surface[2 * 8 + 3], A);
+    EXPECT_EQ(surface[3 * 8 + 6], F);
+
+    // Shrinking takes the pixel under each target pixel's centre.
+    platform::Frame wide{4, 1, {A, B, C, D}};
+    std::vector<uint32_t> small(2, S);
+    host::scale_nearest(wide, nullptr, small.data(), 2, host::Area{0, 0, 2, 1}, columns);
+    EXPECT_EQ(small, (std::vector<uint32_t>{B, D}));
+}
+
 TEST(WindowView, PointerMapsOntoTheDriverRange) {
     struct Case {
         int p, origin, length, lo, hi, want;
@@ -216,7 +262,8 @@ TEST_F(WindowFrameTest, FramePeriodFollowsTheModesTimings) {
 
 TEST(WindowView, ScreenshotTakesTheFirstFreeNumber) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::path(testing::TempDir()) / "vortrel-window-shots";
+    fs::path dir =
+        fs::path(testing::TempDir()) / ("vortrel-window-shots-" + std::to_string(getpid()));
     fs::remove_all(dir);
     fs::create_directories(dir);
     EXPECT_EQ(host::screenshot_path(dir.string(), "chaoplot"),

@@ -1,12 +1,15 @@
 #!/usr/bin/env bash
-# The programs in a real window under Xvfb: chaoplot draws its default graph after G and ends
-# on Esc with status 0; chain2d follows a drag of the left button with node 0 and ends the
-# same way. Screens are checked in screenshots of the window. A program whose binary is not
-# built is skipped with a message.
+# The programs in a real window under Xvfb: chaoplot shows its menu, draws its default graph
+# after G, is seen drawing a long plot while it runs, and ends on Esc with status 0; chain2d
+# follows a drag of the left button with node 0 and ends the same way, as does string1d whose
+# left end follows the pointer; without a display a program says to use --headless. Screens
+# are checked in screenshots of the window. A program whose binary is not built is skipped
+# with a message.
 #
 #   tests/window/xvfb_test.sh BUILD_DIR [--measure]
 #
 # --measure also prints the CPU that the chaoplot menu and a running chain2d use over 10 s.
+# With XVFB_TEST_KEEP=DIR the screenshots are kept in DIR.
 set -u
 
 build=$(cd "${1:-build}" && pwd) || exit 2
@@ -22,9 +25,16 @@ cleanup() {
     [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
     wait 2>/dev/null
+    if [ -n "${XVFB_TEST_KEEP:-}" ]; then
+        mkdir -p "$XVFB_TEST_KEEP" && cp "$work"/*.png "$XVFB_TEST_KEEP"/ 2>/dev/null
+    fi
     rm -rf "$work"
 }
 trap cleanup EXIT
+
+# A sanitized build: libdbus (which SDL opens) keeps a buffer to the end, not ours to free.
+printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
+export LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
@@ -144,9 +154,20 @@ test_chaoplot() {
     at_least "$all" 0.3 && fail "chaoplot: the screen is not mostly black ($all)"
     at_least "$all" 0.002 || fail "chaoplot: too little of the graph ($all)"
 
-    xdotool key --delay 100 space
-    sleep 0.5
-    xdotool key Escape
+    # A plot in progress is seen drawing: erase, make the run long (duration 1e7 puts some
+    # thousands of time units in each column), plot, and look twice while it runs.
+    xdotool key --delay 100 space h 8 1 0 0 0 0 0 0 0 Return g
+    sleep 1
+    shot live1
+    sleep 1.5
+    shot live2
+    local live1 live2
+    live1=$(white_share live1 0 0 640 480)
+    live2=$(white_share live2 0 0 640 480)
+    at_least "$live1" 0.0005 || fail "chaoplot: nothing drawn 1 s into a long plot ($live1)"
+    at_least "$live1" "$live2" && fail "chaoplot: a long plot does not grow on the screen ($live1, then $live2)"
+    # Esc ends the run, any key returns to the menu, Esc ends the program.
+    xdotool key --delay 200 Escape space Escape
     finish_app chaoplot
 }
 
@@ -163,6 +184,8 @@ test_chain2d() {
         ax=$(((WIDTH - area_w) / 2 + $1 * area_w / 320))
         ay=$(((HEIGHT - area_h) / 2 + $2 * area_h / 240))
     }
+    # Drag node 0 from the centre to P1, then to P2, which lies off the line through P1 and
+    # the centre (the chain stretches along that line and overshoots its ends).
     area_at 160 120
     local cx=$ax cy=$ay
     area_at 60 50
@@ -170,17 +193,19 @@ test_chain2d() {
         mousemove --window "$wid" "$ax" "$ay" sleep 0.5 mouseup 1
     sleep 0.3
     shot drag1
-    area_at 260 200
+    area_at 260 60
     xdotool mousemove --window "$wid" "$ax" "$ay" mousedown 1 sleep 0.5 mouseup 1
     sleep 0.3
     shot drag2
-    local s1 s2 s2_first
-    s1=$(white_share drag1 55 45 11 11)
-    s2=$(white_share drag2 255 195 11 11)
-    s2_first=$(white_share drag2 0 0 320 240)
-    at_least "$s1" 0.005 || fail "chain2d: no chain at node 0 after the first drag ($s1)"
-    at_least "$s2" 0.005 || fail "chain2d: no chain at node 0 after the second drag ($s2)"
-    at_least "$s2_first" 0.0005 || fail "chain2d: no white lines after the second drag"
+    local p1_before p2_before p2_after all_after
+    p1_before=$(white_share drag1 55 45 11 11)
+    p2_before=$(white_share drag1 250 50 21 21)
+    p2_after=$(white_share drag2 255 55 11 11)
+    all_after=$(white_share drag2 0 0 320 240)
+    at_least "$p1_before" 0.005 || fail "chain2d: no chain at node 0 after the first drag ($p1_before)"
+    at_least "$p2_before" 0.0001 && fail "chain2d: white at P2 before node 0 was dragged there"
+    at_least "$p2_after" 0.005 || fail "chain2d: no chain at node 0 after the second drag ($p2_after)"
+    at_least "$all_after" 0.001 || fail "chain2d: no white lines after the second drag ($all_after)"
     if [ "$measure" = --measure ]; then
         note "chain2d (mouse, chain swinging) CPU over 10 s: $(cpu_percent "$app_pid" 10)% of a core"
     fi
@@ -195,9 +220,73 @@ test_chain2d() {
     fi
 }
 
+# time_run NAME [ARGS...]: the CPU of a whole 10-second run as /usr/bin/time reports it.
+time_run() {
+    local name=$1
+    shift
+    (cd "$work" && exec /usr/bin/time -f "%U %S %e" -o "$work/time" "$build/$name" "$@" \
+        2>/dev/null) &
+    local pid=$! wid=
+    for _ in $(seq 100); do
+        wid=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -n1)
+        [ -n "$wid" ] && break
+        sleep 0.1
+    done
+    [ -n "$wid" ] || { fail "$name: no window for the timed run"; kill "$pid"; return; }
+    xdotool windowfocus --sync "$wid" 2>/dev/null
+    sleep 10
+    xdotool key Escape
+    wait "$pid"
+    awk '{ printf "%.2f%% of a core (user %s s, system %s s, elapsed %s s)", 100 * ($1 + $2) / $3, $1, $2, $3 }' "$work/time"
+}
+
+# Without a display, or with one nobody serves: one line on stderr that points to
+# --headless, and status 2 (not a run on in some invisible fallback window).
+test_no_display() {
+    [ -x "$build/chaoplot" ] || return
+    local status lines display
+    for display in "" ":59999"; do
+        env -u WAYLAND_DISPLAY DISPLAY="$display" timeout 20 "$build/chaoplot" </dev/null \
+            >/dev/null 2>"$work/nodisplay"
+        status=$?
+        lines=$(wc -l <"$work/nodisplay")
+        [ "$status" -eq 2 ] || fail "display '$display': exit status $status, expected 2"
+        [ "$lines" -eq 1 ] && grep -q -- --headless "$work/nodisplay" ||
+            fail "display '$display': expected one line suggesting --headless, got: $(cat "$work/nodisplay")"
+    done
+}
+
+test_string1d() {
+    [ -x "$build/string1d" ] || { note "SKIP string1d: $build/string1d is not built"; return; }
+    note "string1d"
+    start_app string1d || return
+    SCREEN_W=320 SCREEN_H=240
+    # The string lies flat in row 120 until the mouse moves; then its left end follows the
+    # pointer's row, no button needed.
+    shot flat
+    local left_flat high_flat left_moved
+    left_flat=$(white_share flat 0 115 10 11)
+    high_flat=$(white_share flat 0 35 10 11)
+    xdotool mousemove --window "$wid" $((WIDTH / 2)) $((HEIGHT * 40 / 240))
+    sleep 0.5
+    shot moved
+    left_moved=$(white_share moved 0 35 10 11)
+    at_least "$left_flat" 0.01 || fail "string1d: no flat string in row 120 ($left_flat)"
+    at_least "$high_flat" 0.0001 && fail "string1d: white in row 40 before the mouse moved"
+    at_least "$left_moved" 0.005 || fail "string1d: the left end did not follow the mouse to row 40"
+    xdotool key Escape
+    finish_app string1d
+}
+
+test_no_display
 test_chaoplot
 test_chain2d
-[ -x "$build/string1d" ] || note "SKIP string1d: $build/string1d is not built"
+test_string1d
+if [ "$measure" = --measure ]; then
+    [ -x "$build/chaoplot" ] && note "/usr/bin/time, chaoplot at its menu: $(time_run chaoplot)"
+    [ -x "$build/chain2d" ] && note "/usr/bin/time, chain2d still (mouse): $(time_run chain2d)"
+    [ -x "$build/chain2d" ] && note "/usr/bin/time, chain2d swinging (--no-mouse): $(time_run chain2d --no-mouse)"
+fi
 
 if [ "$failures" -ne 0 ]; then
     echo "xvfb_test: $failures failure(s)" >&2
