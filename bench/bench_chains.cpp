@@ -2,6 +2,7 @@
 // page clear, on a swinging chain or string taken from a mouseless run.
 #include <benchmark/benchmark.h>
 
+#include "bench/medians.h"
 #include "chains/chains.h"
 #include "platform/machine.h"
 #include "unchained/display.h"
@@ -26,7 +27,7 @@ void BM_chain2d_frame_work(benchmark::State& state) {
     }
     platform::set_current(nullptr);
 }
-BENCHMARK(BM_chain2d_frame_work);
+BENCHMARK(BM_chain2d_frame_work)->Apply(five_medians);
 
 void BM_string1d_frame_work(benchmark::State& state) {
     platform::Machine machine;
@@ -47,6 +48,6 @@ void BM_string1d_frame_work(benchmark::State& state) {
     }
     platform::set_current(nullptr);
 }
-BENCHMARK(BM_string1d_frame_work);
+BENCHMARK(BM_string1d_frame_work)->Apply(five_medians);
 
 }  // namespace

@@ -1,10 +1,12 @@
-// Planar graphics timings: a line across the whole 640-pixel width (four plane passes; the
-// target is under 15 us) and a save plus restore of the whole screen (under 200 us).
+// Planar graphics: draw_line across the whole 640-pixel width (four plane passes; the
+// plotters draw one line per step) and a save plus restore of the whole screen (one of each
+// per plot).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <vector>
 
+#include "bench/medians.h"
 #include "planar/planar.h"
 #include "platform/machine.h"
 
@@ -19,7 +21,7 @@ struct PlanarScreen {
     platform::Machine machine;
 };
 
-void BM_FullWidthLine(benchmark::State& state) {
+void BM_draw_line_full_width(benchmark::State& state) {
     PlanarScreen screen;
     int16_t y = 0;
     for (auto _ : state) {
@@ -29,9 +31,21 @@ void BM_FullWidthLine(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(screen.machine.plane(0)[0]);
 }
-BENCHMARK(BM_FullWidthLine)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_draw_line_full_width)->Unit(benchmark::kMicrosecond)->Apply(five_medians);
 
-void BM_SaveRestoreFullScreen(benchmark::State& state) {
+// The short segments of a plot: a few pixels each, as the displacement graph draws them.
+void BM_draw_line_short(benchmark::State& state) {
+    PlanarScreen screen;
+    int16_t x = 0;
+    for (auto _ : state) {
+        draw_line(x, 200, int16_t(x + 3), 202, 0x0F, 0);
+        x = int16_t((x + 3) % 636);
+    }
+    benchmark::DoNotOptimize(screen.machine.plane(0)[0]);
+}
+BENCHMARK(BM_draw_line_short)->Apply(five_medians);
+
+void BM_save_restore_full_screen(benchmark::State& state) {
     PlanarScreen screen;
     std::vector<uint8_t> image(4 + 4 * 80 * 480);
     for (auto _ : state) {
@@ -40,6 +54,6 @@ void BM_SaveRestoreFullScreen(benchmark::State& state) {
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_SaveRestoreFullScreen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_save_restore_full_screen)->Unit(benchmark::kMicrosecond)->Apply(five_medians);
 
 }  // namespace

@@ -1,8 +1,11 @@
 // Benchmarks of the emulated PC's hot paths: the console-status poll an integration makes
-// every step, a planar pixel read-modify-write through the ports, and a 640x480 scan-out.
+// every step, a planar pixel read-modify-write through the ports, and the scan-out of the
+// planar 640x480 screen and of the chain programs' unchained 320x240 one.
 #include <benchmark/benchmark.h>
 
+#include "bench/medians.h"
 #include "platform/machine.h"
+#include "unchained/display.h"
 
 using namespace platform;
 
@@ -15,7 +18,7 @@ void set_mode(uint8_t mode) {
 }
 
 // 21h/0Bh with no key waiting (target: under 20 ns a call).
-void BM_ConsoleStatusPoll(benchmark::State& state) {
+void BM_console_status_poll(benchmark::State& state) {
     Machine machine;
     set_current(&machine);
     Regs r;
@@ -26,10 +29,10 @@ void BM_ConsoleStatusPoll(benchmark::State& state) {
     }
     set_current(nullptr);
 }
-BENCHMARK(BM_ConsoleStatusPoll);
+BENCHMARK(BM_console_status_poll)->Apply(five_medians);
 
 // One planar pixel: map mask, read map, read, write (target: under 10 ns).
-void BM_PlanarReadModifyWrite(benchmark::State& state) {
+void BM_planar_read_modify_write(benchmark::State& state) {
     Machine machine;
     set_current(&machine);
     set_mode(0x12);
@@ -45,10 +48,10 @@ void BM_PlanarReadModifyWrite(benchmark::State& state) {
     }
     set_current(nullptr);
 }
-BENCHMARK(BM_PlanarReadModifyWrite);
+BENCHMARK(BM_planar_read_modify_write)->Apply(five_medians);
 
 // The whole mode 12h screen into RGB (target: under 2 ms).
-void BM_ScanOutPlanar640x480(benchmark::State& state) {
+void BM_scan_out_planar_640x480(benchmark::State& state) {
     Machine machine;
     set_current(&machine);
     set_mode(0x12);
@@ -61,6 +64,25 @@ void BM_ScanOutPlanar640x480(benchmark::State& state) {
     }
     set_current(nullptr);
 }
-BENCHMARK(BM_ScanOutPlanar640x480)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_scan_out_planar_640x480)->Unit(benchmark::kMicrosecond)->Apply(five_medians);
+
+// The chain programs' screen: 320x240 unchained, scan-doubled to 480 lines (target: under
+// 2 ms, once a frame).
+void BM_scan_out_unchained_320x240(benchmark::State& state) {
+    Machine machine;
+    set_current(&machine);
+    set_mode(0x13);
+    unchain_display();
+    set_vertical_mode(5);
+    for (int p = 0; p < 4; ++p)
+        for (uint32_t o = 0; o < 65536; ++o) machine.plane(p)[o] = uint8_t(o * (p + 5));
+    Frame frame;
+    for (auto _ : state) {
+        machine.scan_out(frame);
+        benchmark::DoNotOptimize(frame.pixels.data());
+    }
+    set_current(nullptr);
+}
+BENCHMARK(BM_scan_out_unchained_320x240)->Unit(benchmark::kMicrosecond)->Apply(five_medians);
 
 }  // namespace

@@ -1,36 +1,78 @@
-// The full default bifurcation sweep as the "G" key runs it: 640 adaptive runs of 50 time
-// units, one per screen column, drawn on the planar screen. Sequential; the reference for a
-// parallel sweep.
+// The bifurcation sweep (640 complete runs, one per column, drawn on the planar screen): the
+// default one (adaptive) and a constant-step one (accuracy 0.001, 50000 steps a column), each
+// sequential and on the workers the program uses (one per hardware thread but one). A
+// parallel sweep reports its speed-up over the sequential sweep measured just before it in
+// the same run, and that speed-up per hardware thread (the drawing thread included).
 #include <benchmark/benchmark.h>
 
-#include "chaoplot/menu.h"
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+#include "bench/medians.h"
+#include "chaoplot/integrate.h"
 #include "chaoplot/params.h"
-#include "common/memory.h"
+#include "chaoplot/plot.h"
+#include "chaoplot/sweep.h"
+#include "planar/planar.h"
 #include "platform/machine.h"
 
 namespace {
 
-void BM_default_bifurcation_sweep(benchmark::State& state) {
+using Clock = std::chrono::steady_clock;
+
+enum class Kind { default_sweep, constant_sweep };
+
+// The sequential sweep's median time of each kind, for the parallel one that follows.
+double sequential_seconds[2] = {0, 0};
+
+void BM_sweep(benchmark::State& state, Kind kind, bool parallel) {
     platform::Machine machine;
     platform::set_current(&machine);
-    screen_copy = static_cast<ScreenImage*>(checked_far_alloc(153604));
     set_video_mode(0x12);
-    save_screen(0, 0, screen_copy, 640, 480);
-    for (auto _ : state) {
-        params = DEFAULT_PARAMS;
-        choices = DEFAULT_CHOICES;
-        choices.graph_type = 4;
-        // With no key queued the sweep runs to its end, and the wait for a key after it ends
-        // the run (there is no host to deliver one).
-        try {
-            run_plot();
-        } catch (const platform::ProgramExit&) {
-        }
+    params = DEFAULT_PARAMS;
+    Integrator run = integrate_adaptive;
+    if (kind == Kind::constant_sweep) {
+        params.accuracy = 0.001;
+        run = integrate_fixed;
     }
-    release_far_block(screen_copy);
-    screen_copy = nullptr;
+    unsigned workers = std::max(1u, sweep_workers());
+    std::vector<double> times;
+    for (auto _ : state) {
+        Clock::time_point start = Clock::now();
+        if (parallel) {
+            run_sweep_parallel(quartic_accel, run, workers);
+        } else {
+            run_sweep_sequential(quartic_accel, run);
+        }
+        times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    double seconds = times[times.size() / 2];
+    double& sequential = sequential_seconds[int(kind)];
+    if (!parallel) {
+        sequential = seconds;
+    } else if (sequential > 0) {
+        state.counters["speedup"] = sequential / seconds;
+        state.counters["speedup_per_thread"] = sequential / seconds / (workers + 1);
+    }
+    state.counters["workers"] = parallel ? workers : 0;
+    params = DEFAULT_PARAMS;
     platform::set_current(nullptr);
 }
-BENCHMARK(BM_default_bifurcation_sweep)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_sweep, default_sequential, Kind::default_sweep, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(five_medians);
+BENCHMARK_CAPTURE(BM_sweep, default_parallel, Kind::default_sweep, true)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(five_medians);
+BENCHMARK_CAPTURE(BM_sweep, constant_0_001_sequential, Kind::constant_sweep, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1)
+    ->Apply(three_medians);
+BENCHMARK_CAPTURE(BM_sweep, constant_0_001_parallel, Kind::constant_sweep, true)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->Apply(three_medians);
 
 }  // namespace

@@ -1,9 +1,11 @@
-// The per-frame work of the chain programs on the unchained screen: one short clipped segment
-// (32 of them a frame) and the clearing of a page (once a frame).
+// The per-frame work of the chain programs on the unchained screen: a short clipped segment
+// (32 of them a frame), one that crosses the screen's edge, and the clearing of a page (once
+// a frame).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
 
+#include "bench/medians.h"
 #include "planar/planar.h"
 #include "platform/machine.h"
 #include "unchained/display.h"
@@ -25,7 +27,7 @@ struct UnchainedScreen {
     ~UnchainedScreen() { platform::set_current(nullptr); }
 };
 
-void BM_DrawClippedLine10(benchmark::State& state) {
+void BM_draw_clipped_line_short(benchmark::State& state) {
     UnchainedScreen screen;
     int16_t y = 100;
     for (auto _ : state) {
@@ -34,21 +36,21 @@ void BM_DrawClippedLine10(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(screen.machine.plane(0)[0x8000 + 100 * 80 + 37]);
 }
-BENCHMARK(BM_DrawClippedLine10);
+BENCHMARK(BM_draw_clipped_line_short)->Apply(five_medians);
 
-void BM_DrawClippedLineCrossingTheEdge(benchmark::State& state) {
+void BM_draw_clipped_line_crossing_the_edge(benchmark::State& state) {
     UnchainedScreen screen;
     for (auto _ : state) draw_clipped_line(0x8000, -4, 10, 6, 14, 15);
 }
-BENCHMARK(BM_DrawClippedLineCrossingTheEdge);
+BENCHMARK(BM_draw_clipped_line_crossing_the_edge)->Apply(five_medians);
 
-void BM_ClearPage(benchmark::State& state) {
+void BM_clear_page(benchmark::State& state) {
     UnchainedScreen screen;
     for (auto _ : state) {
         clear_page(0x8000);
         benchmark::ClobberMemory();
     }
 }
-BENCHMARK(BM_ClearPage)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_clear_page)->Unit(benchmark::kMicrosecond)->Apply(five_medians);
 
 }  // namespace

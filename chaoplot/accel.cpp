@@ -1,26 +1,20 @@
 // The two force laws of the driven, damped oscillator and the classical fourth-order
 // Runge-Kutta step that both integration drivers are made of.
-#include <cmath>
-
 #include "chaoplot/integrate.h"
+#include "chaoplot/integrate_core.h"
 #include "chaoplot/params.h"
 
-// a(t, x, v) = F sin(w t) - b v - V'(x). The order of the additions is part of the result:
-// plots must come out bit for bit the same everywhere, so it is kept exactly.
+// a(t, x, v) = F sin(w t) + ((-b) v - V'(x)). The order of the operations is part of the
+// result: plots must come out bit for bit the same everywhere, so it is kept exactly. The
+// drivers' own copies of these laws (integrate_core.h) are built from the same pieces.
 double cubic_accel(double t, double x, double v) {
-    double s = std::sin(params.drive_frequency * t);
-    double p = s * params.drive_force;
-    double d = (-params.friction) * v;
-    d = (d - x) + x * x;  // V'(x) = x - x^2
-    return p + d;
+    return drive_term(t, params.drive_frequency, params.drive_force) +
+           CubicLaw::rest(x, v, params.friction);
 }
 
 double quartic_accel(double t, double x, double v) {
-    double s = std::sin(params.drive_frequency * t);
-    double p = s * params.drive_force;
-    double d = (-params.friction) * v;
-    d = d - (x * x) * x;  // V'(x) = x^3
-    return p + d;
+    return drive_term(t, params.drive_frequency, params.drive_force) +
+           QuarticLaw::rest(x, v, params.friction);
 }
 
 // Classical RK4 for x' = v, v' = accel(t, x, v). Everything needed is copied into locals

@@ -7,6 +7,7 @@
 #include "chaoplot/menu.h"
 #include "chaoplot/params.h"
 #include "chaoplot/plot.h"
+#include "chaoplot/sweep.h"
 #include "common/console.h"
 #include "common/memory.h"
 
@@ -92,16 +93,11 @@ void draw_graph(AccelFn accel, Integrator run) {
             run(accel, plot_poincare);
             break;
         }
-        case 4: {
-            // One complete run per screen column, the force growing with the column. The
-            // column is kept in prev_x, where plot_bifurcation reads it as the x of its points.
-            KeptValue kept(params.drive_force);
-            for (plot_track.prev_x = 0; plot_track.prev_x < SCREEN_WIDTH; ++plot_track.prev_x) {
-                params.drive_force = (double(plot_track.prev_x) / 640) * kept.value();
-                if (run(accel, plot_bifurcation) != 0) break;
-            }
+        case 4:
+            // One complete run per screen column, the force growing with the column; the
+            // columns are computed on all cores and drawn here in order.
+            run_sweep(accel, run);
             break;
-        }
         default:
             break;
     }

@@ -19,8 +19,10 @@ bool is_space(char c) {
 }
 
 // Beyond this an exponent only decides overflow against underflow, so counting stops there
-// and no run of digits can overflow the count.
-constexpr long EXPONENT_CAP = 100000;
+// and no run of digits can overflow the count. The cap lies far beyond the length of any
+// text in memory: the decimal place of the first significant digit, which the exponent is
+// weighed against, can be as far out as the text is long.
+constexpr long EXPONENT_CAP = 100000000000000000;  // 10^17
 
 }  // namespace
 

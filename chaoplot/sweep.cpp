@@ -1,0 +1,311 @@
+// The bifurcation sweep, sequential and on worker threads. A column's run depends on nothing
+// but the parameters and its force, and a key read during it only decides where it stops, so
+// workers compute whole runs ahead with no keyboard, recording for every pass what the
+// bifurcation plotter would have done; the program's thread then replays each column in
+// order: the plotter's pixels and records at the passes they belong to, and one key test per
+// pass, exactly as the sequential sweep makes them.
+#include "chaoplot/sweep.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdint>
+#include <exception>
+#include <mutex>
+#include <system_error>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "chaoplot/integrate_core.h"
+#include "chaoplot/params.h"
+#include "chaoplot/plot.h"
+#include "common/console.h"
+#include "planar/planar.h"
+
+namespace {
+
+constexpr int16_t COLUMNS = 640;
+constexpr uint8_t KEY_ESC = 27;
+constexpr double TWO_PI = 6.283185307179586;
+constexpr double INT64_LIMIT = 9223372036854775808.0;  // 2^63
+// A worker hands over what it has every this many passes (a fraction of a millisecond of
+// work), so that the column being drawn is drawn while it is computed and its key tests keep
+// coming during a long run.
+constexpr uint64_t PASSES_PER_HANDOVER = 4096;
+// A column ahead of the one being drawn keeps at most about this many undrawn records before
+// its worker waits for the drawing to reach it: a huge duration must not fill memory.
+constexpr size_t MAX_BACKLOG = size_t(1) << 16;
+
+double column_force(int16_t column, double menu_force) {
+    return (double(column) / 640) * menu_force;
+}
+
+// Puts the menu's drive_force back however the sweep ends.
+class KeptForce {
+  public:
+    KeptForce() : kept_(params.drive_force) {}
+    ~KeptForce() { params.drive_force = kept_; }
+    KeptForce(const KeptForce&) = delete;
+    KeptForce& operator=(const KeptForce&) = delete;
+    double value() const { return kept_; }
+
+  private:
+    double kept_;
+};
+
+void sweep_columns(AccelFn accel, Integrator run, double menu_force) {
+    for (plot_track.prev_x = 0; plot_track.prev_x < COLUMNS; ++plot_track.prev_x) {
+        params.drive_force = column_force(plot_track.prev_x, menu_force);
+        if (run(accel, plot_bifurcation) != 0) break;
+    }
+}
+
+// What plot_bifurcation did at one call that changed anything: the first call of a run, or
+// the first call in a new drive cycle, with the pixel it set (when the row converts).
+struct StrobeRecord {
+    uint64_t pass;  // passes of the run completed before the call
+    int16_t cycle;
+    int16_t row;
+    bool drawn;
+};
+
+// One column's records between its worker and the drawing thread, guarded by Sweep::mutex.
+struct ColumnSlot {
+    std::vector<StrobeRecord> records;  // handed over, not drawn yet
+    uint64_t passes = 0;                // passes handed over; each ends in one key test
+    bool done = false;
+};
+
+struct Sweep {
+    Sweep(bool quartic_law, bool adaptive_driver)
+        : base(params),
+          menu_force(params.drive_force),
+          quartic(quartic_law),
+          adaptive(adaptive_driver),
+          slots(COLUMNS) {}
+
+    const SimParams base;  // the parameters as the sweep started
+    const double menu_force;
+    const bool quartic, adaptive;
+
+    std::mutex mutex;
+    std::condition_variable handed_over;    // the drawing thread waits for its column here
+    std::condition_variable drawing_moved;  // a worker with a full backlog waits here
+    std::vector<ColumnSlot> slots;
+    int16_t drawing = 0;
+    std::exception_ptr failure;  // what ended a worker, for the drawing thread to rethrow
+    std::atomic<bool> stop{false};
+    std::atomic<int> next_column{0};
+};
+
+// One column's run on a worker: its own parameters and plotter memory, plot_bifurcation's
+// arithmetic on them, and in place of the key test a pass count and the hand-over.
+class ColumnRun {
+  public:
+    ColumnRun(Sweep& sweep, int16_t column) : sweep_(sweep), column_(column), p_(sweep.base) {
+        p_.drive_force = column_force(column, sweep.menu_force);
+        track_.prev_x = column;
+    }
+
+    template <class Law>
+    void compute() {
+        auto plot = [this](double t, double x, double v, double a) { strobe(t, x, v, a); };
+        auto poll = [this](int16_t& k) { end_pass(k); };
+        if (sweep_.adaptive) {
+            LawForce<Law> force(p_);
+            adaptive_core(p_, track_, force, plot, poll);
+        } else {
+            LawForce<Law> force(p_);
+            fixed_core(p_, track_, force, plot, poll);
+        }
+        hand_over(true);
+    }
+
+  private:
+    // plot_bifurcation with this run's parameters and PlotTrack; the pixel is recorded.
+    void strobe(double t, double x, double v, double a) {
+        double period = TWO_PI / p_.drive_frequency;
+        double q = t / period;
+        if (!(q >= -INT64_LIMIT && q < INT64_LIMIT)) return;  // no cycle index: skipped
+        int64_t n_wide = int64_t(q);
+        int16_t n = int16_t(uint16_t(uint64_t(n_wide)));
+        if (!track_.has_prev) {
+            track_.has_prev = -1;
+            pending_.push_back({passes_, n, 0, false});
+        } else if (n != track_.prev_cycle) {
+            double f = t - double(n_wide) * period;
+            double x_b = x - (v * f + ((0.5 * a) * f) * f);
+            int16_t row = 0;
+            bool drawn = to_pixel((x_b * 240) / p_.vertical_scale + 240, row);
+            pending_.push_back({passes_, n, row, drawn});
+        }
+        track_.prev_cycle = n;
+    }
+
+    void end_pass(int16_t& k) {
+        ++passes_;
+        if (passes_ % PASSES_PER_HANDOVER == 0) hand_over(false);
+        // The sweep has ended (Esc, or a failure): stop as Esc stops a run.
+        if (sweep_.stop.load(std::memory_order_relaxed)) k = KEY_ESC;
+    }
+
+    void hand_over(bool done) {
+        bool wanted;
+        {
+            std::unique_lock<std::mutex> lock(sweep_.mutex);
+            ColumnSlot& slot = sweep_.slots[size_t(column_)];
+            slot.records.insert(slot.records.end(), pending_.begin(), pending_.end());
+            slot.passes = passes_;
+            slot.done = done;
+            sweep_.drawing_moved.wait(lock, [&] {
+                return slot.records.size() < MAX_BACKLOG || sweep_.drawing == column_ ||
+                       sweep_.stop.load();
+            });
+            wanted = sweep_.drawing == column_;
+        }
+        pending_.clear();
+        if (wanted) sweep_.handed_over.notify_all();
+    }
+
+    Sweep& sweep_;
+    const int16_t column_;
+    SimParams p_;
+    PlotTrack track_ = {0, 0, 0, 0};
+    uint64_t passes_ = 0;
+    std::vector<StrobeRecord> pending_;
+};
+
+void end_sweep(Sweep& sweep) {
+    {
+        std::lock_guard<std::mutex> lock(sweep.mutex);
+        sweep.stop = true;
+    }
+    sweep.handed_over.notify_all();
+    sweep.drawing_moved.notify_all();
+}
+
+void work(Sweep& sweep) {
+    try {
+        while (!sweep.stop.load()) {
+            int column = sweep.next_column.fetch_add(1);
+            if (column >= COLUMNS) return;
+            ColumnRun run(sweep, int16_t(column));
+            if (sweep.quartic) {
+                run.compute<QuarticLaw>();
+            } else {
+                run.compute<CubicLaw>();
+            }
+        }
+    } catch (...) {  // out of memory for the records: the sweep cannot go on
+        {
+            std::lock_guard<std::mutex> lock(sweep.mutex);
+            if (!sweep.failure) sweep.failure = std::current_exception();
+        }
+        end_sweep(sweep);
+    }
+}
+
+// The workers of one sweep; stopped and joined when it goes, however the sweep ends.
+class Workers {
+  public:
+    Workers(Sweep& sweep, unsigned count) : sweep_(sweep) {
+        for (unsigned i = 0; i < count; ++i) {
+            try {
+                threads_.emplace_back(work, std::ref(sweep));
+            } catch (const std::system_error&) {
+                break;  // as many as the system gives
+            }
+        }
+    }
+    ~Workers() {
+        end_sweep(sweep_);
+        for (std::thread& thread : threads_) thread.join();
+    }
+    Workers(const Workers&) = delete;
+    Workers& operator=(const Workers&) = delete;
+    bool empty() const { return threads_.empty(); }
+
+  private:
+    Sweep& sweep_;
+    std::vector<std::thread> threads_;
+};
+
+// Replays one column on the program's thread. False when a key test read Esc.
+bool draw_column(Sweep& sweep, int16_t column, std::vector<StrobeRecord>& batch) {
+    {
+        std::lock_guard<std::mutex> lock(sweep.mutex);
+        sweep.drawing = column;
+    }
+    sweep.drawing_moved.notify_all();
+    params.drive_force = column_force(column, sweep.menu_force);
+    plot_track.has_prev = 0;  // as the driver clears it
+
+    uint64_t passes_drawn = 0;
+    for (;;) {
+        uint64_t passes;
+        bool done;
+        {
+            std::unique_lock<std::mutex> lock(sweep.mutex);
+            ColumnSlot& slot = sweep.slots[size_t(column)];
+            sweep.handed_over.wait(
+                lock, [&] { return slot.passes > passes_drawn || slot.done || sweep.failure; });
+            if (sweep.failure) std::rethrow_exception(sweep.failure);
+            batch.clear();
+            std::swap(batch, slot.records);
+            passes = slot.passes;
+            done = slot.done;
+        }
+        // Pass by pass: the plotter's call comes before the pass's key test.
+        for (const StrobeRecord& r : batch) {
+            for (; passes_drawn < r.pass; ++passes_drawn)
+                if (key_available() && read_char() == KEY_ESC) return false;
+            plot_track.has_prev = -1;
+            plot_track.prev_cycle = r.cycle;
+            if (r.drawn) put_pixel(column, r.row, params.graph_colour);
+        }
+        for (; passes_drawn < passes; ++passes_drawn)
+            if (key_available() && read_char() == KEY_ESC) return false;
+        if (done) return true;
+    }
+}
+
+}  // namespace
+
+unsigned sweep_workers() {
+    unsigned threads = std::thread::hardware_concurrency();  // 0 when it cannot tell
+    return threads <= 1 ? 0 : threads - 1;
+}
+
+void run_sweep(AccelFn accel, Integrator run) {
+    unsigned workers = sweep_workers();
+    if (workers == 0) {
+        run_sweep_sequential(accel, run);
+    } else {
+        run_sweep_parallel(accel, run, workers);
+    }
+}
+
+void run_sweep_sequential(AccelFn accel, Integrator run) {
+    KeptForce kept;
+    sweep_columns(accel, run, kept.value());
+}
+
+void run_sweep_parallel(AccelFn accel, Integrator run, unsigned workers) {
+    bool own_law = accel == quartic_accel || accel == cubic_accel;
+    bool own_driver = run == integrate_adaptive || run == integrate_fixed;
+    if (!own_law || !own_driver || workers < 1) {
+        run_sweep_sequential(accel, run);
+        return;
+    }
+    KeptForce kept;
+    Sweep sweep(accel == quartic_accel, run == integrate_adaptive);
+    Workers threads(sweep, workers);
+    if (threads.empty()) {
+        sweep_columns(accel, run, kept.value());
+        return;
+    }
+    std::vector<StrobeRecord> batch;
+    for (plot_track.prev_x = 0; plot_track.prev_x < COLUMNS; ++plot_track.prev_x) {
+        if (!draw_column(sweep, plot_track.prev_x, batch)) break;
+    }
+}

@@ -1,0 +1,30 @@
+// The bifurcation sweep of graph type 4: one complete run per screen column, the driving force
+// growing with the column, each column's strobe points drawn in that column. Sequential, or
+// with the columns computed on worker threads and drawn in column order on the calling
+// thread; both give the same screen, the same key tests and the same records afterwards.
+#pragma once
+
+#include "chaoplot/integrate.h"
+
+// Column c (0..639) runs with drive_force = (c / 640) * the menu's value, its number held
+// in plot_track.prev_x; a run that returns non-zero (Esc) ends the sweep in its column. The
+// menu's drive_force is put back however the sweep ends. Picks run_sweep_parallel with
+// sweep_workers() workers, or run_sweep_sequential when that is 0.
+void run_sweep(AccelFn accel, Integrator run);
+
+// Workers of a parallel sweep on this machine: one per hardware thread but the one the
+// drawing thread keeps busy with its key tests; 0 (sequential) with a single thread.
+unsigned sweep_workers();
+
+// The straightforward sweep: run(accel, plot_bifurcation) column after column.
+void run_sweep_sequential(AccelFn accel, Integrator run);
+
+// The sweep with `workers` threads computing columns (one at a time, the next free column
+// first) into buffers, while the calling thread draws them in column order and makes every
+// key test the sequential sweep would make, at the same point of the same column's run, so
+// that Esc ends it in the same place. Workers never touch the machine (ports, memory,
+// keyboard, heaps); they all finish before this returns, also when a key test throws. Used
+// for the program's own force laws and drivers; any other accel or run, or workers < 1,
+// falls back to run_sweep_sequential. The parameters other than drive_force are taken when
+// the sweep starts.
+void run_sweep_parallel(AccelFn accel, Integrator run, unsigned workers);

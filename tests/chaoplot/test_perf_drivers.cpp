@@ -1,0 +1,264 @@
+// The optimised drivers against a straightforward build of the same algorithm from rk4_step
+// and a force law called through its pointer: every plotter call, every force evaluation a
+// counting law sees, every key test and the result must be the same, bit for bit.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "chaoplot/integrate.h"
+#include "chaoplot/params.h"
+#include "chaoplot/plot.h"
+#include "common/console.h"
+#include "platform/machine.h"
+#include "tests/support/machine_fixture.h"
+
+namespace {
+
+struct Call {
+    uint64_t t, x, v, a;  // bit patterns: -0 against +0 and NaN payloads count
+    bool operator==(const Call&) const = default;
+};
+
+Call call_of(double t, double x, double v, double a) {
+    return {std::bit_cast<uint64_t>(t), std::bit_cast<uint64_t>(x), std::bit_cast<uint64_t>(v),
+            std::bit_cast<uint64_t>(a)};
+}
+
+std::vector<Call> plotted;
+std::vector<Call> evaluated;  // (t, x, v, result) of every force evaluation
+AccelFn inner_accel = quartic_accel;
+// At every key test the test may change the parameters, as a host's hook can; the next
+// pass must see the new values.
+void (*meddle)(uint64_t key_tests) = nullptr;
+
+void recording_plot(double t, double x, double v, double a) {
+    plotted.push_back(call_of(t, x, v, a));
+}
+
+class MeddlingHost : public platform::Host {
+  public:
+    uint64_t now_ns() override { return 0; }
+    void wait_until(uint64_t) override {}
+    void wait_for_key() override { throw platform::ProgramExit{0, true}; }
+    void on_frame(uint64_t) override {}
+    uint64_t first = 0;  // key-test count at the start of the run
+    void on_key_test_alarm(uint64_t count) override {
+        if (meddle) meddle(count - first);
+        platform::current()->set_key_test_alarm(count + 1);
+    }
+    void write_stderr(const char*, size_t) override {}
+};
+
+double counting_accel(double t, double x, double v) {
+    double a = inner_accel(t, x, v);
+    evaluated.push_back(call_of(t, x, v, a));
+    return a;
+}
+
+// ---- the straightforward reference: the algorithm as written, one call per evaluation ----
+
+long reference_attempts = 0;
+
+int16_t reference_adaptive(AccelFn accel, PlotFn plot) {
+    double t = 0, x = params.start_displacement, v = params.start_velocity, h = 0.1;
+    int16_t k = 0;
+    bool go_on = true;
+    plot_track.has_prev = 0;
+    do {
+        double a = accel(t, x, v);
+        double s_x = (std::fabs(x) + std::fabs(h * v)) + 1e-30;
+        double s_v = (std::fabs(v) + std::fabs(h * a)) + 1e-30;
+        if (t >= params.start_time) plot(t, x, v, a);
+        if (((t + h) - params.start_time - params.duration) * (t + h) > 0)
+            h = (params.start_time + params.duration) - t;
+        double t_s = t, x_s = x, v_s = v, a_s = a, hh, d_x, d_v, e;
+        do {
+            ++reference_attempts;
+            t = t_s;
+            hh = h / 2;
+            double x_m, v_m, x_f, v_f;
+            rk4_step(x_s, v_s, a_s, t, hh, x_m, v_m, accel);
+            t = t + hh;
+            double a_m = accel(t, x_m, v_m);
+            rk4_step(x_m, v_m, a_m, t, hh, x, v, accel);
+            t = t + hh;
+            rk4_step(x_s, v_s, a_s, t_s, h, x_f, v_f, accel);
+            d_x = x - x_f;
+            d_v = v - v_f;
+            double e_x = std::fabs(d_x / s_x), e_v = std::fabs(d_v / s_v);
+            e = (e_x > e_v ? e_x : e_v) / params.accuracy;
+            if (e > 1) h = (0.9 * h) / std::pow(e, 0.25);
+        } while (e > 1);
+        h = e > 6e-4 ? (0.9 * h) / std::pow(e, 0.2) : 4 * h;
+        x = x + d_x / 15;
+        v = v + d_v / 15;
+        if (key_available()) k = read_char();
+        go_on =
+            std::isfinite(t) && std::isfinite(x) && std::isfinite(v) && std::isfinite(h) && h != 0;
+    } while ((params.start_time + params.duration) > t && k != 27 && go_on);
+    return k == 27 ? -1 : 0;
+}
+
+int16_t reference_fixed(AccelFn accel, PlotFn plot) {
+    double t = 0, x = params.start_displacement, v = params.start_velocity;
+    const double h = params.accuracy, hh = h / 2;
+    int16_t k = 0;
+    bool finite = true;
+    plot_track.has_prev = 0;
+    do {
+        double a = accel(t, x, v);
+        if (t >= params.start_time) plot(t, x, v, a);
+        double t_s = t, x_s = x, v_s = v, a_s = a, x_m, v_m, x_f, v_f;
+        rk4_step(x_s, v_s, a_s, t, hh, x_m, v_m, accel);
+        t = t + hh;
+        double a_m = accel(t, x_m, v_m);
+        rk4_step(x_m, v_m, a_m, t, hh, x, v, accel);
+        t = t + hh;
+        rk4_step(x_s, v_s, a_s, t_s, h, x_f, v_f, accel);
+        x = x + (x - x_f) / 15;
+        v = v + (v - v_f) / 15;
+        if (key_available()) k = read_char();
+        finite = std::isfinite(t) && std::isfinite(x) && std::isfinite(v);
+    } while ((params.start_time + params.duration) > t && k != 27 && finite);
+    return k == 27 ? -1 : 0;
+}
+
+// ---- cases ----
+
+void set_defaults(SimParams&) {}
+void set_fixed_default(SimParams& p) {
+    p.accuracy = 1e-3;
+}
+void set_offbeat(SimParams& p) {
+    p.start_displacement = 0.5;
+    p.start_velocity = -0.3;
+    p.friction = 0.1;
+    p.drive_force = 2.5;
+    p.drive_frequency = 1.3;
+    p.start_time = 3;
+    p.duration = 20;
+}
+void set_offbeat_fixed(SimParams& p) {
+    set_offbeat(p);
+    p.accuracy = 3e-3;
+}
+void set_negative_accuracy(SimParams& p) {
+    p.accuracy = -1;  // every attempt accepted, the step quadrupling up to the clamp
+}
+
+// A new force and frequency every 37 key tests: a drive term kept from the last pass would
+// be stale.
+void change_drive(uint64_t calls) {
+    if (calls % 37 == 0) {
+        params.drive_force = 0.5 + double(calls % 5);
+        params.drive_frequency = 0.7 + 0.1 * double(calls % 3);
+    }
+}
+// At rest with no force the state stays exactly 0 and the sign of every zero comes from the
+// force: a term kept for +0 reused for -0 shows in the acceleration's sign bit.
+void set_zero_force_at_rest(SimParams& p) {
+    p.drive_force = 0.0;
+    p.duration = 5;
+    p.accuracy = 1e-2;
+}
+void flip_zero_force(uint64_t calls) {
+    params.drive_force = calls % 2 ? -0.0 : 0.0;
+}
+
+struct Case {
+    const char* name;
+    bool adaptive;
+    bool quartic;
+    void (*setup)(SimParams&);
+    void (*meddler)(uint64_t);
+};
+
+const Case CASES[] = {
+    {"adaptive quartic defaults", true, true, set_defaults, nullptr},
+    {"adaptive cubic defaults (runs away)", true, false, set_defaults, nullptr},
+    {"adaptive quartic off-beat", true, true, set_offbeat, nullptr},
+    {"adaptive cubic off-beat", true, false, set_offbeat, nullptr},
+    {"adaptive quartic negative accuracy", true, true, set_negative_accuracy, nullptr},
+    {"adaptive quartic drive changed between passes", true, true, set_defaults, change_drive},
+    {"adaptive cubic zero force changing sign", true, false, set_zero_force_at_rest,
+     flip_zero_force},
+    {"fixed quartic", false, true, set_fixed_default, nullptr},
+    {"fixed cubic (runs away)", false, false, set_fixed_default, nullptr},
+    {"fixed quartic off-beat", false, true, set_offbeat_fixed, nullptr},
+    {"fixed cubic off-beat", false, false, set_offbeat_fixed, nullptr},
+    {"fixed cubic drive changed between passes", false, false, set_offbeat_fixed, change_drive},
+    {"fixed quartic zero force changing sign", false, true, set_zero_force_at_rest,
+     flip_zero_force},
+};
+
+struct Outcome {
+    int16_t result;
+    std::vector<Call> plots;
+    std::vector<Call> evaluations;
+    uint64_t key_tests;
+};
+
+class OptimisedDriverTest : public MachineTest {
+  protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        machine.set_host(&host);
+    }
+    void TearDown() override {
+        params = DEFAULT_PARAMS;
+        meddle = nullptr;
+        machine.set_host(nullptr);
+        MachineTest::TearDown();
+    }
+
+    Outcome run(const Case& c, Integrator driver, AccelFn accel) {
+        params = DEFAULT_PARAMS;
+        c.setup(params);
+        meddle = c.meddler;
+        plotted.clear();
+        evaluated.clear();
+        uint64_t tests_before = machine.key_tests();
+        host.first = tests_before;
+        machine.set_key_test_alarm(tests_before + 1);
+        int16_t result = driver(accel, recording_plot);
+        return {result, plotted, evaluated, machine.key_tests() - tests_before};
+    }
+    MeddlingHost host;
+};
+
+TEST_F(OptimisedDriverTest, SameCallsAsTheStraightforwardAlgorithm) {
+    for (const Case& c : CASES) {
+        SCOPED_TRACE(c.name);
+        AccelFn law = c.quartic ? quartic_accel : cubic_accel;
+        Integrator ours = c.adaptive ? integrate_adaptive : integrate_fixed;
+        Integrator reference = c.adaptive ? reference_adaptive : reference_fixed;
+        inner_accel = law;
+
+        reference_attempts = 0;
+        Outcome expected = run(c, reference, counting_accel);
+        long attempts = reference_attempts;
+        Outcome fast = run(c, ours, law);                // the law's own instantiation
+        Outcome counted = run(c, ours, counting_accel);  // the pointer path
+
+        ASSERT_GT(expected.plots.size(), 0u);
+        EXPECT_EQ(fast.result, expected.result);
+        EXPECT_EQ(fast.key_tests, expected.key_tests);
+        EXPECT_TRUE(fast.plots == expected.plots) << "plotter calls differ";
+        EXPECT_TRUE(fast.evaluations.empty()) << "the law itself was called through the wrapper";
+
+        EXPECT_EQ(counted.result, expected.result);
+        EXPECT_EQ(counted.key_tests, expected.key_tests);
+        EXPECT_TRUE(counted.plots == expected.plots);
+        EXPECT_TRUE(counted.evaluations == expected.evaluations) << "force evaluations differ";
+        // Eleven a pass, ten more for each rejected attempt; one key test a pass.
+        long passes = long(expected.key_tests);
+        long retries = c.adaptive ? attempts - passes : 0;
+        EXPECT_EQ(long(counted.evaluations.size()), 11 * passes + 10 * retries);
+    }
+}
+
+}  // namespace
