@@ -40,33 +40,35 @@ void line_graph(double column, double value) {
     line_point(x, flip_row(y));
 }
 
-// The strobe of the Poincare and bifurcation graphs. Returns true, with the state
-// extrapolated back to the cycle boundary, when this call is the first after a boundary.
-//
+}  // namespace
+
 // The cycle index that is kept between calls is 16 bits wide and is what decides "new
 // cycle". The time since the boundary, though, is measured from the full 64-bit index: a
 // 16-bit one wraps after 32768 periods, which an endless run reaches in seconds, and every
 // point after that would be extrapolated over a wrong interval.
-bool strobe(double t, double x, double v, double a, double& x_b, double& v_b) {
-    double period = TWO_PI / params.drive_frequency;
+bool strobe_cycle(PlotTrack& track, double drive_frequency, double t, double x, double v, double a,
+                  double& x_b, double& v_b) {
+    double period = TWO_PI / drive_frequency;
     double q = t / period;
     if (!(q >= -INT64_LIMIT && q < INT64_LIMIT)) return false;  // skip: no cycle index
     int64_t n_wide = int64_t(q);
     int16_t n = low_word(n_wide);
     bool boundary = false;
-    if (!plot_track.has_prev) {
-        plot_track.has_prev = -1;
-    } else if (n != plot_track.prev_cycle) {
+    if (!track.has_prev) {
+        track.has_prev = -1;
+    } else if (n != track.prev_cycle) {
         double f = t - double(n_wide) * period;
         x_b = x - (v * f + ((0.5 * a) * f) * f);
         v_b = v - a * f;
         boundary = true;
     }
-    plot_track.prev_cycle = n;
+    track.prev_cycle = n;
     return boundary;
 }
 
-}  // namespace
+bool bifurcation_row(double x_b, double vertical_scale, int16_t& row) {
+    return to_pixel((x_b * 240) / vertical_scale + 240, row);
+}
 
 bool to_pixel(double z, int16_t& pixel) {
     if (!(z >= -INT64_LIMIT && z < INT64_LIMIT)) return false;  // also false for NaN
@@ -97,7 +99,7 @@ void plot_phase(double, double x, double v, double) {
 // Strobe rows are not flipped: larger values lie lower on the screen.
 void plot_poincare(double t, double x, double v, double a) {
     double x_b, v_b;
-    if (!strobe(t, x, v, a, x_b, v_b)) return;
+    if (!strobe_cycle(plot_track, params.drive_frequency, t, x, v, a, x_b, v_b)) return;
     int16_t column, row;
     if (!to_pixel((x_b * 320) / params.horizontal_scale + 320, column)) return;
     if (!to_pixel((v_b * 240) / params.vertical_scale + 240, row)) return;
@@ -107,8 +109,8 @@ void plot_poincare(double t, double x, double v, double a) {
 // The column is the sweep's, set in prev_x before the run; this plotter never writes it.
 void plot_bifurcation(double t, double x, double v, double a) {
     double x_b, v_b;
-    if (!strobe(t, x, v, a, x_b, v_b)) return;
+    if (!strobe_cycle(plot_track, params.drive_frequency, t, x, v, a, x_b, v_b)) return;
     int16_t row;
-    if (!to_pixel((x_b * 240) / params.vertical_scale + 240, row)) return;
+    if (!bifurcation_row(x_b, params.vertical_scale, row)) return;
     put_pixel(plot_track.prev_x, row, params.graph_colour);
 }

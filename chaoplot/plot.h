@@ -19,6 +19,15 @@ int16_t pixel_of(double z);
 // outside the 64-bit range (pixel_of gives 0 for those). The plotters skip such a point.
 bool to_pixel(double z, int16_t& pixel);
 
+// The strobe of the Poincare and bifurcation graphs on `track`: true, with the state
+// extrapolated back to the cycle boundary in x_b and v_b, when this call is the first after a
+// boundary. A time with no cycle index (a zero or non-finite frequency) leaves the track as
+// it was.
+bool strobe_cycle(PlotTrack& track, double drive_frequency, double t, double x, double v, double a,
+                  double& x_b, double& v_b);
+// The row of a bifurcation point; false when it has no pixel.
+bool bifurcation_row(double x_b, double vertical_scale, int16_t& row);
+
 void plot_displacement_time(double t, double x, double v, double a);
 void plot_velocity_time(double t, double x, double v, double a);
 void plot_phase(double t, double x, double v, double a);

@@ -26,8 +26,6 @@ namespace {
 
 constexpr int16_t COLUMNS = 640;
 constexpr uint8_t KEY_ESC = 27;
-constexpr double TWO_PI = 6.283185307179586;
-constexpr double INT64_LIMIT = 9223372036854775808.0;  // 2^63
 // A worker hands over what it has every this many passes (a fraction of a millisecond of
 // work), so that the column being drawn is drawn while it is computed and its key tests keep
 // coming during a long run.
@@ -124,22 +122,15 @@ class ColumnRun {
   private:
     // plot_bifurcation with this run's parameters and PlotTrack; the pixel is recorded.
     void strobe(double t, double x, double v, double a) {
-        double period = TWO_PI / p_.drive_frequency;
-        double q = t / period;
-        if (!(q >= -INT64_LIMIT && q < INT64_LIMIT)) return;  // no cycle index: skipped
-        int64_t n_wide = int64_t(q);
-        int16_t n = int16_t(uint16_t(uint64_t(n_wide)));
-        if (!track_.has_prev) {
-            track_.has_prev = -1;
-            pending_.push_back({passes_, n, 0, false});
-        } else if (n != track_.prev_cycle) {
-            double f = t - double(n_wide) * period;
-            double x_b = x - (v * f + ((0.5 * a) * f) * f);
+        const bool first = !track_.has_prev;
+        double x_b, v_b;
+        if (strobe_cycle(track_, p_.drive_frequency, t, x, v, a, x_b, v_b)) {
             int16_t row = 0;
-            bool drawn = to_pixel((x_b * 240) / p_.vertical_scale + 240, row);
-            pending_.push_back({passes_, n, row, drawn});
+            bool drawn = bifurcation_row(x_b, p_.vertical_scale, row);
+            pending_.push_back({passes_, track_.prev_cycle, row, drawn});
+        } else if (first && track_.has_prev) {
+            pending_.push_back({passes_, track_.prev_cycle, 0, false});
         }
-        track_.prev_cycle = n;
     }
 
     void end_pass(int16_t& k) {
