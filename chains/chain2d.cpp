@@ -95,10 +95,7 @@ bool chain2d_frame(ChainNodes& nodes, ChainControls& controls) {
     advance_chain(nodes, controls);
     draw_chain(controls.draw_page, nodes);
 
-    show_page(controls.draw_page, 0);
-    wait_vertical_retrace();
-    controls.draw_page ^= SECOND_PAGE;
-    clear_page(controls.draw_page);
+    flip_pages(controls);
 
     take_one_key(controls);
     return controls.key != KEY_ESC;

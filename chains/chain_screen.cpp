@@ -1,5 +1,5 @@
-// The screen both chain programs start on: the row table, then the 320x240 unchained
-// 256-colour display with both pages black.
+// The screen both chain programs draw on: the row table, the 320x240 unchained 256-colour
+// display with both pages black, and the page flip of every frame.
 #include "chains/chains.h"
 #include "planar/planar.h"
 #include "unchained/display.h"
@@ -11,4 +11,11 @@ void open_chain_screen() {
     unchain_display();
     set_vertical_mode(5);  // 480 scan lines, 240 rows
     clear_display_memory();
+}
+
+void flip_pages(ChainControls& controls) {
+    show_page(controls.draw_page, 0);
+    wait_vertical_retrace();
+    controls.draw_page ^= SECOND_PAGE;
+    clear_page(controls.draw_page);
 }

@@ -60,6 +60,9 @@ bool mouse_reported(uint16_t reset_result);
 // Start-up common to both programs (chain_screen.cpp): fills row_offset first, then mode 13h,
 // unchained, 480 scan lines, all display memory cleared.
 void open_chain_screen();
+// Shows the page just drawn at the next retrace, waits for it, and clears the other page,
+// which becomes the one to draw.
+void flip_pages(ChainControls& controls);
 
 // ---- chain2d (chain2d.cpp) ----
 

@@ -59,10 +59,7 @@ bool string1d_frame(StringNodes& nodes, ChainControls& controls) {
                  controls.damping);
     draw_string(controls.draw_page, nodes);
 
-    show_page(controls.draw_page, 0);
-    wait_vertical_retrace();
-    controls.draw_page ^= SECOND_PAGE;
-    clear_page(controls.draw_page);
+    flip_pages(controls);
 
     take_waiting_keys(controls);
     return controls.key != KEY_ESC;
