@@ -9,13 +9,17 @@
 namespace host {
 
 struct WindowOptions {
-    std::string title;
+    std::string title;  // the program's name: window title, and vortrel-<title>-<n>.png shots
     bool mouse = true;  // false: --no-mouse
 };
 
 // Opens the window and returns a Host driving `machine` from it, or nullptr with `error` set
 // to one line (for instance when no display is available). The returned host owns the window;
-// destroying it closes the window.
+// destroying it closes the window, and it must go before the machine does. It wraps the
+// machine's standard mouse driver (to learn whether the program reset it) and keeps the
+// key-test alarm armed for itself: a key script sharing the alarm is served within a few
+// milliseconds of key tests. Host keys: Alt+Enter fullscreen, Ctrl+F5 screenshot into the
+// current folder; Ctrl+Pause (or Ctrl+Scroll Lock) is Ctrl-Break.
 std::unique_ptr<platform::Host> open_window(platform::Machine& machine,
                                             const WindowOptions& options, std::string& error);
 

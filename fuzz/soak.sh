@@ -1,0 +1,36 @@
+#!/usr/bin/env bash
+# The soak: each program for 10 minutes of emulated time (or MINUTES) with a random user,
+# twice: built with AddressSanitizer and UndefinedBehaviorSanitizer (clang), where any report
+# ends it and the heap in use must stay steady, and built plain, where the resident set
+# (VmRSS) must stay steady as well. See fuzz/soak.cpp for what "emulated time" is for each
+# program. Installs nothing.
+#
+#   fuzz/soak.sh [MINUTES] [SEED]      (10 minutes, seed 1)
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+minutes=${1:-10}
+seed=${2:-1}
+sanitized=$root/build-soak-sanitize
+plain=$root/build-soak-plain
+command -v clang++ >/dev/null || { echo "soak: clang++ is not installed" >&2; exit 2; }
+
+cmake -S "$root/fuzz" -B "$sanitized" -DCMAKE_CXX_COMPILER=clang++ \
+    -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$sanitized" -j"$(nproc)" --target soak >/dev/null
+cmake -S "$root/fuzz" -B "$plain" -DFUZZ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$plain" -j"$(nproc)" --target soak >/dev/null
+
+export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+failed=0
+for program in chaoplot chain2d string1d; do
+    for build in "$sanitized" "$plain"; do
+        echo "== $program, $(basename "$build")"
+        if ! "$build/soak" "$program" --minutes "$minutes" --seed "$seed"; then
+            echo "soak: $program FAILED in $(basename "$build")" >&2
+            failed=1
+        fi
+    done
+done
+exit $failed

@@ -1,0 +1,148 @@
+#!/usr/bin/env bash
+# The window resized, minimised, unmapped and closed while each program runs, under Xvfb with
+# xdotool. For every program, twice: once ended by Esc afterwards (exit status 0 expected),
+# once by destroying its window from outside (xdotool windowclose), which must end the
+# process within 5 s without a signal or a sanitizer report. Run it on a sanitizer build to
+# have the window host's paths checked by AddressSanitizer too.
+#
+#   tools/window_events.sh BUILD_DIR
+set -u
+
+build=$(cd "${1:-build}" && pwd) || exit 2
+here=$(cd "$(dirname "$0")" && pwd)
+# On a sanitizer build: stop at the first report; libdbus's own buffers are not ours.
+export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}
+export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
+export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/lsan_system_libraries.supp}
+for tool in Xvfb xdotool import convert; do
+    command -v "$tool" >/dev/null || { echo "window_events: $tool is not installed" >&2; exit 2; }
+done
+
+work=$(mktemp -d)
+xvfb_pid=
+app_pid=
+cleanup() {
+    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+    wait 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+failures=0
+fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
+note() { echo "window_events: $*"; }
+
+exec 3>"$work/display"
+Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
+xvfb_pid=$!
+exec 3>&-
+for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; echo "window_events: no Xvfb" >&2; exit 2; }
+export DISPLAY=":$(head -n1 "$work/display")"
+
+# start NAME: runs the program and finds its window (sets app_pid, wid).
+start() {
+    local name=$1
+    (cd "$work" && exec "$build/$name" 2>"$work/$name.stderr") &
+    app_pid=$!
+    wid=
+    for _ in $(seq 100); do
+        wid=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -n1)
+        [ -n "$wid" ] && break
+        sleep 0.1
+    done
+    [ -n "$wid" ] || { fail "$name: no window"; return 1; }
+    xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
+    sleep 0.3
+}
+
+alive() { kill -0 "$app_pid" 2>/dev/null; }
+
+# abuse NAME: sizes below the minimum, far beyond the screen and odd, then minimise, unmap
+# and map again; the program must live through all of it and still show its screen (chain2d
+# with a mouse keeps its chain gathered on one point until a drag, a black screen).
+abuse() {
+    local name=$1 size
+    for size in "1 1" "5000 4000" "641 17" "17 641" "320 240" "1280 960" "960 720"; do
+        # shellcheck disable=SC2086
+        xdotool windowsize "$wid" $size 2>/dev/null
+        sleep 0.25
+        alive || { fail "$name: gone after windowsize $size"; return 1; }
+    done
+    xdotool windowminimize "$wid" 2>/dev/null
+    sleep 0.4
+    xdotool windowunmap "$wid" 2>/dev/null
+    sleep 0.6
+    alive || { fail "$name: gone while minimised and unmapped"; return 1; }
+    xdotool windowmap "$wid" 2>/dev/null
+    sleep 0.5
+    alive || { fail "$name: gone after being mapped again"; return 1; }
+    [ "$name" = chain2d ] && return 0
+    import -window "$wid" "$work/$name.png" 2>/dev/null
+    local lit
+    lit=$(convert "$work/$name.png" -colorspace gray -format '%[fx:mean]' info: 2>/dev/null)
+    awk -v l="${lit:-0}" 'BEGIN { exit !(l > 0) }' || fail "$name: black window after the map"
+}
+
+# finish NAME HOW: waits up to 5 s for the exit; prints the status.
+finish() {
+    local name=$1 how=$2 status
+    for _ in $(seq 50); do alive || break; sleep 0.1; done
+    if alive; then
+        fail "$name: still running 5 s after $how"
+        kill "$app_pid"
+    fi
+    wait "$app_pid"
+    status=$?
+    app_pid=
+    note "$name after $how: exit status $status"
+    [ "$status" -lt 128 ] || fail "$name: ended by signal $((status - 128)) after $how"
+    if grep -q "Sanitizer\|runtime error" "$work/$name.stderr"; then
+        fail "$name: sanitizer report after $how"
+        cat "$work/$name.stderr" >&2
+    fi
+    last_status=$status
+}
+
+# The run each program is in while its window is abused: chaoplot plots the phase graph,
+# which goes on until Esc; the chain programs run their frames.
+begin_run() {
+    case $1 in
+        chaoplot) xdotool key --window "$wid" --delay 100 e e g ;;
+        *) ;;
+    esac
+    sleep 0.5
+}
+end_by_esc() {
+    case $1 in
+        chaoplot) xdotool key --window "$wid" --delay 200 Escape space Escape ;;
+        *) xdotool key --window "$wid" Escape ;;
+    esac
+}
+
+for name in chaoplot chain2d string1d; do
+    [ -x "$build/$name" ] || { note "SKIP $name: not built in $build"; continue; }
+    start "$name" || continue
+    begin_run "$name"
+    abuse "$name"
+    xdotool windowfocus "$wid" 2>/dev/null
+    end_by_esc "$name"
+    finish "$name" "Esc"
+    [ "$last_status" -eq 0 ] || fail "$name: Esc after the abuse gave status $last_status"
+
+    start "$name" || continue
+    begin_run "$name"
+    abuse "$name"
+    xdotool windowclose "$wid" 2>/dev/null
+    finish "$name" "windowclose"
+    if [ "$last_status" -ne 0 ] && ! grep -q "BadWindow" "$work/$name.stderr"; then
+        fail "$name: status $last_status after windowclose without the X error that explains it"
+    fi
+done
+
+if [ "$failures" -ne 0 ]; then
+    echo "window_events: $failures failure(s)" >&2
+    exit 1
+fi
+note "all checks passed"
