@@ -154,7 +154,8 @@ TEST_F(Chain2d, TwoKeysInOneFrameTakeTwoFrames) {
 
 TEST_F(Chain2d, EscEndsAfterItsFrameIsShown) {
     machine.set_mouse_present(false);
-    FrameHost host(10);
+    TestHost host;
+    host.frame_limit = 10;
     int lit_when_shown = -1;
     host.each_frame = [&](uint64_t) {
         lit_when_shown = lit_pixels(machine, machine.displayed_start());
@@ -204,7 +205,8 @@ TEST_F(MachineTest, MouseResetResultSelectsTheRun) {
 // are pinned by the tests above, this pins the rest of the run.
 TEST_F(Chain2d, GoldenRun) {
     machine.set_mouse_present(false);
-    FrameHost host(600);
+    TestHost host;
+    host.frame_limit = 600;
     uint64_t hash = FNV_OFFSET;
     host.each_frame = [&](uint64_t) { hash = hash_displayed_page(machine, hash); };
     machine.set_host(&host);

@@ -1,38 +1,12 @@
-// Helpers for driving the chain programs in tests: a host on a virtual clock that ends the
-// run after a given frame, a hash of the page on screen, and a mouse driver with a scripted
-// reset answer.
+// Helpers for driving the chain programs in tests: the shared test host (its frame limit ends
+// the run as the headless launcher's --frames does), a hash of the page on screen, and a
+// mouse driver with a scripted reset answer.
 #pragma once
 
 #include <cstdint>
-#include <functional>
 
 #include "platform/machine.h"
-
-// Virtual display clock; on_frame(count) runs `each_frame` and then, at `last_frame`, ends
-// the run as the headless launcher's --frames does.
-class FrameHost : public platform::Host {
-  public:
-    explicit FrameHost(uint64_t last_frame) : last_frame_(last_frame) {}
-
-    std::function<void(uint64_t)> each_frame;
-
-    uint64_t now_ns() override { return clock_ns_; }
-    void wait_until(uint64_t ns) override {
-        if (ns > clock_ns_) clock_ns_ = ns;
-    }
-    // The chain programs read keys only when one is waiting; a wait here means no more input.
-    void wait_for_key() override { throw platform::ProgramExit{0, true}; }
-    void on_frame(uint64_t count) override {
-        if (each_frame) each_frame(count);
-        if (count >= last_frame_) throw platform::ProgramExit{0, true};
-    }
-    void on_key_test_alarm(uint64_t) override {}
-    void write_stderr(const char*, size_t) override {}
-
-  private:
-    uint64_t last_frame_;
-    uint64_t clock_ns_ = 0;
-};
+#include "tests/support/test_host.h"
 
 // FNV-1a step over the 320x240 page displayed now, pixel by pixel in row order.
 inline uint64_t hash_displayed_page(const platform::Machine& machine, uint64_t hash) {

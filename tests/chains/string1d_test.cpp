@@ -104,14 +104,16 @@ TEST_F(String1d, EveryWaitingKeyInOneFrameOnlyTheLastTestedForEsc) {
 
 TEST_F(String1d, EscFollowedByAnotherKeyKeepsTheProgramRunning) {
     machine.set_mouse_present(false);
-    FrameHost host(3);
+    TestHost host;
+    host.frame_limit = 3;
     machine.set_host(&host);
     press(27, 0x01);
     type("+");
     EXPECT_THROW(string1d_main(), platform::ProgramExit);  // ended by the host at frame 3
     EXPECT_EQ(machine.frames(), 3u);
 
-    FrameHost later(100);
+    TestHost later;
+    later.frame_limit = 100;
     machine.set_host(&later);
     type("+");
     press(27, 0x01);
@@ -155,7 +157,8 @@ TEST_F(MachineTest, ClippedVerticalSegmentDrawsFromTheOtherEnd) {
 
 TEST_F(String1d, GoldenRun) {
     machine.set_mouse_present(false);
-    FrameHost host(600);
+    TestHost host;
+    host.frame_limit = 600;
     uint64_t hash = FNV_OFFSET;
     host.each_frame = [&](uint64_t) { hash = hash_displayed_page(machine, hash); };
     machine.set_host(&host);

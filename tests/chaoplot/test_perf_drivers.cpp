@@ -14,7 +14,7 @@
 #include "chaoplot/plot.h"
 #include "common/console.h"
 #include "platform/machine.h"
-#include "tests/support/machine_fixture.h"
+#include "tests/support/test_host.h"
 
 namespace {
 
@@ -38,20 +38,6 @@ void (*meddle)(uint64_t key_tests) = nullptr;
 void recording_plot(double t, double x, double v, double a) {
     plotted.push_back(call_of(t, x, v, a));
 }
-
-class MeddlingHost : public platform::Host {
-  public:
-    uint64_t now_ns() override { return 0; }
-    void wait_until(uint64_t) override {}
-    void wait_for_key() override { throw platform::ProgramExit{0, true}; }
-    void on_frame(uint64_t) override {}
-    uint64_t first = 0;  // key-test count at the start of the run
-    void on_key_test_alarm(uint64_t count) override {
-        if (meddle) meddle(count - first);
-        platform::current()->set_key_test_alarm(count + 1);
-    }
-    void write_stderr(const char*, size_t) override {}
-};
 
 double counting_accel(double t, double x, double v) {
     double a = inner_accel(t, x, v);
@@ -202,17 +188,20 @@ struct Outcome {
     uint64_t key_tests;
 };
 
-class OptimisedDriverTest : public MachineTest {
+class OptimisedDriverTest : public HostedMachineTest {
   protected:
+    // At each key test: the case's meddling, then the alarm set for the next test.
     void SetUp() override {
-        MachineTest::SetUp();
-        machine.set_host(&host);
+        HostedMachineTest::SetUp();
+        host.at_alarm = [this](uint64_t count) {
+            if (meddle) meddle(count - first);
+            machine.set_key_test_alarm(count + 1);
+        };
     }
     void TearDown() override {
         params = DEFAULT_PARAMS;
         meddle = nullptr;
-        machine.set_host(nullptr);
-        MachineTest::TearDown();
+        HostedMachineTest::TearDown();
     }
 
     Outcome run(const Case& c, Integrator driver, AccelFn accel) {
@@ -222,12 +211,12 @@ class OptimisedDriverTest : public MachineTest {
         plotted.clear();
         evaluated.clear();
         uint64_t tests_before = machine.key_tests();
-        host.first = tests_before;
+        first = tests_before;
         machine.set_key_test_alarm(tests_before + 1);
         int16_t result = driver(accel, recording_plot);
         return {result, plotted, evaluated, machine.key_tests() - tests_before};
     }
-    MeddlingHost host;
+    uint64_t first = 0;  // key-test count at the start of the run
 };
 
 TEST_F(OptimisedDriverTest, SameCallsAsTheStraightforwardAlgorithm) {

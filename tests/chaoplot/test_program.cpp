@@ -3,7 +3,6 @@
 // program runs against a scripted host that acts at each of the program's waits for a key.
 #include <cfloat>
 #include <cstring>
-#include <deque>
 #include <functional>
 #include <set>
 #include <string>
@@ -15,7 +14,7 @@
 #include "chaoplot/plot.h"
 #include "common/memory.h"
 #include "platform/platform.h"
-#include "tests/support/machine_fixture.h"
+#include "tests/support/test_host.h"
 
 namespace {
 
@@ -46,45 +45,16 @@ Keys operator+(Keys a, Key b) {
     return a;
 }
 
-// Answers the machine's waits from a script: each step runs when the program waits for a key
-// and the queue is empty. With the script used up the run ends, as a headless host ends it.
-class ScriptHost : public platform::Host {
-  public:
-    std::deque<std::function<void()>> steps;
-    std::function<void(uint64_t)> alarm;
-    std::string errors;
-
-    uint64_t now_ns() override { return clock_; }
-    void wait_until(uint64_t ns) override { clock_ = ns > clock_ ? ns : clock_; }
-    void wait_for_key() override {
-        if (steps.empty()) throw platform::ProgramExit{0, true};
-        std::function<void()> step = std::move(steps.front());
-        steps.pop_front();
-        step();
-    }
-    void on_frame(uint64_t) override {}
-    void on_key_test_alarm(uint64_t count) override {
-        if (alarm) alarm(count);
-    }
-    void write_stderr(const char* text, size_t length) override { errors.append(text, length); }
-
-  private:
-    uint64_t clock_ = 0;
-};
-
 // The four planes of the graphics screen, as the program left them.
 using Planes = std::vector<uint8_t>;
 
-class ProgramTest : public MachineTest {
+// The program runs against the test host: each of its steps runs when the program waits for
+// a key and the queue is empty; with the steps used up the run ends.
+class ProgramTest : public HostedMachineTest {
   protected:
     void SetUp() override {
-        MachineTest::SetUp();
-        machine.set_host(&host);
+        HostedMachineTest::SetUp();
         screen_copy = nullptr;  // a block of an earlier test went with that test's machine
-    }
-    void TearDown() override {
-        machine.set_host(nullptr);
-        MachineTest::TearDown();
     }
 
     void queue(const Keys& keys) {
@@ -142,8 +112,6 @@ class ProgramTest : public MachineTest {
     std::string menu_row(int row) const {
         return text_row(row).substr(0, text_row(row).find_last_not_of(' ') + 1);
     }
-
-    ScriptHost host;
 };
 
 TEST_F(ProgramTest, StartUpEndsWithTheMessageWithoutFarMemory) {
@@ -151,8 +119,9 @@ TEST_F(ProgramTest, StartUpEndsWithTheMessageWithoutFarMemory) {
     platform::ProgramExit exit = run();
     EXPECT_EQ(exit.status, 1);
     EXPECT_FALSE(exit.by_host);
-    EXPECT_EQ(host.errors.rfind("Unable to allocate far memory: 153604 bytes asked for, ", 0), 0u)
-        << host.errors;
+    EXPECT_EQ(host.stderr_text.rfind("Unable to allocate far memory: 153604 bytes asked for, ", 0),
+              0u)
+        << host.stderr_text;
     EXPECT_EQ(machine.video_mode(), 3);
     for (int row = 0; row < 25; ++row) EXPECT_EQ(menu_row(row), "") << "row " << row;
 }
@@ -370,7 +339,7 @@ TEST_F(ProgramTest, EndlessGraphsRunUntilEsc) {
     for (const char* keys : {"EEG", "EEEG"}) {
         SCOPED_TRACE(keys);
         double duration_in_run = 0;
-        host.alarm = [&](uint64_t) {
+        host.at_alarm = [&](uint64_t) {
             duration_in_run = params.duration;
             queue(Keys{ESC});
         };
@@ -393,7 +362,7 @@ TEST_F(ProgramTest, EndlessGraphsRunUntilEsc) {
 TEST_F(ProgramTest, AccuracyZeroRunsEndByEsc) {
     for (const char* keys : {"B0\rG", "B0\rFG"}) {
         SCOPED_TRACE(keys);
-        host.alarm = [&](uint64_t) { queue(Keys{ESC}); };
+        host.at_alarm = [&](uint64_t) { queue(Keys{ESC}); };
         machine.set_key_test_alarm(machine.key_tests() + 1000);
         queue(chars(keys));
         then([&] { EXPECT_EQ(machine.video_mode(), 0x12); }, Keys{SPACE});
@@ -407,7 +376,7 @@ TEST_F(ProgramTest, AccuracyZeroRunsEndByEsc) {
 TEST_F(ProgramTest, BifurcationSweepScalesTheForcePerColumn) {
     int checks = 0;
     std::set<int> columns_seen;
-    host.alarm = [&](uint64_t count) {
+    host.at_alarm = [&](uint64_t count) {
         int column = plot_track.prev_x;
         columns_seen.insert(column);
         EXPECT_EQ(params.drive_force, (double(column) / 640) * 2.0) << "column " << column;
@@ -434,7 +403,7 @@ TEST_F(ProgramTest, BifurcationSweepScalesTheForcePerColumn) {
 
 TEST_F(ProgramTest, EscStopsTheSweepInItsColumn) {
     const int STOP_COLUMN = 100;
-    host.alarm = [&](uint64_t count) {
+    host.at_alarm = [&](uint64_t count) {
         if (plot_track.prev_x >= STOP_COLUMN) {
             queue(Keys{ESC});
         } else {

@@ -17,23 +17,9 @@
 #include "chaoplot/plot.h"
 #include "chaoplot/sweep.h"
 #include "platform/machine.h"
-#include "tests/support/machine_fixture.h"
+#include "tests/support/test_host.h"
 
 namespace {
-
-// Calls `at_alarm` when the key tests reach the alarm; ends the run if the program waits.
-class AlarmHost : public platform::Host {
-  public:
-    std::function<void(uint64_t)> at_alarm;
-    uint64_t now_ns() override { return 0; }
-    void wait_until(uint64_t) override {}
-    void wait_for_key() override { throw platform::ProgramExit{0, true}; }
-    void on_frame(uint64_t) override {}
-    void on_key_test_alarm(uint64_t count) override {
-        if (at_alarm) at_alarm(count);
-    }
-    void write_stderr(const char*, size_t) override {}
-};
 
 struct Outcome {
     std::vector<uint8_t> planes;
@@ -111,7 +97,7 @@ class SweepTest : public MachineTest {
         EXPECT_EQ(parallel.ended_by_host, sequential.ended_by_host);
     }
 
-    AlarmHost host;
+    TestHost host;  // its alarm hook queues Esc or ends the run; a wait for a key ends it
 };
 
 void defaults(SimParams&) {}

@@ -7,8 +7,7 @@
 
 #include "common/console.h"
 #include "planar/planar.h"
-#include "tests/common/recording_host.h"
-#include "tests/support/machine_fixture.h"
+#include "tests/support/test_host.h"
 
 namespace {
 
@@ -18,16 +17,11 @@ constexpr int ROW = 5;
 // Keys by name in a case table; printable characters stand for themselves.
 enum : uint8_t { UP = 0x48, LEFT = 0x4B, RIGHT = 0x4D, DOWN = 0x50 };
 
-class FieldEditor : public MachineTest {
+class FieldEditor : public HostedMachineTest {
   protected:
     void SetUp() override {
-        MachineTest::SetUp();
-        machine.set_host(&host);
+        HostedMachineTest::SetUp();
         set_video_mode(3);
-    }
-    void TearDown() override {
-        machine.set_host(nullptr);
-        MachineTest::TearDown();
     }
 
     // A string of keys: '<' Left, '>' Right, '^' Up, 'v' Down, '\b' Backspace, '\r' Enter,
@@ -64,8 +58,6 @@ class FieldEditor : public MachineTest {
             }
         }
     }
-
-    RecordingHost host;
 };
 
 TEST_F(FieldEditor, KeysOnAValue) {

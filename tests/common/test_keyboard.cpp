@@ -3,23 +3,16 @@
 
 #include "common/console.h"
 #include "planar/planar.h"
-#include "tests/common/recording_host.h"
-#include "tests/support/machine_fixture.h"
+#include "tests/support/test_host.h"
 
 namespace {
 
-class Keyboard : public MachineTest {
+class Keyboard : public HostedMachineTest {
   protected:
     void SetUp() override {
-        MachineTest::SetUp();
-        machine.set_host(&host);
+        HostedMachineTest::SetUp();
         set_video_mode(3);
     }
-    void TearDown() override {
-        machine.set_host(nullptr);
-        MachineTest::TearDown();
-    }
-    RecordingHost host;
 };
 
 TEST_F(Keyboard, ReadKeyCodes) {
@@ -37,10 +30,10 @@ TEST_F(Keyboard, ReadKeyCodes) {
 TEST_F(Keyboard, CtrlBreakDuringTheWaitReachesNoOtherHandler) {
     const uint32_t vector_before = machine.vector(0x1B);
     bool hooked_during_wait = false;
-    host.on_wait = [&] {
+    host.steps.push_back([&] {
         hooked_during_wait = machine.vector(0x1B) != vector_before;
         machine.ctrl_break();
-    };
+    });
     EXPECT_EQ(read_key(), 256);
     EXPECT_TRUE(hooked_during_wait);
     EXPECT_EQ(machine.default_breaks(), 0u);

@@ -8,22 +8,12 @@
 
 #include "common/memory.h"
 #include "planar/planar.h"
-#include "tests/common/recording_host.h"
-#include "tests/support/machine_fixture.h"
+#include "tests/support/test_host.h"
 
 namespace {
 
-class Memory : public MachineTest {
+class Memory : public HostedMachineTest {
   protected:
-    void SetUp() override {
-        MachineTest::SetUp();
-        machine.set_host(&host);
-    }
-    void TearDown() override {
-        machine.set_host(nullptr);
-        MachineTest::TearDown();
-    }
-
     // Runs a request that must end the program; returns its exit status.
     int exit_status_of(const std::function<void()>& request) {
         try {
@@ -35,8 +25,6 @@ class Memory : public MachineTest {
         ADD_FAILURE() << "the request came back";
         return -1;
     }
-
-    RecordingHost host;
 };
 
 std::string text(const char* format, unsigned long asked, unsigned long free) {

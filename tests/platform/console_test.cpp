@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "tests/platform/recording_host.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/test_host.h"
 
 using namespace platform;
 
@@ -84,14 +84,14 @@ TEST_F(ConsoleTest, CursorServicesIgnorePositionsOffTheScreen) {
 }
 
 TEST_F(ConsoleTest, StandardErrorGoesToTheHostAndExitThrows) {
-    RecordingHost host(machine);
+    TestHost host;
     machine.set_host(&host);
     err_printf("Unable: %li bytes\n%s\n", 153604L, "Not enough memory");
-    EXPECT_EQ(host.err, "Unable: 153604 bytes\nNot enough memory\n");
+    EXPECT_EQ(host.stderr_text, "Unable: 153604 bytes\nNot enough memory\n");
     EXPECT_EQ(text_row(0), std::string(80, ' '));
     std::string long_text(1000, 'z');
     err_printf("%s", long_text.c_str());
-    EXPECT_EQ(host.err.substr(host.err.size() - 1000), long_text);
+    EXPECT_EQ(host.stderr_text.substr(host.stderr_text.size() - 1000), long_text);
     machine.set_host(nullptr);
     try {
         exit_program(3);

@@ -2,8 +2,7 @@
 // 0Bh status and the host's key-test alarm, vectors 25h/35h, and Ctrl-Break.
 #include <gtest/gtest.h>
 
-#include "tests/platform/recording_host.h"
-#include "tests/support/machine_fixture.h"
+#include "tests/support/test_host.h"
 
 using namespace platform;
 
@@ -18,18 +17,7 @@ Regs call(uint8_t number, uint16_t ax) {
     return r;
 }
 
-class KeyboardTest : public MachineTest {
-  protected:
-    void SetUp() override {
-        MachineTest::SetUp();
-        machine.set_host(&host);
-    }
-    void TearDown() override {
-        machine.set_host(nullptr);
-        MachineTest::TearDown();
-    }
-    RecordingHost host{machine};
-};
+class KeyboardTest : public HostedMachineTest {};
 
 TEST_F(KeyboardTest, BiosReadReturnsCharacterAndScanInQueueOrder) {
     press('a', 0x1E);
@@ -42,7 +30,7 @@ TEST_F(KeyboardTest, BiosReadReturnsCharacterAndScanInQueueOrder) {
 }
 
 TEST_F(KeyboardTest, BiosReadWaitsThroughTheHostUntilAKeyArrives) {
-    host.script = {{'\r', 0x1C}};
+    host.keys = {{'\r', 0x1C}};
     EXPECT_EQ(call(0x16, 0x0000).ax, 0x1C0D);
     EXPECT_EQ(host.key_waits, 1);
     EXPECT_THROW(call(0x16, 0x0000), ProgramExit);  // the script is exhausted

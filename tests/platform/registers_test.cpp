@@ -4,8 +4,8 @@
 
 #include <array>
 
-#include "tests/platform/recording_host.h"
 #include "tests/support/machine_fixture.h"
+#include "tests/support/test_host.h"
 
 using namespace platform;
 
@@ -62,7 +62,7 @@ TEST_F(RegistersTest, ProtectionBitOf11hLocksRegisters00hTo07h) {
 }
 
 TEST_F(RegistersTest, StartAddressTakesEffectAtTheNextRetraceStart) {
-    RecordingHost host(machine);
+    TestHost host;
     machine.set_host(&host);
     crtc(0x0C, 0x80);
     crtc(0x0D, 0x10);

@@ -3,8 +3,7 @@
 // chained and unchained with a start address. Also the embedded font itself.
 #include <gtest/gtest.h>
 
-#include "tests/platform/recording_host.h"
-#include "tests/support/machine_fixture.h"
+#include "tests/support/test_host.h"
 
 using namespace platform;
 
@@ -46,17 +45,8 @@ uint32_t at(const Frame& f, int x, int y) {
     return f.pixels[size_t(y) * size_t(f.width) + size_t(x)];
 }
 
-class ScanOutTest : public MachineTest {
+class ScanOutTest : public HostedMachineTest {
   protected:
-    void SetUp() override {
-        MachineTest::SetUp();
-        machine.set_host(&host);
-    }
-    void TearDown() override {
-        machine.set_host(nullptr);
-        MachineTest::TearDown();
-    }
-    RecordingHost host{machine};
     Frame frame;
 };
 

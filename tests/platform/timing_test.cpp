@@ -2,8 +2,7 @@
 // of input status 1, waits that advance the clock instead of spinning, and frame counting.
 #include <gtest/gtest.h>
 
-#include "tests/platform/recording_host.h"
-#include "tests/support/machine_fixture.h"
+#include "tests/support/test_host.h"
 
 using namespace platform;
 
@@ -31,18 +30,7 @@ void set_480_lines() {
         port_out16(0x3D4, v);
 }
 
-class TimingTest : public MachineTest {
-  protected:
-    void SetUp() override {
-        MachineTest::SetUp();
-        machine.set_host(&host);
-    }
-    void TearDown() override {
-        machine.set_host(nullptr);
-        MachineTest::TearDown();
-    }
-    RecordingHost host{machine};
-};
+class TimingTest : public HostedMachineTest {};
 
 TEST_F(TimingTest, FrameLengthFollowsTheCrtTotalsAndDotClock) {
     struct Case {
@@ -128,12 +116,8 @@ TEST_F(TimingTest, RetracesSeenWithInterruptsEnabledAreFrames) {
 }
 
 TEST_F(TimingTest, AHostEndingTheRunAtAFrameLeavesTheMachineConsistent) {
-    struct EndingHost : RecordingHost {
-        using RecordingHost::RecordingHost;
-        void on_frame(uint64_t count) override {
-            if (count == 2) throw ProgramExit{0, true};
-        }
-    } ending(machine);
+    TestHost ending;
+    ending.frame_limit = 2;
     machine.set_host(&ending);
     set_mode(0x13);
     wait_retrace();

@@ -9,39 +9,22 @@
 #include <string>
 
 #include "chains/chains.h"
-#include "tests/support/machine_fixture.h"
+#include "tests/support/test_host.h"
 #include "unchained/mouse.h"
 
 namespace {
 
 constexpr uint32_t PAGE_BYTES = 240 * 80;
 
-// A virtual display clock; a blocking key read would mean the program lost its key test.
-class FrameClock : public platform::Host {
-  public:
-    uint64_t now_ns() override { return clock_; }
-    void wait_until(uint64_t ns) override { clock_ = ns > clock_ ? ns : clock_; }
-    void wait_for_key() override {
-        ADD_FAILURE() << "the program blocked on a key read";
-        throw platform::ProgramExit{0, true};
-    }
-    void on_frame(uint64_t) override {}
-    void on_key_test_alarm(uint64_t) override {}
-    void write_stderr(const char*, size_t) override {}
-
-  private:
-    uint64_t clock_ = 0;
-};
-
-class ChainInputTest : public MachineTest {
+class ChainInputTest : public HostedMachineTest {
   protected:
+    // A blocking key read would mean the program lost its key test.
     void SetUp() override {
-        MachineTest::SetUp();
-        machine.set_host(&clock);
-    }
-    void TearDown() override {
-        machine.set_host(nullptr);
-        MachineTest::TearDown();
+        HostedMachineTest::SetUp();
+        host.at_key_wait = [] {
+            ADD_FAILURE() << "the program blocked on a key read";
+            throw platform::ProgramExit{0, true};
+        };
     }
 
     void keys(const std::string& text) {
@@ -95,8 +78,6 @@ class ChainInputTest : public MachineTest {
             }
         });
     }
-
-    FrameClock clock;
 };
 
 // chain2d takes one key a frame: 20 "+" from 11 stop at 16, 30 "-" at 0, and so on; each

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/platform.h"
+#include "tests/support/test_host.h"
 #include "tests/unchained/unchained_fixture.h"
 
 namespace {
@@ -20,20 +21,6 @@ std::array<uint8_t, 0x19> crtc_snapshot(const platform::Machine& m) {
     for (int i = 0; i < 0x19; ++i) regs[i] = m.crtc_reg(uint8_t(i));
     return regs;
 }
-
-// A virtual display clock that jumps to whatever the machine waits for.
-class ClockHost : public platform::Host {
-  public:
-    uint64_t now = 0;
-    uint64_t now_ns() override { return now; }
-    void wait_until(uint64_t ns) override {
-        if (ns > now) now = ns;
-    }
-    void wait_for_key() override { throw platform::ProgramExit{0, true}; }
-    void on_frame(uint64_t) override {}
-    void on_key_test_alarm(uint64_t) override {}
-    void write_stderr(const char*, size_t) override {}
-};
 
 }  // namespace
 
@@ -281,14 +268,14 @@ TEST_F(UnchainedTest, PutPagePixelOffTheScreenWritesNothing) {
 }
 
 TEST_F(UnchainedTest, RetraceWaitInsideARetraceWaitsForTheNextOne) {
-    ClockHost host;
+    TestHost host;
     machine.set_host(&host);
     wait_vertical_retrace();  // now just inside a retrace
-    uint64_t start = host.now;
+    uint64_t start = host.clock_ns;
     uint64_t frames = machine.frames();
     wait_vertical_retrace();
     // One whole frame of the 480-line timing (525 lines of 800 dots at 25.175 MHz).
-    EXPECT_NEAR(double(host.now - start), 16683217.0, 1000.0);
+    EXPECT_NEAR(double(host.clock_ns - start), 16683217.0, 1000.0);
     EXPECT_EQ(machine.frames(), frames + 1);
     machine.set_host(nullptr);
 }
