@@ -204,21 +204,7 @@ TEST_F(MachineTest, MouseResetResultSelectsTheRun) {
 // A 600-frame mouseless run hashed over the page on screen at every frame; the first frames
 // are pinned by the tests above, this pins the rest of the run.
 TEST_F(Chain2d, GoldenRun) {
-    machine.set_mouse_present(false);
-    TestHost host;
-    host.frame_limit = 600;
-    uint64_t hash = FNV_OFFSET;
-    host.each_frame = [&](uint64_t) { hash = hash_displayed_page(machine, hash); };
-    machine.set_host(&host);
-    try {
-        chain2d_main();
-        ADD_FAILURE() << "the run ended by itself";
-    } catch (const platform::ProgramExit& e) {
-        EXPECT_TRUE(e.by_host);
-    }
-    machine.set_host(nullptr);
-    EXPECT_EQ(machine.frames(), 600u);
-    EXPECT_EQ(hash, 0x94D40D6BE6A4BD43ull);
+    EXPECT_EQ(hash_mouseless_run(machine, chain2d_main, 600), 0x94D40D6BE6A4BD43ull);
 }
 
 }  // namespace

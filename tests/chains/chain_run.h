@@ -3,6 +3,8 @@
 // mouse driver with a scripted reset answer.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 
 #include "platform/machine.h"
@@ -22,6 +24,26 @@ inline uint64_t hash_displayed_page(const platform::Machine& machine, uint64_t h
 constexpr uint64_t FNV_OFFSET = 0xCBF29CE484222325ull;
 
 // Count of non-zero pixels of a 320x240 page.
+// Runs a chain program mouseless for `frames` frames and hashes the page on screen at every
+// frame: a whole run pinned down in one number.
+inline uint64_t hash_mouseless_run(platform::Machine& machine, int (*entry)(), uint64_t frames) {
+    machine.set_mouse_present(false);
+    TestHost host;
+    host.frame_limit = frames;
+    uint64_t hash = FNV_OFFSET;
+    host.each_frame = [&](uint64_t) { hash = hash_displayed_page(machine, hash); };
+    machine.set_host(&host);
+    try {
+        entry();
+        ADD_FAILURE() << "the run ended by itself";
+    } catch (const platform::ProgramExit& e) {
+        EXPECT_TRUE(e.by_host);
+    }
+    machine.set_host(nullptr);
+    EXPECT_EQ(machine.frames(), frames);
+    return hash;
+}
+
 inline int lit_pixels(const platform::Machine& machine, uint16_t page) {
     int lit = 0;
     for (int y = 0; y < 240; ++y)

@@ -156,21 +156,7 @@ TEST_F(MachineTest, ClippedVerticalSegmentDrawsFromTheOtherEnd) {
 }
 
 TEST_F(String1d, GoldenRun) {
-    machine.set_mouse_present(false);
-    TestHost host;
-    host.frame_limit = 600;
-    uint64_t hash = FNV_OFFSET;
-    host.each_frame = [&](uint64_t) { hash = hash_displayed_page(machine, hash); };
-    machine.set_host(&host);
-    try {
-        string1d_main();
-        ADD_FAILURE() << "the run ended by itself";
-    } catch (const platform::ProgramExit& e) {
-        EXPECT_TRUE(e.by_host);
-    }
-    machine.set_host(nullptr);
-    EXPECT_EQ(machine.frames(), 600u);
-    EXPECT_EQ(hash, 0x66AF776D6216D2EBull);
+    EXPECT_EQ(hash_mouseless_run(machine, string1d_main, 600), 0x66AF776D6216D2EBull);
 }
 
 }  // namespace
