@@ -63,6 +63,13 @@ double opaque_quartic(double t, double x, double v) {
     return quartic_accel(t, x, v);
 }
 
+// The law counting its calls: the pointer path makes every evaluation the run needs.
+long law_evaluations = 0;
+double counting_quartic(double t, double x, double v) {
+    ++law_evaluations;
+    return quartic_accel(t, x, v);
+}
+
 // ---- the floor ----
 
 // Eleven evaluations a step at distinct times, each one a call of the force law with a real
@@ -120,12 +127,24 @@ long steps_of(Method method, AccelFn accel) {
     return plot_calls;
 }
 
+// Force evaluations of the run, its rejected attempts included.
+long evaluations_of(Method method) {
+    set_run(method);
+    law_evaluations = 0;
+    driver_of(method)(counting_quartic, no_plot);
+    return law_evaluations;
+}
+
 // Each run is followed by the floor for as many steps over the same times, and the ratio is the
 // median of the pairs: on a shared machine whose clock and load drift, only work timed side by side
-// compares. The reported time is the run's alone.
+// compares. The reported time is the run's alone. x_floor charges the adaptive run's rejected
+// attempts to the driver; x_floor_evals compares with the floor for the evaluations the run
+// makes, rejected attempts included (the floor's time is linear in its evaluations), which for
+// the constant step is the same figure.
 void BM_driver(benchmark::State& state, Method method, AccelFn accel, PlotFn plot) {
     GraphicsScreen screen;
     long steps = steps_of(method, accel);
+    long evaluations = evaluations_of(method);
     set_run(method);
     Integrator run = driver_of(method);
     std::vector<double> ratios;
@@ -143,6 +162,7 @@ void BM_driver(benchmark::State& state, Method method, AccelFn accel, PlotFn plo
     state.counters["steps"] = double(steps);
     state.counters["ns_per_step"] = run_seconds * 1e9 / double(state.iterations()) / double(steps);
     state.counters["x_floor"] = median(ratios);
+    state.counters["x_floor_evals"] = median(ratios) * double(11 * steps) / double(evaluations);
 }
 BENCHMARK_CAPTURE(BM_driver, fixed, Method::fixed, quartic_accel, no_plot)
     ->UseManualTime()
@@ -273,12 +293,6 @@ struct OurRun {
     double error;
     long evaluations;
 };
-
-long law_evaluations = 0;
-double counting_quartic(double t, double x, double v) {
-    ++law_evaluations;
-    return quartic_accel(t, x, v);
-}
 
 const OurRun& our_run() {
     static const OurRun run = [] {
