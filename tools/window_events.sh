@@ -9,53 +9,9 @@
 set -u
 
 build=$(cd "${1:-build}" && pwd) || exit 2
-here=$(cd "$(dirname "$0")" && pwd)
-# On a sanitizer build: stop at the first report; libdbus's own buffers are not ours.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}
-export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
-export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$here/lsan_system_libraries.supp}
-for tool in Xvfb xdotool import convert; do
-    command -v "$tool" >/dev/null || { echo "window_events: $tool is not installed" >&2; exit 2; }
-done
-
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-note() { echo "window_events: $*"; }
-
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; echo "window_events: no Xvfb" >&2; exit 2; }
-export DISPLAY=":$(head -n1 "$work/display")"
-
-# start NAME: runs the program and finds its window (sets app_pid, wid).
-start() {
-    local name=$1
-    (cd "$work" && exec "$build/$name" 2>"$work/$name.stderr") &
-    app_pid=$!
-    wid=
-    for _ in $(seq 100); do
-        wid=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -n1)
-        [ -n "$wid" ] && break
-        sleep 0.1
-    done
-    [ -n "$wid" ] || { fail "$name: no window"; return 1; }
-    xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
-    sleep 0.3
-}
+tag=window_events
+# shellcheck source=xvfb_session.sh
+source "$(dirname "$0")/xvfb_session.sh"
 
 alive() { kill -0 "$app_pid" 2>/dev/null; }
 
@@ -123,7 +79,7 @@ end_by_esc() {
 
 for name in chaoplot chain2d string1d; do
     [ -x "$build/$name" ] || { note "SKIP $name: not built in $build"; continue; }
-    start "$name" || continue
+    start_window "$name" || continue
     begin_run "$name"
     abuse "$name"
     xdotool windowfocus "$wid" 2>/dev/null
@@ -131,7 +87,7 @@ for name in chaoplot chain2d string1d; do
     finish "$name" "Esc"
     [ "$last_status" -eq 0 ] || fail "$name: Esc after the abuse gave status $last_status"
 
-    start "$name" || continue
+    start_window "$name" || continue
     begin_run "$name"
     abuse "$name"
     xdotool windowclose "$wid" 2>/dev/null

@@ -6,16 +6,11 @@
 #include <vector>
 
 #include "tests/support/machine_fixture.h"
+#include "tests/support/pc_calls.h"
 
 using namespace platform;
 
 namespace {
-
-void set_mode(uint8_t al) {
-    Regs r;
-    r.ax = al;
-    interrupt(0x10, r);
-}
 
 void map_mask(uint8_t planes) {
     port_out16(0x3C4, uint16_t(planes << 8 | 0x02));

@@ -5,16 +5,11 @@
 #include <vector>
 
 #include "tests/support/machine_fixture.h"
+#include "tests/support/pc_calls.h"
 
 using namespace platform;
 
 namespace {
-
-void set_mode(uint8_t al) {
-    Regs r;
-    r.ax = al;
-    interrupt(0x10, r);
-}
 
 struct ModeRegisters {
     uint8_t mode;

@@ -5,28 +5,12 @@
 #include <array>
 
 #include "tests/support/machine_fixture.h"
+#include "tests/support/pc_calls.h"
 #include "tests/support/test_host.h"
 
 using namespace platform;
 
 namespace {
-
-void set_mode(uint8_t al) {
-    Regs r;
-    r.ax = al;
-    interrupt(0x10, r);
-}
-
-void crtc(uint8_t index, uint8_t value) {
-    port_out16(0x3D4, uint16_t(value << 8 | index));
-}
-
-void wait_retrace() {
-    while (port_in8(0x3DA) & 0x08) {
-    }
-    while (!(port_in8(0x3DA) & 0x08)) {
-    }
-}
 
 class RegistersTest : public MachineTest {
   protected:

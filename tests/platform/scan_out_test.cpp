@@ -3,6 +3,7 @@
 // chained and unchained with a start address. Also the embedded font itself.
 #include <gtest/gtest.h>
 
+#include "tests/support/pc_calls.h"
 #include "tests/support/test_host.h"
 
 using namespace platform;
@@ -11,23 +12,6 @@ namespace {
 
 constexpr uint32_t WHITE = 0xFFFFFF, BLUE = 0x0000AA, GREY = 0xAAAAAA, BLACK = 0x000000;
 constexpr uint64_t TEXT_FRAME_NS = 14268060;  // 449 lines x 900 dots at 28.322 MHz
-
-void set_mode(uint8_t al) {
-    Regs r;
-    r.ax = al;
-    interrupt(0x10, r);
-}
-
-void crtc(uint8_t index, uint8_t value) {
-    port_out16(0x3D4, uint16_t(value << 8 | index));
-}
-
-void wait_retrace() {
-    while (port_in8(0x3DA) & 0x08) {
-    }
-    while (!(port_in8(0x3DA) & 0x08)) {
-    }
-}
 
 // Mode 13h unchained with the 480-line vertical timing: the chain programs' screen.
 void set_unchained_480() {

@@ -2,25 +2,12 @@
 // of input status 1, waits that advance the clock instead of spinning, and frame counting.
 #include <gtest/gtest.h>
 
+#include "tests/support/pc_calls.h"
 #include "tests/support/test_host.h"
 
 using namespace platform;
 
 namespace {
-
-void set_mode(uint8_t al) {
-    Regs r;
-    r.ax = al;
-    interrupt(0x10, r);
-}
-
-int wait_retrace() {
-    int reads = 1;
-    while (port_in8(0x3DA) & 0x08) ++reads;
-    ++reads;
-    while (!(port_in8(0x3DA) & 0x08)) ++reads;
-    return reads;
-}
 
 // The standard 480-line vertical timing over mode 13h, as the unchained screen sets it.
 void set_480_lines() {

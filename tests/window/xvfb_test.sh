@@ -14,65 +14,10 @@ set -u
 
 build=$(cd "${1:-build}" && pwd) || exit 2
 measure=${2:-}
-for tool in Xvfb xdotool import convert; do
-    command -v "$tool" >/dev/null || { echo "xvfb_test: $tool is not installed" >&2; exit 2; }
-done
-
-work=$(mktemp -d)
-xvfb_pid=
-app_pid=
-cleanup() {
-    [ -n "$app_pid" ] && kill "$app_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
-    wait 2>/dev/null
-    if [ -n "${XVFB_TEST_KEEP:-}" ]; then
-        mkdir -p "$XVFB_TEST_KEEP" && cp "$work"/*.png "$XVFB_TEST_KEEP"/ 2>/dev/null
-    fi
-    rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A sanitized build: libdbus (which SDL opens) keeps a buffer to the end, not ours to free.
-printf 'leak:libdbus-1.so\n' >"$work/lsan.supp"
-export LSAN_OPTIONS="suppressions=$work/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-
-failures=0
-fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
-note() { echo "xvfb_test: $*"; }
-
-# Xvfb picks a free display itself and names it on the descriptor once it accepts clients.
-exec 3>"$work/display"
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp >"$work/xvfb.log" 2>&1 &
-xvfb_pid=$!
-exec 3>&-
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { cat "$work/xvfb.log" >&2; echo "xvfb_test: Xvfb did not start" >&2; exit 2; }
-export DISPLAY=":$(head -n1 "$work/display")"
+tag=xvfb_test
+# shellcheck source=../../tools/xvfb_session.sh
+source "$(dirname "$0")/../../tools/xvfb_session.sh"
 note "Xvfb on $DISPLAY"
-
-# start_app NAME [ARGS...]: runs the program in $work and sets app_pid and wid.
-start_app() {
-    local name=$1
-    shift
-    (cd "$work" && exec "$build/$name" "$@" 2>"$work/$name.stderr") &
-    app_pid=$!
-    wid=
-    for _ in $(seq 100); do
-        wid=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -n1)
-        [ -n "$wid" ] && break
-        kill -0 "$app_pid" 2>/dev/null || break
-        sleep 0.1
-    done
-    if [ -z "$wid" ]; then
-        fail "$name: no window appeared"
-        cat "$work/$name.stderr" >&2
-        return 1
-    fi
-    # No window manager: give the window the keyboard ourselves.
-    xdotool windowfocus --sync "$wid" 2>/dev/null || xdotool windowfocus "$wid"
-    eval "$(xdotool getwindowgeometry --shell "$wid")"  # WIDTH, HEIGHT
-    sleep 0.5
-}
 
 # finish_app NAME: waits for the exit (status 0) and the window's disappearance.
 finish_app() {
@@ -100,13 +45,19 @@ finish_app() {
 
 shot() { import -window "$wid" "$work/$1.png"; }
 
+# screen_area: the 4:3 picture inside the window, black bars aside (sets area_w, area_h and
+# its top left corner ox, oy).
+screen_area() {
+    area_w=$WIDTH area_h=$HEIGHT
+    if [ $((WIDTH * 3)) -gt $((HEIGHT * 4)) ]; then area_w=$((HEIGHT * 4 / 3)); else area_h=$((WIDTH * 3 / 4)); fi
+    ox=$(((WIDTH - area_w) / 2)) oy=$(((HEIGHT - area_h) / 2))
+}
+
 # white_share SHOT X Y W H: the share (0..1) of pure white pixels in the rectangle, given in
 # pixels of the emulated screen of size SCREEN_W x SCREEN_H shown 4:3 in the window.
 white_share() {
-    local file=$1 x=$2 y=$3 w=$4 h=$5
-    local area_w=$WIDTH area_h=$HEIGHT
-    if [ $((WIDTH * 3)) -gt $((HEIGHT * 4)) ]; then area_w=$((HEIGHT * 4 / 3)); else area_h=$((WIDTH * 3 / 4)); fi
-    local ox=$(((WIDTH - area_w) / 2)) oy=$(((HEIGHT - area_h) / 2))
+    local file=$1 x=$2 y=$3 w=$4 h=$5 area_w area_h ox oy
+    screen_area
     local cx=$((ox + x * area_w / SCREEN_W)) cy=$((oy + y * area_h / SCREEN_H))
     local cw=$((w * area_w / SCREEN_W)) ch=$((h * area_h / SCREEN_H))
     convert "$work/$file.png" -crop "${cw}x${ch}+${cx}+${cy}" +repage \
@@ -129,7 +80,7 @@ cpu_percent() {
 test_chaoplot() {
     [ -x "$build/chaoplot" ] || { note "SKIP chaoplot: $build/chaoplot is not built"; return; }
     note "chaoplot"
-    start_app chaoplot || return
+    start_window chaoplot || return
     SCREEN_W=640 SCREEN_H=480
     shot menu
     # The menu is text on black: something is lit, most is not.
@@ -174,15 +125,15 @@ test_chaoplot() {
 test_chain2d() {
     [ -x "$build/chain2d" ] || { note "SKIP chain2d: $build/chain2d is not built"; return; }
     note "chain2d"
-    start_app chain2d || return
+    start_window chain2d || return
     SCREEN_W=320 SCREEN_H=240
     # With a mouse the chain starts gathered on the centre point: nothing drawn until a drag.
     local ax ay
     area_at() {  # window pixel of screen pixel ($1, $2)
-        local area_w=$WIDTH area_h=$HEIGHT
-        if [ $((WIDTH * 3)) -gt $((HEIGHT * 4)) ]; then area_w=$((HEIGHT * 4 / 3)); else area_h=$((WIDTH * 3 / 4)); fi
-        ax=$(((WIDTH - area_w) / 2 + $1 * area_w / 320))
-        ay=$(((HEIGHT - area_h) / 2 + $2 * area_h / 240))
+        local area_w area_h ox oy
+        screen_area
+        ax=$((ox + $1 * area_w / SCREEN_W))
+        ay=$((oy + $2 * area_h / SCREEN_H))
     }
     # Drag node 0 from the centre to P1, then to P2, which lies off the line through P1 and
     # the centre (the chain stretches along that line and overshoots its ends).
@@ -213,7 +164,7 @@ test_chain2d() {
     finish_app chain2d
 
     if [ "$measure" = --measure ]; then
-        start_app chain2d --no-mouse || return
+        start_window chain2d --no-mouse || return
         note "chain2d --no-mouse CPU over 10 s: $(cpu_percent "$app_pid" 10)% of a core"
         xdotool key Escape
         finish_app chain2d
@@ -259,7 +210,7 @@ test_no_display() {
 test_string1d() {
     [ -x "$build/string1d" ] || { note "SKIP string1d: $build/string1d is not built"; return; }
     note "string1d"
-    start_app string1d || return
+    start_window string1d || return
     SCREEN_W=320 SCREEN_H=240
     # The string lies flat in row 120 until the mouse moves; then its left end follows the
     # pointer's row, no button needed.

@@ -1,0 +1,28 @@
+// The interrupt and port calls the platform tests make the way a program makes them.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/platform.h"
+
+// BIOS 10h/00h: set the video mode.
+inline void set_mode(uint8_t mode) {
+    platform::Regs r;
+    r.ax = mode;
+    platform::interrupt(0x10, r);
+}
+
+// One CRT controller register, index and value in a single 16-bit write.
+inline void crtc(uint8_t index, uint8_t value) {
+    platform::port_out16(0x3D4, uint16_t(value << 8 | index));
+}
+
+// Waits for the start of the next vertical retrace as programs do, by polling input status 1;
+// returns how many reads it took.
+inline int wait_retrace() {
+    int reads = 1;
+    while (platform::port_in8(0x3DA) & 0x08) ++reads;
+    ++reads;
+    while (!(platform::port_in8(0x3DA) & 0x08)) ++reads;
+    return reads;
+}
