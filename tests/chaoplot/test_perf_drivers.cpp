@@ -135,6 +135,34 @@ void set_offbeat_fixed(SimParams& p) {
 void set_negative_accuracy(SimParams& p) {
     p.accuracy = -1;  // every attempt accepted, the step quadrupling up to the clamp
 }
+// Accuracies at which the error's quotient is not an ordinary number: zero (0/0 or x/0), the
+// infinities (inf/inf), a NaN, and one so small that the quotient overflows.
+void set_zero_accuracy(SimParams& p) {
+    p.accuracy = 0;
+}
+void set_infinite_accuracy(SimParams& p) {
+    p.accuracy = INFINITY;
+}
+void set_minus_infinite_accuracy(SimParams& p) {
+    p.accuracy = -INFINITY;
+}
+void set_nan_accuracy(SimParams& p) {
+    p.accuracy = NAN;
+}
+void set_overflowing_accuracy(SimParams& p) {
+    p.accuracy = 5e-324;
+}
+// A free particle keeps its velocity exactly while its position picks up rounding: at
+// accuracy 0 its first pass has a zero velocity error beside a non-zero position error, and
+// the error must come out infinite (x/0, a rejection), not 0/0.
+double free_accel(double, double, double) {
+    return 0;
+}
+void set_free_zero_accuracy(SimParams& p) {
+    p.start_displacement = 0.3;
+    p.start_velocity = 1;
+    p.accuracy = 0;
+}
 
 // A new force and frequency every 37 key tests: a drive term kept from the last pass would
 // be stale.
@@ -158,26 +186,32 @@ void flip_zero_force(uint64_t calls) {
 struct Case {
     const char* name;
     bool adaptive;
-    bool quartic;
+    AccelFn law;
     void (*setup)(SimParams&);
     void (*meddler)(uint64_t);
 };
 
 const Case CASES[] = {
-    {"adaptive quartic defaults", true, true, set_defaults, nullptr},
-    {"adaptive cubic defaults (runs away)", true, false, set_defaults, nullptr},
-    {"adaptive quartic off-beat", true, true, set_offbeat, nullptr},
-    {"adaptive cubic off-beat", true, false, set_offbeat, nullptr},
-    {"adaptive quartic negative accuracy", true, true, set_negative_accuracy, nullptr},
-    {"adaptive quartic drive changed between passes", true, true, set_defaults, change_drive},
-    {"adaptive cubic zero force changing sign", true, false, set_zero_force_at_rest,
+    {"adaptive quartic defaults", true, quartic_accel, set_defaults, nullptr},
+    {"adaptive cubic defaults (runs away)", true, cubic_accel, set_defaults, nullptr},
+    {"adaptive quartic off-beat", true, quartic_accel, set_offbeat, nullptr},
+    {"adaptive cubic off-beat", true, cubic_accel, set_offbeat, nullptr},
+    {"adaptive quartic negative accuracy", true, quartic_accel, set_negative_accuracy, nullptr},
+    {"adaptive quartic zero accuracy", true, quartic_accel, set_zero_accuracy, nullptr},
+    {"adaptive quartic infinite accuracy", true, quartic_accel, set_infinite_accuracy, nullptr},
+    {"adaptive cubic minus infinite accuracy", true, cubic_accel, set_minus_infinite_accuracy, nullptr},
+    {"adaptive quartic NaN accuracy", true, quartic_accel, set_nan_accuracy, nullptr},
+    {"adaptive free particle zero accuracy", true, free_accel, set_free_zero_accuracy, nullptr},
+    {"adaptive cubic overflowing accuracy", true, cubic_accel, set_overflowing_accuracy, nullptr},
+    {"adaptive quartic drive changed between passes", true, quartic_accel, set_defaults, change_drive},
+    {"adaptive cubic zero force changing sign", true, cubic_accel, set_zero_force_at_rest,
      flip_zero_force},
-    {"fixed quartic", false, true, set_fixed_default, nullptr},
-    {"fixed cubic (runs away)", false, false, set_fixed_default, nullptr},
-    {"fixed quartic off-beat", false, true, set_offbeat_fixed, nullptr},
-    {"fixed cubic off-beat", false, false, set_offbeat_fixed, nullptr},
-    {"fixed cubic drive changed between passes", false, false, set_offbeat_fixed, change_drive},
-    {"fixed quartic zero force changing sign", false, true, set_zero_force_at_rest,
+    {"fixed quartic", false, quartic_accel, set_fixed_default, nullptr},
+    {"fixed cubic (runs away)", false, cubic_accel, set_fixed_default, nullptr},
+    {"fixed quartic off-beat", false, quartic_accel, set_offbeat_fixed, nullptr},
+    {"fixed cubic off-beat", false, cubic_accel, set_offbeat_fixed, nullptr},
+    {"fixed cubic drive changed between passes", false, cubic_accel, set_offbeat_fixed, change_drive},
+    {"fixed quartic zero force changing sign", false, quartic_accel, set_zero_force_at_rest,
      flip_zero_force},
 };
 
@@ -222,7 +256,7 @@ class OptimisedDriverTest : public HostedMachineTest {
 TEST_F(OptimisedDriverTest, SameCallsAsTheStraightforwardAlgorithm) {
     for (const Case& c : CASES) {
         SCOPED_TRACE(c.name);
-        AccelFn law = c.quartic ? quartic_accel : cubic_accel;
+        AccelFn law = c.law;
         Integrator ours = c.adaptive ? integrate_adaptive : integrate_fixed;
         Integrator reference = c.adaptive ? reference_adaptive : reference_fixed;
         inner_accel = law;
@@ -230,7 +264,7 @@ TEST_F(OptimisedDriverTest, SameCallsAsTheStraightforwardAlgorithm) {
         reference_attempts = 0;
         Outcome expected = run(c, reference, counting_accel);
         long attempts = reference_attempts;
-        Outcome fast = run(c, ours, law);                // the law's own instantiation
+        Outcome fast = run(c, ours, law);  // the law's own instantiation (or its pointer)
         Outcome counted = run(c, ours, counting_accel);  // the pointer path
 
         ASSERT_GT(expected.plots.size(), 0u);
