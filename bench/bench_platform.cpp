@@ -66,6 +66,27 @@ void BM_scan_out_planar_640x480(benchmark::State& state) {
 }
 BENCHMARK(BM_scan_out_planar_640x480)->Unit(benchmark::kMicrosecond)->Apply(five_medians);
 
+// The text screen scanned out again into the same frame, as the window host does each time
+// the cursor may have blinked while the program waits for a key: the cells are compared and
+// only the changed ones drawn. Waiting at the menu should cost next to nothing.
+void BM_scan_out_text_720x400_again(benchmark::State& state) {
+    Machine machine;
+    set_current(&machine);
+    set_mode(0x03);
+    uint8_t* text = machine.text_memory();
+    for (uint32_t cell = 0; cell < 2000; ++cell) {
+        text[cell * 2] = uint8_t(cell * 7);
+        text[cell * 2 + 1] = uint8_t(cell * 13);
+    }
+    Frame frame;
+    for (auto _ : state) {
+        machine.scan_out(frame);
+        benchmark::DoNotOptimize(frame.pixels.data());
+    }
+    set_current(nullptr);
+}
+BENCHMARK(BM_scan_out_text_720x400_again)->Unit(benchmark::kMicrosecond)->Apply(five_medians);
+
 // The chain programs' screen: 320x240 unchained, scan-doubled to 480 lines (target: under
 // 2 ms, once a frame).
 void BM_scan_out_unchained_320x240(benchmark::State& state) {

@@ -3,6 +3,7 @@
 // never includes this header (it uses platform.h).
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -44,6 +45,12 @@ struct Frame {
     int width = 0;
     int height = 0;
     std::vector<uint32_t> pixels;
+    // What a text scan-out last drew into each cell of these pixels, and with which colours
+    // and cursor shape: the next text scan-out into the same frame redraws only the cells
+    // that differ, so a program waiting at a text screen costs a cursor cell per blink.
+    // Other scan-outs clear it.
+    std::vector<uint32_t> text_cells;
+    std::array<uint32_t, 18> text_context{};
 };
 
 // A mouse driver behind interrupt 33h. The standard one is built in; a test can install

@@ -2,6 +2,7 @@
 // (80x25 cells of 9x16 dots), the 16-colour planar screen through the attribute palette,
 // and the 256-colour screen, chained or unchained, with start address, offset, scan
 // doubling and vertical display end from the CRT controller. Colours come from the DAC.
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -59,10 +60,9 @@ int graphics_rows(const Machine::State& s) {
 
 void text_scan_out(const Machine::State& s, uint16_t start, Frame& out) {
     constexpr int CELL_W = 9, CELL_H = 16;
-    out.width = TEXT_COLUMNS * CELL_W;
-    out.height = TEXT_ROWS * CELL_H;
-    // Every pixel is written below: no need to clear first (this runs at every idle check).
-    out.pixels.resize(size_t(out.width) * size_t(out.height));
+    constexpr uint32_t CELLS = TEXT_SIZE / 2;
+    constexpr size_t SCREEN_CELLS = size_t(TEXT_COLUMNS) * TEXT_ROWS;
+    constexpr uint32_t NOT_DRAWN = 0xFFFFFFFFu;  // no cell key has bits above 17
     const std::array<uint32_t, 16> colours = attribute_palette(s);
     const uint8_t* font = font_8x16();
     const bool blink_enabled = (s.attr[0x10] & 0x08) != 0;
@@ -70,21 +70,41 @@ void text_scan_out(const Machine::State& s, uint16_t start, Frame& out) {
     const uint64_t frame = frame_number(s);
     const bool blink_on = (frame / 16) % 2 == 0;
     const bool cursor_on = (frame / 8) % 2 == 0 && !(s.crtc[0x0A] & 0x20);
-    constexpr uint32_t CELLS = TEXT_SIZE / 2;
     const uint32_t cursor_cell = ((uint32_t(s.crtc[0x0E]) << 8 | s.crtc[0x0F]) - start) % CELLS;
     const int cursor_top = s.crtc[0x0A] & 0x1F, cursor_bottom = s.crtc[0x0B] & 0x1F;
+
+    // Everything besides a cell's own key that decides its pixels.
+    std::array<uint32_t, 18> context{};
+    std::copy(colours.begin(), colours.end(), context.begin());
+    context[16] = uint32_t(blink_enabled) | uint32_t(line_graphics) << 1;
+    context[17] = uint32_t(cursor_top) | uint32_t(cursor_bottom) << 8;
+    const bool reuse = out.width == TEXT_COLUMNS * CELL_W && out.height == TEXT_ROWS * CELL_H &&
+                       out.text_cells.size() == SCREEN_CELLS && out.text_context == context;
+    if (!reuse) {
+        out.width = TEXT_COLUMNS * CELL_W;
+        out.height = TEXT_ROWS * CELL_H;
+        // Every pixel is written below: no need to clear first.
+        out.pixels.resize(size_t(out.width) * size_t(out.height));
+        out.text_cells.assign(SCREEN_CELLS, NOT_DRAWN);
+        out.text_context = context;
+    }
 
     for (int row = 0; row < TEXT_ROWS; ++row) {
         for (int col = 0; col < TEXT_COLUMNS; ++col) {
             uint32_t cell = uint32_t(row * TEXT_COLUMNS + col);
             uint32_t address = (start + cell) % CELLS * 2;
             uint8_t ch = s.text[address], at = s.text[address + 1];
+            bool blinked_out = blink_enabled && (at & 0x80) && !blink_on;
+            bool cursor_here = cursor_on && cell == cursor_cell;
+            uint32_t key = uint32_t(ch) | uint32_t(at) << 8 | uint32_t(blinked_out) << 16 |
+                           uint32_t(cursor_here) << 17;
+            if (out.text_cells[cell] == key) continue;
+            out.text_cells[cell] = key;
+
             uint32_t bg = colours[(at >> 4) & (blink_enabled ? 0x07 : 0x0F)];
-            uint32_t fg = colours[at & 0x0F];
-            if (blink_enabled && (at & 0x80) && !blink_on) fg = bg;
+            uint32_t fg = blinked_out ? bg : colours[at & 0x0F];
             // Box-drawing characters continue into the ninth column.
             bool ninth = line_graphics && ch >= 0xC0 && ch <= 0xDF;
-            bool cursor_here = cursor_on && cell == cursor_cell;
             for (int y = 0; y < CELL_H; ++y) {
                 uint32_t* p = &out.pixels[size_t(row * CELL_H + y) * size_t(out.width) +
                                           size_t(col * CELL_W)];
@@ -152,7 +172,10 @@ void Machine::scan_out(Frame& out) const {
     uint16_t start = effective_start(s, &pan);
     if (!(s.gc[0x06] & 0x01)) {
         text_scan_out(s, start, out);
-    } else if (s.attr[0x10] & 0x40) {
+        return;
+    }
+    out.text_cells.clear();  // these pixels will no longer be the cells it remembers
+    if (s.attr[0x10] & 0x40) {
         colour256_scan_out(s, start, pan, out);
     } else {
         planar_scan_out(s, start, pan, out);

@@ -3,6 +3,8 @@
 // chained and unchained with a start address. Also the embedded font itself.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "tests/support/pc_calls.h"
 #include "tests/support/test_host.h"
 
@@ -99,6 +101,64 @@ TEST_F(ScanOutTest, TextCursorAndBlinkFollowTheClock) {
     machine.scan_out(frame);
     EXPECT_EQ(at(frame, 4, 13), GREY);
     EXPECT_EQ(at(frame, 4, 4 * 16 + 8), BLACK);  // blink phase off: background
+}
+
+// A frame scanned into again redraws only the text cells that changed; whatever changed, it
+// must show what a fresh frame shows.
+TEST_F(ScanOutTest, TextScannedIntoTheSameFrameAgainMatchesAFreshScan) {
+    uint8_t* text = machine.text_memory();
+    auto fill = [text] {
+        for (uint32_t cell = 0; cell < 2000; ++cell) {
+            text[cell * 2] = uint8_t('A' + cell % 26);
+            text[cell * 2 + 1] = uint8_t(cell % 3 == 0 ? 0x8F : 0x17);  // some cells blink
+        }
+    };
+    fill();
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const Step steps[] = {
+        {"nothing", [] {}},
+        {"a character", [&] { text[(80 * 3 + 5) * 2] = 0xC4; }},
+        {"an attribute", [&] { text[(80 * 3 + 5) * 2 + 1] = 0x4E; }},
+        {"the cursor moved", [] { crtc(0x0F, 0x51); }},
+        {"the cursor phase", [&] { host.clock_ns += 8 * TEXT_FRAME_NS; }},
+        {"the blink phase", [&] { host.clock_ns += 8 * TEXT_FRAME_NS; }},
+        {"the cursor shape", [] { crtc(0x0A, 0x02); }},
+        {"the cursor hidden", [] { crtc(0x0A, 0x22); }},
+        {"a palette register",
+         [] {
+             port_in8(0x3DA);
+             port_out8(0x3C0, 0x07);
+             port_out8(0x3C0, 0x3F);
+             port_out8(0x3C0, 0x20);
+         }},
+        {"blinking off",
+         [] {
+             port_in8(0x3DA);
+             port_out8(0x3C0, 0x30);
+             port_out8(0x3C0, 0x04);
+             port_out8(0x3C0, 0x20);
+         }},
+        {"the start address", [] { crtc(0x0D, 0x50); }},
+        {"a graphics mode", [] { set_mode(0x12); }},
+        {"the same text again",
+         [&] {
+             set_mode(0x03);
+             fill();
+         }},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        machine.scan_out(frame);
+        Frame fresh;
+        machine.scan_out(fresh);
+        ASSERT_EQ(frame.width, fresh.width);
+        ASSERT_EQ(frame.height, fresh.height);
+        EXPECT_TRUE(frame.pixels == fresh.pixels);
+    }
 }
 
 TEST_F(ScanOutTest, PlanarPixelsGoThroughTheAttributePaletteAndDac) {

@@ -161,9 +161,17 @@ TEST(WindowView, ScreenAreaIsTheLargestCentred4By3) {
     }
 }
 
+platform::Frame picture(int width, int height, std::vector<uint32_t> pixels) {
+    platform::Frame frame;
+    frame.width = width;
+    frame.height = height;
+    frame.pixels = std::move(pixels);
+    return frame;
+}
+
 TEST(WindowView, ScalingIsNearestNeighbourAndRedrawsOnlyChangedRows) {
     constexpr uint32_t A = 0xA, B = 0xB, C = 0xC, D = 0xD, E = 0xE, F = 0xF, S = 0x5E5E5E;
-    platform::Frame frame{3, 2, {A, B, C, D, E, F}};
+    platform::Frame frame = picture(3, 2, {A, B, C, D, E, F});
     // A 6x3 area at (1, 1) of an 8x5 surface: columns 0 0 1 1 2 2, rows 0 1 1.
     std::vector<uint32_t> surface(8 * 5, S);
     std::vector<int> columns;
@@ -198,7 +206,7 @@ TEST(WindowView, ScalingIsNearestNeighbourAndRedrawsOnlyChangedRows) {
     EXPECT_EQ(surface[3 * 8 + 6], F);
 
     // Shrinking takes the pixel under each target pixel's centre.
-    platform::Frame wide{4, 1, {A, B, C, D}};
+    platform::Frame wide = picture(4, 1, {A, B, C, D});
     std::vector<uint32_t> small(2, S);
     host::scale_nearest(wide, nullptr, small.data(), 2, host::Area{0, 0, 2, 1}, columns);
     EXPECT_EQ(small, (std::vector<uint32_t>{B, D}));
