@@ -50,6 +50,17 @@ void BM_planar_read_modify_write(benchmark::State& state) {
 }
 BENCHMARK(BM_planar_read_modify_write)->Apply(five_medians);
 
+// The timed part of the scan-out benchmarks: the current machine's screen, again and again
+// into the same picture, as the window host does.
+void scan_out_repeatedly(benchmark::State& state, Machine& machine) {
+    Frame frame;
+    for (auto _ : state) {
+        machine.scan_out(frame);
+        benchmark::DoNotOptimize(frame.pixels.data());
+    }
+    set_current(nullptr);
+}
+
 // The whole mode 12h screen into RGB (target: under 2 ms).
 void BM_scan_out_planar_640x480(benchmark::State& state) {
     Machine machine;
@@ -57,12 +68,7 @@ void BM_scan_out_planar_640x480(benchmark::State& state) {
     set_mode(0x12);
     for (int p = 0; p < 4; ++p)
         for (uint32_t o = 0; o < 38400; ++o) machine.plane(p)[o] = uint8_t(o * (p + 3));
-    Frame frame;
-    for (auto _ : state) {
-        machine.scan_out(frame);
-        benchmark::DoNotOptimize(frame.pixels.data());
-    }
-    set_current(nullptr);
+    scan_out_repeatedly(state, machine);
 }
 BENCHMARK(BM_scan_out_planar_640x480)->Unit(benchmark::kMicrosecond)->Apply(five_medians);
 
@@ -78,12 +84,7 @@ void BM_scan_out_text_720x400_again(benchmark::State& state) {
         text[cell * 2] = uint8_t(cell * 7);
         text[cell * 2 + 1] = uint8_t(cell * 13);
     }
-    Frame frame;
-    for (auto _ : state) {
-        machine.scan_out(frame);
-        benchmark::DoNotOptimize(frame.pixels.data());
-    }
-    set_current(nullptr);
+    scan_out_repeatedly(state, machine);
 }
 BENCHMARK(BM_scan_out_text_720x400_again)->Unit(benchmark::kMicrosecond)->Apply(five_medians);
 
@@ -97,12 +98,7 @@ void BM_scan_out_unchained_320x240(benchmark::State& state) {
     set_vertical_mode(5);
     for (int p = 0; p < 4; ++p)
         for (uint32_t o = 0; o < 65536; ++o) machine.plane(p)[o] = uint8_t(o * (p + 5));
-    Frame frame;
-    for (auto _ : state) {
-        machine.scan_out(frame);
-        benchmark::DoNotOptimize(frame.pixels.data());
-    }
-    set_current(nullptr);
+    scan_out_repeatedly(state, machine);
 }
 BENCHMARK(BM_scan_out_unchained_320x240)->Unit(benchmark::kMicrosecond)->Apply(five_medians);
 
