@@ -74,7 +74,7 @@ void text_scan_out(const Machine::State& s, uint16_t start, Frame& out) {
     const int cursor_top = s.crtc[0x0A] & 0x1F, cursor_bottom = s.crtc[0x0B] & 0x1F;
 
     // Everything besides a cell's own key that decides its pixels.
-    std::array<uint32_t, 18> context{};
+    decltype(out.text_context) context{};
     std::copy(colours.begin(), colours.end(), context.begin());
     context[16] = uint32_t(blink_enabled) | uint32_t(line_graphics) << 1;
     context[17] = uint32_t(cursor_top) | uint32_t(cursor_bottom) << 8;

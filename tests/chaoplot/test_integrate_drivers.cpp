@@ -40,6 +40,21 @@ void recording_plot(double t, double x, double v, double a) {
     plotted.push_back({t, x, v, a, evaluations});
 }
 
+struct State {
+    double x, v;
+};
+
+// The first step from t = 0 of the quartic law as the drivers take it: two half steps and a
+// full step of rk4_step, the difference added back a fifteenth.
+State first_extrapolated_step(double x0, double v0, double h) {
+    double hh = h / 2, a0 = quartic_accel(0, x0, v0);
+    double x_m, v_m, x, v, x_f, v_f;
+    rk4_step(x0, v0, a0, 0, hh, x_m, v_m, quartic_accel);
+    rk4_step(x_m, v_m, quartic_accel(hh, x_m, v_m), hh, hh, x, v, quartic_accel);
+    rk4_step(x0, v0, a0, 0, h, x_f, v_f, quartic_accel);
+    return {x + (x - x_f) / 15, v + (v - v_f) / 15};
+}
+
 class DriverTest : public MachineTest {
   protected:
     void SetUp() override {
@@ -186,14 +201,9 @@ TEST_F(DriverTest, AdaptiveRetryRestartsFromTheSavedState) {
     EXPECT_GE(attempts, 2);
 
     double h = plotted[1].t;  // (0 + h/2) + h/2
-    double hh = h / 2;
-    double x0 = 1, v0 = 0.5, a0 = quartic_accel(0, x0, v0);
-    double x_m, v_m, x, v, x_f, v_f;
-    rk4_step(x0, v0, a0, 0, hh, x_m, v_m, quartic_accel);
-    rk4_step(x_m, v_m, quartic_accel(hh, x_m, v_m), hh, hh, x, v, quartic_accel);
-    rk4_step(x0, v0, a0, 0, h, x_f, v_f, quartic_accel);
-    EXPECT_EQ(plotted[1].x, x + (x - x_f) / 15);
-    EXPECT_EQ(plotted[1].v, v + (v - v_f) / 15);
+    State first = first_extrapolated_step(1, 0.5, h);
+    EXPECT_EQ(plotted[1].x, first.x);
+    EXPECT_EQ(plotted[1].v, first.v);
     EXPECT_EQ(plotted[1].a, quartic_accel(h, plotted[1].x, plotted[1].v));
 }
 
@@ -319,13 +329,9 @@ TEST_F(DriverTest, FixedStepMatchesTheDoubledStepWithCorrection) {
     params.duration = 0.1;
     EXPECT_EQ(run(integrate_fixed), 0);
     ASSERT_EQ(plotted.size(), 2u);
-    double h = 0.05, hh = 0.025, x0 = 1.5, v0 = 0, a0 = quartic_accel(0, x0, v0);
-    double x_m, v_m, x, v, x_f, v_f;
-    rk4_step(x0, v0, a0, 0, hh, x_m, v_m, quartic_accel);
-    rk4_step(x_m, v_m, quartic_accel(hh, x_m, v_m), hh, hh, x, v, quartic_accel);
-    rk4_step(x0, v0, a0, 0, h, x_f, v_f, quartic_accel);
-    EXPECT_EQ(plotted[1].x, x + (x - x_f) / 15);
-    EXPECT_EQ(plotted[1].v, v + (v - v_f) / 15);
+    State first = first_extrapolated_step(1.5, 0, 0.05);
+    EXPECT_EQ(plotted[1].x, first.x);
+    EXPECT_EQ(plotted[1].v, first.v);
 }
 
 TEST_F(DriverTest, FixedFirstPlotIsTheFirstGridTimeAtOrAfterT0) {
