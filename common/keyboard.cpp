@@ -50,13 +50,6 @@ int16_t read_key() {
     return int16_t(256 + regs.ah());
 }
 
-bool key_available() {
-    platform::Regs regs;
-    regs.set_ah(0x0B);
-    platform::interrupt(0x21, regs);
-    return regs.al() != 0;
-}
-
 uint8_t read_char() {
     platform::Regs regs;
     regs.set_ah(0x07);

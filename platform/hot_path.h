@@ -1,11 +1,14 @@
 // The few verbs of platform.h that run once per pixel (a plane switch through 3C4h/3CEh, a
-// display memory read or write), inline so that a planar read-modify-write is a handful of
-// instructions. They work on HotPath, the current machine's view of its map mask, read map
-// and chain-4, which the machine keeps up to date on every register write. Included by
-// platform.h; nothing else includes it.
+// display memory read or write) or once per integration step (the console input status
+// 21h/0Bh), inline so that a planar read-modify-write is a handful of instructions and a
+// step's key test costs no call. They work on HotPath, the current machine's view of its map
+// mask, read map, chain-4 and key-test count, which the machine keeps up to date on every
+// register write and key test. Included by platform.h; nothing else includes it.
 #pragma once
 
 #include <cstdint>
+#include <deque>
+#include <utility>
 
 namespace platform {
 
@@ -22,6 +25,15 @@ struct HotPath {
     uint8_t seq_index = 0;                 // 3C4h
     uint8_t gc_index = 0;                  // 3CEh
     bool chain4 = false;                   // sequencer 04h bit 3
+
+    // Key-available tests (21h/0Bh, 16h/01h) made so far, and the count at which the host
+    // wants to hear of one (Host::on_key_test_alarm).
+    uint64_t key_tests = 0;
+    uint64_t key_test_alarm = 0;
+    // What the console input status answers from: the BIOS key buffer, and the scan code
+    // 21h/07h still owes for an extended key.
+    const std::deque<std::pair<uint8_t, uint8_t>>* keys = nullptr;
+    const bool* scan_pending = nullptr;
 };
 
 // The current machine's hot path (set with the current machine).
@@ -55,6 +67,25 @@ inline void port_out16(uint16_t port, uint16_t value) {
         return;
     }
     port_out16_general(port, value);
+}
+
+// The service dispatch behind interrupt: every service, and the console input status when
+// it rings the alarm.
+void interrupt_general(uint8_t number, Regs& r);
+
+// The integration drivers ask 21h/0Bh once a step, millions of times a run. Unless that test
+// rings the host's alarm, the answer is a count and two loads, given here without the call
+// and the service dispatch.
+inline void interrupt(uint8_t number, Regs& r) {
+    if (number == 0x21 && r.ah() == 0x0B) {
+        HotPath& h = *g_hot_path;
+        if (h.key_tests + 1 != h.key_test_alarm) {
+            ++h.key_tests;
+            r.set_al(*h.scan_pending || !h.keys->empty() ? 0xFF : 0x00);
+            return;
+        }
+    }
+    interrupt_general(number, r);
 }
 
 // Chain-4 turns the low two address bits into the plane number: offset o is byte o / 4 of

@@ -11,7 +11,8 @@ constexpr uint16_t ZERO_FLAG = 0x0040;
 
 // The key-available test: counted, and the host's alarm rung when the count reaches it.
 inline void key_test(Machine::State& s) {
-    if (++s.key_tests == s.key_test_alarm && s.host) s.host->on_key_test_alarm(s.key_tests);
+    if (++s.hot.key_tests == s.hot.key_test_alarm && s.host)
+        s.host->on_key_test_alarm(s.hot.key_tests);
 }
 
 void wait_for_key(Machine::State& s) {

@@ -24,6 +24,8 @@ Machine::State::State() {
     hot.text = text;
     hot.seq = seq;
     hot.gc = gc;
+    hot.keys = &keys;
+    hot.scan_pending = &scan_pending;
     hot_set_map_mask(hot, 0x0F);
     hot_set_read_map(hot, 0x00);
     // Every vector starts at its own address in the BIOS segment, so a program that saves and
@@ -106,7 +108,7 @@ void Machine::set_far_heap_size(uint32_t free_bytes) {
 }
 
 void Machine::set_key_test_alarm(uint64_t count) {
-    state_->key_test_alarm = count;
+    state_->hot.key_test_alarm = count;
 }
 
 uint8_t Machine::seq_reg(uint8_t index) const {
@@ -159,7 +161,7 @@ uint64_t Machine::frames() const {
     return state_->frames;
 }
 uint64_t Machine::key_tests() const {
-    return state_->key_tests;
+    return state_->hot.key_tests;
 }
 bool Machine::interrupts_enabled() const {
     return state_->interrupts_enabled;

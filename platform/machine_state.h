@@ -91,8 +91,7 @@ struct Machine::State {
     std::deque<std::pair<uint8_t, uint8_t>> keys;  // (character, scan)
     bool scan_pending = false;                     // 21h/07h returned 0 and owes the scan code
     uint8_t pending_scan = 0;
-    uint64_t key_tests = 0;
-    uint64_t key_test_alarm = 0;
+    // The key-test count and its alarm are in `hot`.
 
     // ---- interrupt vectors ----
     uint32_t vectors[256] = {};

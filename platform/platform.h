@@ -35,8 +35,8 @@ struct Regs {
 // 0Bh console input status, 25h set vector, 35h get vector), 33h (mouse driver 0, 1, 2, 3, 4,
 // 7, 8, 0Ah). Other numbers and functions return with the registers unchanged, as an
 // interrupt pointing at a bare IRET would. Called by the libraries exactly as a DOS program
-// would call the machine.
-void interrupt(uint8_t number, Regs& r);
+// would call the machine. Defined inline below (hot_path.h).
+inline void interrupt(uint8_t number, Regs& r);
 
 // I/O ports of the VGA: 3C0h attribute, 3C2h/3CCh miscellaneous output, 3C4h/3C5h sequencer,
 // 3C7h-3C9h DAC, 3CEh/3CFh graphics controller, 3D4h/3D5h (3B4h/3B5h) CRT controller,
@@ -108,5 +108,6 @@ struct ProgramExit {
 
 }  // namespace platform
 
-// port_out16, mem_read8 and mem_write8 are defined inline here: they run once per pixel.
+// interrupt, port_out16, mem_read8 and mem_write8 are defined inline here: they run once per
+// pixel or once per integration step.
 #include "platform/hot_path.h"

@@ -91,6 +91,20 @@ TEST_F(KeyboardTest, KeyTestAlarmRingsOnceAtTheCount) {
     EXPECT_EQ(machine.key_tests(), 7u);
 }
 
+// The host's answer to an alarm is part of the test that rang it: a key it pushes there is
+// reported by that very call, and by every status call after it until it is read.
+TEST_F(KeyboardTest, KeyPushedAtTheAlarmIsSeenByTheTestThatRangIt) {
+    host.at_alarm = [this](uint64_t) { press(0x1B, 0x01); };
+    machine.set_key_test_alarm(2);
+    EXPECT_EQ(call(0x21, 0x0B00).al(), 0x00);
+    EXPECT_EQ(call(0x21, 0x0B00).al(), 0xFF);
+    EXPECT_EQ(call(0x21, 0x0B00).al(), 0xFF);
+    EXPECT_EQ(call(0x21, 0x0700).al(), 0x1B);
+    EXPECT_EQ(call(0x21, 0x0B00).al(), 0x00);
+    EXPECT_EQ(host.alarms, (std::vector<uint64_t>{2}));
+    EXPECT_EQ(machine.key_tests(), 4u);
+}
+
 TEST_F(KeyboardTest, VectorsAreReadAndSetAndStartDistinct) {
     EXPECT_NE(machine.vector(0x1B), machine.vector(0x23));
     EXPECT_NE(machine.vector(0x00), machine.vector(0xFF));
