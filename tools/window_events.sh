@@ -92,8 +92,13 @@ for name in chaoplot chain2d string1d; do
     abuse "$name"
     xdotool windowclose "$wid" 2>/dev/null
     finish "$name" "windowclose"
-    if [ "$last_status" -ne 0 ] && ! grep -q "BadWindow" "$work/$name.stderr"; then
+    # Xlib ends the process with status 1 on the first request that names the destroyed
+    # window. Which request that is depends on where the program was when the window went,
+    # and with it whether Xlib says BadWindow or BadDrawable. Any other status 1 is ours.
+    if [ "$last_status" -ne 0 ] &&
+        ! grep -q "^X Error of failed request:  Bad\(Window\|Drawable\)" "$work/$name.stderr"; then
         fail "$name: status $last_status after windowclose without the X error that explains it"
+        cat "$work/$name.stderr" >&2
     fi
 done
 
