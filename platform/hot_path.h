@@ -69,6 +69,11 @@ inline void port_out16(uint16_t port, uint16_t value) {
     port_out16_general(port, value);
 }
 
+// The console input status (21h/0Bh AL): FFh while a key or an owed scan code waits, else 00h.
+inline uint8_t console_status(const HotPath& h) {
+    return *h.scan_pending || !h.keys->empty() ? 0xFF : 0x00;
+}
+
 // The service dispatch behind interrupt: every service, and the console input status when
 // it rings the alarm.
 void interrupt_general(uint8_t number, Regs& r);
@@ -81,7 +86,7 @@ inline void interrupt(uint8_t number, Regs& r) {
         HotPath& h = *g_hot_path;
         if (h.key_tests + 1 != h.key_test_alarm) {
             ++h.key_tests;
-            r.set_al(*h.scan_pending || !h.keys->empty() ? 0xFF : 0x00);
+            r.set_al(console_status(h));
             return;
         }
     }

@@ -80,7 +80,7 @@ void dos_services(Machine::State& s, Regs& r) {
             break;
         case 0x0B:
             key_test(s);
-            r.set_al(s.scan_pending || !s.keys.empty() ? 0xFF : 0x00);
+            r.set_al(console_status(s.hot));
             break;
         case 0x25:
             s.vectors[r.al()] = uint32_t(r.ds) << 16 | r.dx;
