@@ -15,6 +15,7 @@
 #include "host/scripted_host.h"
 #include "host/text_dump.h"
 #include "host/window.h"
+#include "host/window_module.h"
 #include "platform/machine.h"
 
 namespace host {
@@ -85,7 +86,7 @@ int run_program(int argc, char** argv, const char* name, ProgramEntry entry) {
         window_options.mouse = !options.no_mouse;
 #ifdef VORTREL_WINDOW
         std::unique_ptr<platform::Host> window;
-        if (!no_display(error)) window = open_window(machine, window_options, error);
+        if (!no_display(error)) window = open_window_module(machine, window_options, error);
 #else
         std::unique_ptr<platform::Host> window;
         error = "this build has no window host; run with --headless";

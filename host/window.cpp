@@ -548,4 +548,9 @@ std::unique_ptr<platform::Host> open_window(platform::Machine& machine,
     return std::make_unique<WindowHost>(machine, options, window);
 }
 
+platform::Host* vortrel_open_window(platform::Machine& machine, const WindowOptions& options,
+                                    std::string& error) {
+    return open_window(machine, options, error).release();
+}
+
 }  // namespace host

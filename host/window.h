@@ -23,4 +23,11 @@ struct WindowOptions {
 std::unique_ptr<platform::Host> open_window(platform::Machine& machine,
                                             const WindowOptions& options, std::string& error);
 
+// open_window with C linkage, the one entry point of the window module (the programs' binaries
+// load it only when they open a window). The caller owns the returned host.
+extern "C" platform::Host* vortrel_open_window(platform::Machine& machine,
+                                               const WindowOptions& options, std::string& error);
+using OpenWindowEntry = decltype(&vortrel_open_window);
+inline constexpr const char OPEN_WINDOW_ENTRY[] = "vortrel_open_window";
+
 }  // namespace host

@@ -1,0 +1,54 @@
+// Loading the window module: found from the running binary's own path, so that a build folder
+// that is moved or a binary started through a symbolic link still finds its module.
+#include "host/window_module.h"
+
+#include <dlfcn.h>
+
+#include <filesystem>
+#include <system_error>
+
+namespace host {
+
+namespace {
+
+constexpr const char* RUN_HEADLESS = "; run with --headless";
+
+// The module's path: `relative` (the build's layout) from the folder of the running binary.
+// Empty with `error` set when the running binary cannot be found.
+std::string window_module_path(const char* relative, std::string& error) {
+    std::error_code ec;
+    // The kernel's link names the binary itself, symbolic links resolved, wherever it was
+    // started from; argv[0] may name neither.
+    std::filesystem::path binary = std::filesystem::read_symlink("/proc/self/exe", ec);
+    if (ec) {
+        error = "cannot open a window: cannot find the running binary (/proc/self/exe: " +
+                ec.message() + ")" + RUN_HEADLESS;
+        return {};
+    }
+    return (binary.parent_path() / relative).string();
+}
+
+}  // namespace
+
+std::unique_ptr<platform::Host> open_window_module(platform::Machine& machine,
+                                                   const WindowOptions& options,
+                                                   std::string& error) {
+    std::string path = window_module_path(VORTREL_WINDOW_MODULE, error);
+    if (path.empty()) return nullptr;
+    // RTLD_NOW: a symbol the module needs and the binary lacks is an error here, not a crash
+    // later. The module is never closed: SDL's threads and handlers live to the exit.
+    void* module = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
+    OpenWindowEntry entry = nullptr;
+    if (module) entry = reinterpret_cast<OpenWindowEntry>(dlsym(module, OPEN_WINDOW_ENTRY));
+    if (!entry) {
+        const char* message = dlerror();
+        std::string why = message ? message : "no entry point";
+        // dlerror mostly begins with the path already.
+        if (why.starts_with(path + ": ")) why.erase(0, path.size() + 2);
+        error = "cannot open a window: " + path + ": " + why + RUN_HEADLESS;
+        return nullptr;
+    }
+    return std::unique_ptr<platform::Host>(entry(machine, options, error));
+}
+
+}  // namespace host
