@@ -429,6 +429,16 @@ void WindowHost::refresh() {
 void WindowHost::draw(const platform::Frame* before) {
     // The picture is scaled into the window's own surface, only the rows that changed: the
     // same small cost on every machine, where a renderer may fall back to a slow software GL.
+    int pixels_w = 0, pixels_h = 0;
+    SDL_GetWindowSizeInPixels(window_, &pixels_w, &pixels_h);
+    if (pixels_w > MAX_WINDOW_SIDE || pixels_h > MAX_WINDOW_SIDE) {
+        // Made larger than its maximum from outside (without a window manager nothing keeps
+        // to it): a surface that size would overflow, so none is made. Ask for the largest
+        // sound size; its size event brings the next draw.
+        SDL_SetWindowSize(window_, std::min(pixels_w, MAX_WINDOW_SIDE),
+                          std::min(pixels_h, MAX_WINDOW_SIDE));
+        return;
+    }
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
     // Every mode fills the same 4:3 area, as on a VGA monitor: 720x400 text too.
@@ -532,6 +542,7 @@ std::unique_ptr<platform::Host> open_window(platform::Machine& machine,
         return nullptr;
     }
     SDL_SetWindowMinimumSize(window, 320, 240);
+    SDL_SetWindowMaximumSize(window, MAX_WINDOW_SIDE, MAX_WINDOW_SIDE);
     // On X11 the window's surface is shared memory with the server; the default would put a
     // GL texture behind it, which without a GPU costs several cores to scroll a chain.
     const char* driver = SDL_GetCurrentVideoDriver();

@@ -94,7 +94,8 @@ int pointer_to_driver(int p, int origin, int length, int lo, int hi) {
 }
 
 void initial_window_size(int usable_width, int usable_height, int& width, int& height) {
-    int k = std::min(usable_width / 320, (usable_height - TITLE_BAR_ROOM) / 240);
+    int k = std::min(
+        {usable_width / 320, (usable_height - TITLE_BAR_ROOM) / 240, MAX_WINDOW_SIDE / 320});
     k = std::max(k, 2);
     width = 320 * k;
     height = 240 * k;

@@ -38,8 +38,12 @@ std::vector<RowBand> scale_nearest(const platform::Frame& frame, const platform:
 // share of the screen, and a pointer beyond the screen's edge gives the range's end.
 int pointer_to_driver(int p, int origin, int length, int lo, int hi);
 
+// The largest window side the host asks for or draws into. SDL computes a window surface's
+// size in an int: at 32767x32767 it overflows, at this cap it is 1 GiB.
+constexpr int MAX_WINDOW_SIDE = 16384;
+
 // The window's first size: the largest multiple of 320x240, at least 640x480, that fits the
-// usable desktop with room left for the window's title bar.
+// usable desktop with room left for the window's title bar, and within MAX_WINDOW_SIDE.
 void initial_window_size(int usable_width, int usable_height, int& width, int& height);
 
 // Length of one display frame in nanoseconds, from the CRT controller totals, the character

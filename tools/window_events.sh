@@ -20,7 +20,7 @@ alive() { kill -0 "$app_pid" 2>/dev/null; }
 # with a mouse keeps its chain gathered on one point until a drag, a black screen).
 abuse() {
     local name=$1 size
-    for size in "1 1" "5000 4000" "641 17" "17 641" "320 240" "1280 960" "960 720"; do
+    for size in "1 1" "5000 4000" "32767 32767" "641 17" "17 641" "320 240" "1280 960" "960 720"; do
         # shellcheck disable=SC2086
         xdotool windowsize "$wid" $size 2>/dev/null
         sleep 0.25

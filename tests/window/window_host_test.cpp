@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "host/window.h"
+#include "host/window_view.h"
 #include "platform/platform.h"
 #include "tests/support/machine_fixture.h"
 
@@ -206,6 +207,18 @@ TEST_F(WindowHostTest, PointerFollowsAResizedWindowsBars) {
     motion(0, 790);  // on the lower bar
     pump();
     EXPECT_EQ(mouse_status(), (std::vector<int>{0, 0, 239}));
+}
+
+TEST_F(WindowHostTest, WindowStopsAtTheLargestSoundSize) {
+    open();
+    // At 32767x32767 the size of SDL's window surface overflows; nothing is drawn here, so
+    // that a failure costs no surface of any size.
+    SDL_Window* w = SDL_GetWindowFromID(1);
+    SDL_SetWindowSize(w, 32767, 32767);
+    SDL_GetWindowSize(w, &width, &height);
+    EXPECT_EQ(width, host::MAX_WINDOW_SIDE);
+    EXPECT_EQ(height, host::MAX_WINDOW_SIDE);
+    SDL_SetWindowSize(w, 640, 480);
 }
 
 TEST_F(WindowHostTest, SystemPointerHiddenOnlyWhileTheProgramHidesADriversPointer) {
