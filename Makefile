@@ -8,6 +8,9 @@ JOBS ?= $(shell nproc)
 # What `make run` starts, and the host options it passes (for instance ARGS=--headless).
 PROGRAM ?= chaoplot
 ARGS ?=
+# Configuring and building print nothing unless they fail (their output is kept in
+# $(BUILD)/configure.log and $(BUILD)/build.log); V=1 shows it as it comes.
+V ?=
 
 # Compiler and build tools; SDL2 and libpng for the hosts; GoogleTest and Google Benchmark;
 # console-data for the text-mode font; xvfb, xdotool and imagemagick for the window test;
@@ -35,11 +38,25 @@ deps:
 	  exit 1; \
 	fi
 
+# quietly LOG COMMAND: runs the command with its output in LOG, shown only if it fails; with
+# V=1 its output goes to the terminal instead.
+quietly = \
+	if [ "$(V)" = 1 ]; then $(2); \
+	else $(2) >$(1) 2>&1 || { status=$$?; cat $(1); echo "make: failed: $(2) (output above, kept in $(1))" >&2; exit $$status; }; fi
+
+# Configured once, and again only for another build type; the build itself re-runs CMake
+# when a CMakeLists.txt changes.
 configure: deps
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)
+	@mkdir -p $(BUILD); \
+	if [ ! -f $(BUILD)/CMakeCache.txt ] || \
+	   ! grep -qx 'CMAKE_BUILD_TYPE:STRING=$(BUILD_TYPE)' $(BUILD)/CMakeCache.txt; then \
+	  echo "Configuring $(BUILD) ($(BUILD_TYPE))"; \
+	  $(call quietly,$(BUILD)/configure.log,cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=$(BUILD_TYPE)); \
+	fi
 
 build: configure
-	cmake --build $(BUILD) -j$(JOBS)
+	@[ "$(V)" = 1 ] || echo "Building $(BUILD) (output in $(BUILD)/build.log)"; \
+	$(call quietly,$(BUILD)/build.log,cmake --build $(BUILD) -j$(JOBS))
 
 run: build
 	./$(BUILD)/$(PROGRAM) $(ARGS)
