@@ -42,7 +42,8 @@ deps:
 # V=1 its output goes to the terminal instead.
 quietly = \
 	if [ "$(V)" = 1 ]; then $(2); \
-	else $(2) >$(1) 2>&1 || { status=$$?; cat $(1); echo "make: failed: $(2) (output above, kept in $(1))" >&2; exit $$status; }; fi
+	else $(2) >$(1) 2>&1 || { status=$$?; cat $(1); \
+	  echo "make: failed: $(2) (output above, kept in $(1))" >&2; exit $$status; }; fi
 
 # Configured once, and again only for another build type; the build itself re-runs CMake
 # when a CMakeLists.txt changes.
