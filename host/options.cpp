@@ -151,9 +151,11 @@ script is used up the real keyboard takes over.
 Window keys: Alt+Enter toggles fullscreen, Ctrl+F5 saves a screenshot (a PNG in the
 current folder). Closing the window ends the run.
 
-Exit status: the program's own status; 0 when the host ended the run; 2 for a bad option
-or when no window can be opened (nothing is run); 3 when the screenshot cannot be written
-or the run failed inside the emulator.
+Exit status: the program's own status; 0 when the host ended the run; 2 for a bad option,
+a --screenshot path that cannot take a file, or when no window can be opened (nothing is
+run); 3 when the screenshot or standard output cannot be written, --print-screen finds a
+graphics screen, the X connection fails, or the run failed inside the emulator. A signal
+ends the run by the signal.
 )";
 }
 

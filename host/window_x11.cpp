@@ -34,7 +34,7 @@ int on_io_error(Display*) {
 int on_protocol_error(Display* display, XErrorEvent* event) {
     char text[128] = "";
     XGetErrorText(display, event->error_code, text, sizeof text);
-    std::fprintf(stderr, "%s: the X server refused a request of the window (%s, request %d.%d)\n",
+    std::fprintf(stderr, "%s: the X server refused a request of the window: %s, request %d.%d\n",
                  program_name, text, int(event->request_code), int(event->minor_code));
     end_run();
 }
