@@ -12,11 +12,11 @@ ARGS ?=
 # $(BUILD)/configure.log and $(BUILD)/build.log); V=1 shows it as it comes.
 V ?=
 
-# Compiler and build tools; SDL2 and libpng for the hosts; GoogleTest and Google Benchmark;
+# Compiler and build tools; SDL2, Xlib and libpng for the hosts; GoogleTest and Google Benchmark;
 # console-data for the text-mode font; xvfb, xdotool and imagemagick for the window test;
 # GSL for the benchmarks' reference integrators; clang and its libFuzzer runtime for fuzzing.
-PACKAGES := g++ cmake make pkg-config libsdl2-dev libpng-dev libgtest-dev libbenchmark-dev \
-	console-data xvfb xdotool imagemagick libgsl-dev clang libclang-rt-14-dev
+PACKAGES := g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libgtest-dev \
+	libbenchmark-dev console-data xvfb xdotool imagemagick libgsl-dev clang libclang-rt-14-dev
 
 .PHONY: all deps configure build run test bench clean
 

@@ -2,8 +2,12 @@
 // what is written at the end of it (screenshot, text dump, exit status).
 #include "host/launcher.h"
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <memory>
 #include <string>
@@ -40,6 +44,29 @@ bool no_display(std::string& error) {
     return true;
 }
 
+// One line on standard error. The message may quote the command line, whose control
+// characters are shown as escapes so that they neither break the line nor reach the terminal.
+void report(const char* name, const std::string& message) {
+    std::fprintf(stderr, "%s: %s\n", name, visible_controls(message).c_str());
+}
+
+// Writes `text` on standard output and makes sure it arrived: every write, the flush, and what
+// a close would report (a file system may report a failed write only then). Standard output
+// itself stays open; closing a duplicate of it asks the same question.
+bool write_stdout(const std::string& text, std::string& error) {
+    bool ok = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+    ok = std::fflush(stdout) == 0 && ok && !std::ferror(stdout);
+    if (ok) {
+        int copy = dup(fileno(stdout));
+        ok = copy >= 0 && close(copy) == 0;
+    }
+    if (!ok) {
+        error = std::string("cannot write to standard output: ") + std::strerror(errno);
+        std::clearerr(stdout);
+    }
+    return ok;
+}
+
 // Runs the entry on the current machine; returns the process exit status.
 int run_entry(ProgramEntry entry, const char* name) {
     try {
@@ -48,7 +75,7 @@ int run_entry(ProgramEntry entry, const char* name) {
     } catch (const platform::ProgramExit& e) {
         return e.by_host ? 0 : (e.status & 0xFF);
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "%s: the run failed: %s\n", name, e.what());
+        report(name, std::string("the run failed: ") + e.what());
         return EXIT_HOST_FAILURE;
     }
 }
@@ -59,12 +86,19 @@ int run_program(int argc, char** argv, const char* name, ProgramEntry entry) {
     HostOptions options;
     std::string error;
     if (!parse_host_options(argc, argv, options, error)) {
-        std::fprintf(stderr, "%s: %s (see %s --help)\n", name, error.c_str(), name);
+        report(name, error + " (see " + name + " --help)");
         return EXIT_USAGE;
     }
     if (options.help) {
-        std::fputs(help_text(name).c_str(), stdout);
-        return 0;
+        if (write_stdout(help_text(name), error)) return 0;
+        report(name, error);
+        return EXIT_HOST_FAILURE;
+    }
+    // A screenshot that could never be written is known now, not after the whole run; and a
+    // device, FIFO or folder is refused before anything could open it.
+    if (!options.screenshot.empty() && !check_screenshot_path(options.screenshot, error)) {
+        report(name, error);
+        return EXIT_USAGE;
     }
 
     platform::Machine machine;
@@ -94,7 +128,7 @@ int run_program(int argc, char** argv, const char* name, ProgramEntry entry) {
         if (!window) {
             while (!error.empty() && (error.back() == '\n' || error.back() == '\r'))
                 error.pop_back();
-            std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+            report(name, error);
             platform::set_current(nullptr);
             return EXIT_USAGE;
         }
@@ -108,13 +142,18 @@ int run_program(int argc, char** argv, const char* name, ProgramEntry entry) {
     int status = run_entry(entry, name);
 
     if (!options.screenshot.empty() && !write_screenshot(machine, options.screenshot, error)) {
-        std::fprintf(stderr, "%s: %s\n", name, error.c_str());
+        report(name, error);
         status = EXIT_HOST_FAILURE;
     }
     if (options.print_screen) {
-        std::string text = text_screen_utf8(machine);
-        std::fwrite(text.data(), 1, text.size(), stdout);
-        std::fflush(stdout);
+        // The text buffer of a graphics screen is not what the screen shows.
+        if (machine.graphics_shown()) {
+            report(name, "--print-screen: the screen is in a graphics mode, it has no text");
+            status = EXIT_HOST_FAILURE;
+        } else if (!write_stdout(text_screen_utf8(machine), error)) {
+            report(name, error);
+            status = EXIT_HOST_FAILURE;
+        }
     }
 
     machine.set_host(nullptr);

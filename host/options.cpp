@@ -2,6 +2,7 @@
 #include "host/options.h"
 
 #include <charconv>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -150,10 +151,42 @@ script is used up the real keyboard takes over.
 Window keys: Alt+Enter toggles fullscreen, Ctrl+F5 saves a screenshot (a PNG in the
 current folder). Closing the window ends the run.
 
-Exit status: the program's own status; 0 when the host ended the run; 2 for a bad option
-or when no window can be opened (nothing is run); 3 when the screenshot cannot be written
-or the run failed inside the emulator.
+Exit status: the program's own status; 0 when the host ended the run; 2 for a bad option,
+a --screenshot path that cannot take a file, or when no window can be opened (nothing is
+run); 3 when the screenshot or standard output cannot be written, --print-screen finds a
+graphics screen, the X connection fails, or the run failed inside the emulator. A signal
+ends the run by the signal.
 )";
+}
+
+std::string visible_controls(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    auto hex = [&](unsigned char byte) {
+        char escape[5];
+        std::snprintf(escape, sizeof escape, "\\x%02x", byte);
+        out += escape;
+    };
+    for (size_t i = 0; i < text.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (c < 0x20 || c == 0x7F) {
+            hex(c);
+        } else if (c == 0xC2 && i + 1 < text.size() &&
+                   (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80) {
+            // U+0080..U+009F, the C1 controls (CSI among them).
+            hex(c);
+            hex(static_cast<unsigned char>(text[++i]));
+        } else {
+            out += char(c);
+        }
+    }
+    return out;
 }
 
 }  // namespace host

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "host/headless.h"
 
@@ -26,5 +27,10 @@ bool parse_host_options(int argc, char** argv, HostOptions& options, std::string
 
 // The --help text for binary `name`.
 std::string help_text(const char* name);
+
+// `text` with its control characters (C0, DEL and the UTF-8 form of C1) written as \xNN, and
+// \n, \r, \t as themselves escaped: a message quoting the command line stays one line and
+// sends the terminal nothing it would act on.
+std::string visible_controls(std::string_view text);
 
 }  // namespace host

@@ -17,9 +17,11 @@
 #include <utility>
 #include <vector>
 
+#include "host/options.h"
 #include "host/png.h"
 #include "host/window_keys.h"
 #include "host/window_view.h"
+#include "host/window_x11.h"
 
 namespace host {
 
@@ -507,10 +509,13 @@ void WindowHost::save_screenshot() {
     const std::string folder = ec ? std::string(".") : here.string();
     std::string path = screenshot_path(folder, program_);
     std::string error = "no free file name in " + folder;
-    if (!path.empty() && write_png(shown_, path, error)) {
-        std::fprintf(stderr, "%s: screenshot saved to %s\n", program_.c_str(), path.c_str());
+    // A name taken between the choice and the write is left alone.
+    if (!path.empty() && write_png(shown_, path, error, false)) {
+        std::fprintf(stderr, "%s: screenshot saved to %s\n", program_.c_str(),
+                     visible_controls(path).c_str());
     } else {
-        std::fprintf(stderr, "%s: screenshot not saved: %s\n", program_.c_str(), error.c_str());
+        std::fprintf(stderr, "%s: screenshot not saved: %s\n", program_.c_str(),
+                     visible_controls(error).c_str());
     }
 }
 
@@ -521,17 +526,24 @@ std::unique_ptr<platform::Host> open_window(platform::Machine& machine,
     // The first click on the window is a click for the program, not only a focus change.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
+    // SDL would turn SIGINT and SIGTERM into a quit event, and a killed run would end as if
+    // the window had been closed, status 0 and screenshot written. A signal ends a window run
+    // as it ends a headless one.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     std::string why;
     if (!start_video(why)) {
         error = "cannot open a window (" + why + "); run with --headless to go without a display";
         return nullptr;
     }
+    const std::string title = options.title.empty() ? "vortrel" : options.title;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool x11 = driver && std::strcmp(driver, "x11") == 0;
+    if (x11) install_x_error_handlers(title);
     int width = 960, height = 720;
     SDL_Rect usable;
     if (SDL_GetDisplayUsableBounds(0, &usable) == 0) {
         initial_window_size(usable.w, usable.h, width, height);
     }
-    const std::string title = options.title.empty() ? "vortrel" : options.title;
     SDL_Window* window =
         SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
                          height, SDL_WINDOW_RESIZABLE);
@@ -545,8 +557,7 @@ std::unique_ptr<platform::Host> open_window(platform::Machine& machine,
     SDL_SetWindowMaximumSize(window, MAX_WINDOW_SIDE, MAX_WINDOW_SIDE);
     // On X11 the window's surface is shared memory with the server; the default would put a
     // GL texture behind it, which without a GPU costs several cores to scroll a chain.
-    const char* driver = SDL_GetCurrentVideoDriver();
-    if (driver && std::strcmp(driver, "x11") == 0) {
+    if (x11) {
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     }
     if (!SDL_GetWindowSurface(window)) {

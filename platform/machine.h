@@ -120,6 +120,9 @@ public:
 
     // What the monitor shows now, from the register state (display start as latched).
     void scan_out(Frame& out) const;
+    // Whether the scan-out reads display memory as pixels (graphics controller 06h bit 0)
+    // rather than as text cells.
+    bool graphics_shown() const;
     // The text screen as 25 lines of 80 code-page-437 bytes (characters only).
     std::vector<std::string> text_lines() const;
 

@@ -166,11 +166,15 @@ void colour256_scan_out(const Machine::State& s, uint16_t start, uint8_t pan, Fr
 
 }  // namespace
 
+bool Machine::graphics_shown() const {
+    return (state_->gc[0x06] & 0x01) != 0;
+}
+
 void Machine::scan_out(Frame& out) const {
     const State& s = *state_;
     uint8_t pan = 0;
     uint16_t start = effective_start(s, &pan);
-    if (!(s.gc[0x06] & 0x01)) {
+    if (!graphics_shown()) {
         text_scan_out(s, start, out);
         return;
     }

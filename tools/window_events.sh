@@ -2,8 +2,10 @@
 # The window resized, minimised, unmapped and closed while each program runs, under Xvfb with
 # xdotool. For every program, twice: once ended by Esc afterwards (exit status 0 expected),
 # once by destroying its window from outside (xdotool windowclose), which must end the
-# process within 5 s without a signal or a sanitizer report. Run it on a sanitizer build to
-# have the window host's paths checked by AddressSanitizer too.
+# process within 5 s without a signal or a sanitizer report, with status 0 or the host-failure
+# status 3 and its one line. At last the X server itself goes away under a running program:
+# status 3 and one line. Run it on a sanitizer build to have the window host's paths checked
+# by AddressSanitizer too.
 #
 #   tools/window_events.sh BUILD_DIR
 set -u
@@ -92,15 +94,29 @@ for name in chaoplot chain2d string1d; do
     abuse "$name"
     xdotool windowclose "$wid" 2>/dev/null
     finish "$name" "windowclose"
-    # Xlib ends the process with status 1 on the first request that names the destroyed
-    # window. Which request that is depends on where the program was when the window went,
-    # and with it whether Xlib says BadWindow or BadDrawable. Any other status 1 is ours.
-    if [ "$last_status" -ne 0 ] &&
-        ! grep -q "^X Error of failed request:  Bad\(Window\|Drawable\)" "$work/$name.stderr"; then
+    # The first request that names the destroyed window fails, and the host ends the run with
+    # status 3. Which request that is depends on where the program was when the window went,
+    # and with it whether the server says BadWindow or BadDrawable.
+    if [ "$last_status" -ne 0 ] && { [ "$last_status" -ne 3 ] ||
+        ! grep -q "^$name: the X server refused a request of the window: Bad\(Window\|Drawable\)" \
+            "$work/$name.stderr"; }; then
         fail "$name: status $last_status after windowclose without the X error that explains it"
         cat "$work/$name.stderr" >&2
     fi
 done
+
+# The X server goes away under a running plot: the lost connection is the host's failure.
+if [ -x "$build/chaoplot" ] && start_window chaoplot; then
+    begin_run chaoplot
+    kill "$xvfb_pid"
+    wait "$xvfb_pid" 2>/dev/null
+    xvfb_pid=
+    finish chaoplot "the X server's end"
+    [ "$last_status" -eq 3 ] || fail "chaoplot: status $last_status when the X server went away"
+    grep -v "Sanitizer\|runtime error" "$work/chaoplot.stderr" >"$work/lost"
+    [ "$(wc -l <"$work/lost")" -eq 1 ] && grep -q "^chaoplot: lost the connection to the X server$" "$work/lost" ||
+        fail "chaoplot: expected one line on the lost X connection, got: $(cat "$work/chaoplot.stderr")"
+fi
 
 if [ "$failures" -ne 0 ]; then
     echo "window_events: $failures failure(s)" >&2

@@ -2,11 +2,15 @@
 // program entries with scripted keys and mouse, --far-heap, --print-screen and --screenshot.
 #include "host/launcher.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -58,6 +62,11 @@ TEST(Launcher, BadArgumentsNameTheProblemOnOneLineAndRunNothing) {
         {{"--mouse", "1:2,3"}, "'1:2,3'"},
         {{"--mouse", "1:0,0,0", "--no-mouse"}, "--no-mouse"},
         {{"--screenshot", ""}, "--screenshot"},
+        // Control characters of the command line are shown escaped, on the one line.
+        {{"--bo\x1b[2Jgus\n"}, "'--bo\\x1b[2Jgus\\n'"},
+        {{"--frames", "1\r\t\x7f"}, "'1\\r\\t\\x7f'"},
+        {{"--mouse", "1:2,\u009b3"}, "1:2,\\xc2\\x9b3"},  // U+009B, CSI
+        {{"--screenshot", "no\ndir/shot.png"}, "no\\ndir/shot.png"},
     };
     for (const auto& c : cases) {
         entry_ran = false;
@@ -205,12 +214,109 @@ TEST(Launcher, ScreenshotHoldsOnePixelPerDisplayedPixel) {
     std::remove(path.c_str());
 }
 
-TEST(Launcher, AScreenshotThatCannotBeWrittenFailsTheRunWithStatusThree) {
-    entry_ran = false;
-    Outcome o = run({"--headless", "--screenshot", "/nonexistent-dir/shot.png"}, entry_mark);
-    EXPECT_TRUE(entry_ran);
+// What cannot take a screenshot is refused before the run, and left as it was: a device is
+// never opened, a FIFO never blocks the run's end, a folder is not a file.
+TEST(Launcher, AScreenshotPathThatCannotBeAFileIsRefusedBeforeTheRun) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::path(testing::TempDir()) / ("vortrel-refused-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "folder");
+    ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
+    fs::create_symlink("fifo", dir / "link-to-fifo");
+    fs::create_symlink("/dev/null", dir / "link-to-device");
+    const struct {
+        fs::path path;
+        fs::file_type stays;
+    } cases[] = {
+        {"/dev/null", fs::file_type::character},
+        {dir / "fifo", fs::file_type::fifo},
+        {dir / "link-to-fifo", fs::file_type::fifo},
+        {dir / "link-to-device", fs::file_type::character},
+        {dir / "folder", fs::file_type::directory},
+        {dir / "missing" / "shot.png", fs::file_type::not_found},
+        {dir / "fifo" / "shot.png", fs::file_type::not_found},
+    };
+    for (const auto& c : cases) {
+        entry_ran = false;
+        Outcome o = run({"--headless", "--screenshot", c.path.string()}, entry_mark);
+        EXPECT_EQ(o.status, 2) << c.path;
+        EXPECT_FALSE(entry_ran) << c.path;
+        EXPECT_NE(o.err.find(c.path.string()), std::string::npos) << o.err;
+        EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+        std::error_code ec;
+        EXPECT_EQ(fs::status(c.path, ec).type(), c.stays) << c.path;
+    }
+    fs::remove_all(dir);
+}
+
+std::string folder_to_remove;
+int entry_removes_folder() {
+    std::filesystem::remove_all(folder_to_remove);
+    return 0;
+}
+
+TEST(Launcher, AScreenshotThatCannotBeWrittenAfterTheRunIsStatusThree) {
+    folder_to_remove = testing::TempDir() + "vortrel-vanishing-" + std::to_string(getpid());
+    std::filesystem::create_directories(folder_to_remove);
+    std::string path = folder_to_remove + "/shot.png";
+    Outcome o = run({"--headless", "--screenshot", path}, entry_removes_folder);
     EXPECT_EQ(o.status, 3);
-    EXPECT_NE(o.err.find("/nonexistent-dir/shot.png"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find(path), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+}
+
+// Standard output replaced by `fd_source` (or closed, for -1) during one run.
+Outcome run_with_stdout(const char* fd_source, std::vector<std::string> args,
+                        host::ProgramEntry entry) {
+    args.insert(args.begin(), "testprog");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    std::fflush(stdout);
+    int saved = dup(1);
+    // Before fd 1 is free: the capture must not take it for itself.
+    testing::internal::CaptureStderr();
+    if (fd_source) {
+        int fd = open(fd_source, O_WRONLY);
+        dup2(fd, 1);
+        close(fd);
+    } else {
+        close(1);
+    }
+    int status = host::run_program(int(args.size()), argv.data(), "testprog", entry);
+    dup2(saved, 1);
+    close(saved);
+    std::clearerr(stdout);
+    return {status, "", testing::internal::GetCapturedStderr()};
+}
+
+TEST(Launcher, OutputThatCannotBeWrittenIsStatusThree) {
+    for (const char* target : {"/dev/full", static_cast<const char*>(nullptr)}) {
+        for (const std::vector<std::string>& args :
+             std::vector<std::vector<std::string>>{{"--help"}, {"--headless", "--print-screen"}}) {
+            Outcome o = run_with_stdout(target, args, entry_text);
+            const char* where = target ? target : "closed";
+            EXPECT_EQ(o.status, 3) << args.back() << " to " << where;
+            EXPECT_NE(o.err.find("standard output"), std::string::npos) << o.err;
+            EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+        }
+    }
+}
+
+// Text written, then a graphics mode set: the text buffer still holds the old text.
+int entry_text_then_graphics() {
+    entry_text();
+    platform::Regs r;
+    r.ax = 0x0012;
+    platform::interrupt(0x10, r);
+    return 0;
+}
+
+TEST(Launcher, PrintScreenOfAGraphicsScreenPrintsNoText) {
+    Outcome o = run({"--headless", "--print-screen"}, entry_text_then_graphics);
+    EXPECT_EQ(o.status, 3);
+    EXPECT_EQ(o.out, "");
+    EXPECT_NE(o.err.find("graphics mode"), std::string::npos) << o.err;
 }
 
 // Sets environment variables for one scope and puts the old values back.

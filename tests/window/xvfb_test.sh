@@ -207,6 +207,23 @@ test_no_display() {
     done
 }
 
+# A window run ended by SIGTERM dies by it, as a headless run does, and writes no screenshot
+# as if it had finished. (SIGINT is checked by the suite: a job started in the background
+# by a script ignores it from the start.)
+test_signal() {
+    [ -x "$build/chaoplot" ] || return
+    start_window chaoplot --screenshot "$work/signalled.png" || return
+    kill -TERM "$app_pid"
+    local status
+    for _ in $(seq 50); do kill -0 "$app_pid" 2>/dev/null || break; sleep 0.1; done
+    kill -0 "$app_pid" 2>/dev/null && { fail "chaoplot: still running 5 s after SIGTERM"; kill -KILL "$app_pid"; }
+    wait "$app_pid"
+    status=$?
+    app_pid=
+    [ "$status" -eq $((128 + 15)) ] || fail "chaoplot: exit status $status after SIGTERM, expected 143"
+    [ -e "$work/signalled.png" ] && fail "chaoplot: a screenshot written after SIGTERM"
+}
+
 test_string1d() {
     [ -x "$build/string1d" ] || { note "SKIP string1d: $build/string1d is not built"; return; }
     note "string1d"
@@ -233,6 +250,7 @@ test_no_display
 test_chaoplot
 test_chain2d
 test_string1d
+test_signal
 if [ "$measure" = --measure ]; then
     [ -x "$build/chaoplot" ] && note "/usr/bin/time, chaoplot at its menu: $(time_run chaoplot)"
     [ -x "$build/chain2d" ] && note "/usr/bin/time, chain2d still (mouse): $(time_run chain2d)"
