@@ -227,8 +227,8 @@ void work(Sweep& sweep) {
                 run.compute<CubicLaw>();
             }
         } catch (...) {
-            // Refused memory for its records: one worker fewer, and the memory it held for
-            // the column's undrawn records given back.
+            // Refused memory for its records (nothing else a worker does can throw): one
+            // worker fewer, and its column goes to the drawing thread.
             leave(sweep, column);
             return;
         }
