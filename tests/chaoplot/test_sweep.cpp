@@ -23,6 +23,7 @@
 #include "chaoplot/params.h"
 #include "chaoplot/plot.h"
 #include "chaoplot/sweep.h"
+#include "host/launcher.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
 #include "tests/support/test_host.h"
@@ -294,6 +295,22 @@ TEST_F(SweepTest, WorkersAreTheMachinesThreadsButOne) {
         };
         expect_same(sweep(by_machine, constant_coarse, quartic_accel, integrate_fixed), expected);
         EXPECT_EQ(threads_asked.load(), threads - 1);
+    }
+}
+
+// From the command line to the sweep: chaoplot's bifurcation sweep (graph E E E E, plotted
+// with G) run by the launcher on --threads N has N - 1 workers; 1 is the sequential sweep.
+TEST(SweepThreads, ThreadsOptionSizesTheProgramsSweep) {
+    for (const char* threads : {"1", "3"}) {
+        SCOPED_TRACE(threads);
+        std::vector<std::string> args = {"chaoplot", "--headless", "--keys",
+                                         "EEEEG",    "--threads",  threads};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        Refusing counting({SweepRequest::worker_thread, 0, 0, false});
+        EXPECT_EQ(host::run_program(int(argv.size()), argv.data(), "chaoplot", chaoplot_main), 0);
+        EXPECT_EQ(threads_asked.load(), unsigned(std::stoi(threads)) - 1);
+        params = DEFAULT_PARAMS;
     }
 }
 
