@@ -340,16 +340,18 @@ class SweepUnderLimitTest : public SweepTest {
     }
 };
 
-// The real thing, in a child process under an address-space limit a little above what it
-// already uses: room for a few workers' stacks and malloc arenas or for none, never for all
-// 64. The sweep is the sequential one and the child ends normally.
+// The real thing, in child processes under address-space limits every 10 MB from 10 to 300
+// MB above what is in use: room for no worker's thread, for some threads but not their
+// malloc arenas or records, for a few workers; never for all 64. Each time the sweep is the
+// sequential one and the child ends normally. Which limits refuse what depends on the C
+// library, so the grid is fine rather than a chosen few.
 TEST_F(SweepUnderLimitTest, SweepIsTheSequentialOne) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no RLIMIT_AS fits";
 #endif
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    GTEST_FLAG_SET(death_test_style, "fast");  // forked: every worker has been joined
     Outcome expected = sweep(sequential, defaults, quartic_accel, integrate_adaptive);
-    for (size_t headroom_mb : {8, 40, 90, 150}) {
+    for (size_t headroom_mb = 10; headroom_mb <= 300; headroom_mb += 10) {
         SCOPED_TRACE(std::to_string(headroom_mb) + " MB above the present size");
         EXPECT_EXIT(sweep_under_limit(headroom_mb, expected), testing::ExitedWithCode(0), "");
     }
