@@ -1,8 +1,9 @@
 // The bifurcation sweep (640 complete runs, one per column, drawn on the planar screen): the
 // default one (adaptive) and a constant-step one (accuracy 0.001, 50000 steps a column), each
-// sequential and on the workers the program uses (one per hardware thread but one). A
-// parallel sweep reports its speed-up over the sequential sweep measured just before it in
-// the same run, and that speed-up per hardware thread (the drawing thread included).
+// sequential and on the workers the program uses (one per CPU this process may run on, as
+// the launcher counts them, but one: `taskset -c 0-3` measures four). A parallel sweep
+// reports its speed-up over the sequential sweep measured just before it in the same run,
+// and that speed-up per thread (the drawing thread included).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 #include "chaoplot/params.h"
 #include "chaoplot/plot.h"
 #include "chaoplot/sweep.h"
+#include "host/cpu_count.h"
 #include "planar/planar.h"
 #include "platform/machine.h"
 
@@ -29,6 +31,7 @@ double sequential_seconds[2] = {0, 0};
 void BM_sweep(benchmark::State& state, Kind kind, bool parallel) {
     platform::Machine machine;
     platform::set_current(&machine);
+    machine.set_worker_threads(host::usable_cpus());
     set_video_mode(0x12);
     params = DEFAULT_PARAMS;
     Integrator run = integrate_adaptive;

@@ -3,15 +3,18 @@
 // workers compute whole runs ahead with no keyboard, recording for every pass what the
 // bifurcation plotter would have done; the program's thread then replays each column in
 // order: the plotter's pixels and records at the passes they belong to, and one key test per
-// pass, exactly as the sequential sweep makes them.
+// pass, exactly as the sequential sweep makes them. The system may refuse a worker its thread
+// or memory for its records; then the program's thread computes the column that worker left
+// unfinished, and every column no worker is left to take, the way a worker would.
 #include "chaoplot/sweep.h"
 
+#include <array>
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <mutex>
-#include <system_error>
+#include <new>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -21,6 +24,7 @@
 #include "chaoplot/plot.h"
 #include "common/console.h"
 #include "planar/planar.h"
+#include "platform/platform.h"
 
 namespace {
 
@@ -72,6 +76,7 @@ struct ColumnSlot {
     std::vector<StrobeRecord> records;  // handed over, not drawn yet
     uint64_t passes = 0;                // passes handed over; each ends in one key test
     bool done = false;
+    bool lost = false;  // its worker was refused memory and left it to the drawing thread
 };
 
 struct Sweep {
@@ -79,8 +84,7 @@ struct Sweep {
         : base(params),
           menu_force(params.drive_force),
           quartic(quartic_law),
-          adaptive(adaptive_driver),
-          slots(COLUMNS) {}
+          adaptive(adaptive_driver) {}
 
     const SimParams base;  // the parameters as the sweep started
     const double menu_force;
@@ -89,62 +93,85 @@ struct Sweep {
     std::mutex mutex;
     std::condition_variable handed_over;    // the drawing thread waits for its column here
     std::condition_variable drawing_moved;  // a worker with a full backlog waits here
-    std::vector<ColumnSlot> slots;
+    // In place, so that starting a sweep asks for no memory beyond its workers'.
+    std::array<ColumnSlot, COLUMNS> slots;
     int16_t drawing = 0;
-    std::exception_ptr failure;  // what ended a worker, for the drawing thread to rethrow
+    unsigned live = 0;  // workers started and not yet gone
     std::atomic<bool> stop{false};
     std::atomic<int> next_column{0};
 };
 
-// One column's run on a worker: its own parameters and plotter memory, plot_bifurcation's
-// arithmetic on them, and in place of the key test a pass count and the hand-over.
+bool esc_read() {
+    return key_available() && read_char() == KEY_ESC;
+}
+
+// What plot_bifurcation does at the call a record stands for, in the column being drawn.
+void draw_record(int16_t column, const StrobeRecord& r) {
+    plot_track.has_prev = -1;
+    plot_track.prev_cycle = r.cycle;
+    if (r.drawn) put_pixel(column, r.row, params.graph_colour);
+}
+
+// One column's run with its own parameters and plotter memory, plot_bifurcation's
+// arithmetic on them. On a worker, in place of the key test a pass count and the hand-over.
+// On the drawing thread, for a column no worker finished: drawn and key-tested at once, the
+// first `skip` passes (drawn already from a worker's records) computed again but neither
+// drawn nor tested, so that no pixel is set twice (an XOR colour would undo it).
 class ColumnRun {
   public:
-    ColumnRun(Sweep& sweep, int16_t column) : sweep_(sweep), column_(column), p_(sweep.base) {
+    ColumnRun(Sweep& sweep, int16_t column, bool drawing_thread = false, uint64_t skip = 0)
+        : sweep_(sweep), column_(column), here_(drawing_thread), skip_(skip), p_(sweep.base) {
         p_.drive_force = column_force(column, sweep.menu_force);
         track_.prev_x = column;
     }
 
+    // False when a key test read Esc.
     template <class Law>
-    void compute() {
+    bool compute() {
         auto plot = [this](double t, double x, double v, double a) { strobe(t, x, v, a); };
         auto poll = [this](int16_t& k) { end_pass(k); };
-        if (sweep_.adaptive) {
-            LawForce<Law> force(p_);
-            adaptive_core(p_, track_, force, plot, poll);
-        } else {
-            LawForce<Law> force(p_);
-            fixed_core(p_, track_, force, plot, poll);
-        }
-        hand_over(true);
+        LawForce<Law> force(p_);
+        int16_t result = sweep_.adaptive ? adaptive_core(p_, track_, force, plot, poll)
+                                         : fixed_core(p_, track_, force, plot, poll);
+        if (!here_) hand_over(true);
+        return result == 0;
     }
 
   private:
-    // plot_bifurcation with this run's parameters and PlotTrack; the pixel is recorded.
     void strobe(double t, double x, double v, double a) {
         const bool first = !track_.has_prev;
         double x_b, v_b;
-        if (strobe_cycle(track_, p_.drive_frequency, t, x, v, a, x_b, v_b)) {
-            int16_t row = 0;
-            bool drawn = bifurcation_row(x_b, p_.vertical_scale, row);
-            pending_.push_back({passes_, track_.prev_cycle, row, drawn});
-        } else if (first && track_.has_prev) {
-            pending_.push_back({passes_, track_.prev_cycle, 0, false});
+        const bool strobed = strobe_cycle(track_, p_.drive_frequency, t, x, v, a, x_b, v_b);
+        // Only the first call of the run, and the first in a new drive cycle, change anything.
+        if (!strobed && !(first && track_.has_prev)) return;
+        StrobeRecord r = {passes_, track_.prev_cycle, 0, false};
+        if (strobed) r.drawn = bifurcation_row(x_b, p_.vertical_scale, r.row);
+        if (!here_) {
+            pending_.push_back(r);
+        } else if (r.pass >= skip_) {
+            draw_record(column_, r);
         }
     }
 
     void end_pass(int16_t& k) {
         ++passes_;
+        if (here_) {
+            if (passes_ > skip_ && esc_read()) k = KEY_ESC;
+            return;
+        }
         if (passes_ % PASSES_PER_HANDOVER == 0) hand_over(false);
-        // The sweep has ended (Esc, or a failure): stop as Esc stops a run.
+        // The sweep has ended (Esc, or the host ended the run): stop as Esc stops a run.
         if (sweep_.stop.load(std::memory_order_relaxed)) k = KEY_ESC;
     }
 
     void hand_over(bool done) {
+        if (sweep_refusal) sweep_refusal(SweepRequest::worker_records, unsigned(column_));
         bool wanted;
         {
             std::unique_lock<std::mutex> lock(sweep_.mutex);
             ColumnSlot& slot = sweep_.slots[size_t(column_)];
+            // Room first: refused, the slot keeps what it had, consistent with its passes.
+            slot.records.reserve(slot.records.size() + pending_.size());
             slot.records.insert(slot.records.end(), pending_.begin(), pending_.end());
             slot.passes = passes_;
             slot.done = done;
@@ -160,6 +187,8 @@ class ColumnRun {
 
     Sweep& sweep_;
     const int16_t column_;
+    const bool here_;
+    const uint64_t skip_;
     SimParams p_;
     PlotTrack track_ = {0, 0, 0, 0};
     uint64_t passes_ = 0;
@@ -175,36 +204,60 @@ void end_sweep(Sweep& sweep) {
     sweep.drawing_moved.notify_all();
 }
 
+// A worker leaves, `lost` (if any) unfinished: the drawing thread takes that column, and
+// every column nobody took once no worker is left.
+void leave(Sweep& sweep, int lost) {
+    {
+        std::lock_guard<std::mutex> lock(sweep.mutex);
+        if (lost >= 0) sweep.slots[size_t(lost)].lost = true;
+        --sweep.live;
+    }
+    sweep.handed_over.notify_all();
+}
+
 void work(Sweep& sweep) {
-    try {
-        while (!sweep.stop.load()) {
-            int column = sweep.next_column.fetch_add(1);
-            if (column >= COLUMNS) return;
+    while (!sweep.stop.load()) {
+        int column = sweep.next_column.fetch_add(1);
+        if (column >= COLUMNS) break;
+        try {
             ColumnRun run(sweep, int16_t(column));
             if (sweep.quartic) {
                 run.compute<QuarticLaw>();
             } else {
                 run.compute<CubicLaw>();
             }
+        } catch (...) {
+            // Refused memory for its records (nothing else a worker does can throw): one
+            // worker fewer, and its column goes to the drawing thread.
+            leave(sweep, column);
+            return;
         }
-    } catch (...) {  // out of memory for the records: the sweep cannot go on
-        {
-            std::lock_guard<std::mutex> lock(sweep.mutex);
-            if (!sweep.failure) sweep.failure = std::current_exception();
-        }
-        end_sweep(sweep);
     }
+    leave(sweep, -1);
 }
 
 // The workers of one sweep; stopped and joined when it goes, however the sweep ends.
 class Workers {
   public:
+    // As many of `count` as the system gives.
     Workers(Sweep& sweep, unsigned count) : sweep_(sweep) {
+        try {
+            threads_.reserve(count);
+        } catch (const std::bad_alloc&) {
+            return;
+        }
         for (unsigned i = 0; i < count; ++i) {
+            {
+                std::lock_guard<std::mutex> lock(sweep.mutex);
+                ++sweep.live;  // before it starts, so that its leaving is counted
+            }
             try {
+                if (sweep_refusal) sweep_refusal(SweepRequest::worker_thread, i);
                 threads_.emplace_back(work, std::ref(sweep));
-            } catch (const std::system_error&) {
-                break;  // as many as the system gives
+            } catch (const std::exception&) {  // std::system_error, std::bad_alloc
+                std::lock_guard<std::mutex> lock(sweep.mutex);
+                --sweep.live;
+                break;
             }
         }
     }
@@ -221,6 +274,12 @@ class Workers {
     std::vector<std::thread> threads_;
 };
 
+// The rest of a column no worker will finish, from its pass `skip` on, on this thread.
+bool compute_column_here(Sweep& sweep, int16_t column, uint64_t skip) {
+    ColumnRun run(sweep, column, true, skip);
+    return sweep.quartic ? run.compute<QuarticLaw>() : run.compute<CubicLaw>();
+}
+
 // Replays one column on the program's thread. False when a key test read Esc.
 bool draw_column(Sweep& sweep, int16_t column, std::vector<StrobeRecord>& batch) {
     {
@@ -234,36 +293,39 @@ bool draw_column(Sweep& sweep, int16_t column, std::vector<StrobeRecord>& batch)
     uint64_t passes_drawn = 0;
     for (;;) {
         uint64_t passes;
-        bool done;
+        bool done, orphaned;
         {
             std::unique_lock<std::mutex> lock(sweep.mutex);
             ColumnSlot& slot = sweep.slots[size_t(column)];
-            sweep.handed_over.wait(
-                lock, [&] { return slot.passes > passes_drawn || slot.done || sweep.failure; });
-            if (sweep.failure) std::rethrow_exception(sweep.failure);
+            sweep.handed_over.wait(lock, [&] {
+                return slot.passes > passes_drawn || slot.done || slot.lost || sweep.live == 0;
+            });
             batch.clear();
             std::swap(batch, slot.records);
             passes = slot.passes;
             done = slot.done;
+            // With no worker left, a column not done was lost or never taken.
+            orphaned = !done && (slot.lost || sweep.live == 0);
         }
         // Pass by pass: the plotter's call comes before the pass's key test.
         for (const StrobeRecord& r : batch) {
             for (; passes_drawn < r.pass; ++passes_drawn)
-                if (key_available() && read_char() == KEY_ESC) return false;
-            plot_track.has_prev = -1;
-            plot_track.prev_cycle = r.cycle;
-            if (r.drawn) put_pixel(column, r.row, params.graph_colour);
+                if (esc_read()) return false;
+            draw_record(column, r);
         }
         for (; passes_drawn < passes; ++passes_drawn)
-            if (key_available() && read_char() == KEY_ESC) return false;
+            if (esc_read()) return false;
         if (done) return true;
+        if (orphaned) return compute_column_here(sweep, column, passes_drawn);
     }
 }
 
 }  // namespace
 
+void (*sweep_refusal)(SweepRequest request, unsigned n) = nullptr;
+
 unsigned sweep_workers() {
-    unsigned threads = std::thread::hardware_concurrency();  // 0 when it cannot tell
+    unsigned threads = platform::worker_threads();
     return threads <= 1 ? 0 : threads - 1;
 }
 

@@ -12,8 +12,9 @@
 // sweep_workers() workers, or run_sweep_sequential when that is 0.
 void run_sweep(AccelFn accel, Integrator run);
 
-// Workers of a parallel sweep on this machine: one per hardware thread but the one the
-// drawing thread keeps busy with its key tests; 0 (sequential) with a single thread.
+// Workers of a parallel sweep on this machine: one per hardware thread the machine lets the
+// program use (platform::worker_threads) but the one the drawing thread keeps busy with its
+// key tests; 0 (sequential) with a single thread.
 unsigned sweep_workers();
 
 // The straightforward sweep: run(accel, plot_bifurcation) column after column.
@@ -23,8 +24,18 @@ void run_sweep_sequential(AccelFn accel, Integrator run);
 // first) into buffers, while the calling thread draws them in column order and makes every
 // key test the sequential sweep would make, at the same point of the same column's run, so
 // that Esc ends it in the same place. Workers never touch the machine (ports, memory,
-// keyboard, heaps); they all finish before this returns, also when a key test throws. Used
-// for the program's own force laws and drivers; any other accel or run, or workers < 1,
-// falls back to run_sweep_sequential. The parameters other than drive_force are taken when
-// the sweep starts.
+// keyboard, heaps); they all finish before this returns, also when a key test throws. A
+// worker thread the system will not start, or a worker refused memory for its records, only
+// means fewer workers: the calling thread computes what is left over itself, up to the whole
+// sweep, with the same screen, key tests and records. Used for the program's own force laws
+// and drivers; any other accel or run, or workers < 1, falls back to run_sweep_sequential.
+// The parameters other than drive_force are taken when the sweep starts.
 void run_sweep_parallel(AccelFn accel, Integrator run, unsigned workers);
+
+// What a parallel sweep asks the system for that the system may refuse.
+enum class SweepRequest { worker_thread, worker_records };
+// A test's stand-in for the system refusing: when set, called before the sweep starts each
+// worker thread (n: the worker's number, from 0) and before a worker stores records of a
+// column (n: the column); it throws what the system would (std::system_error,
+// std::bad_alloc). Called on the worker threads too. Null in the programs.
+extern void (*sweep_refusal)(SweepRequest request, unsigned n);

@@ -13,6 +13,7 @@
 #include <string>
 #include <utility>
 
+#include "host/cpu_count.h"
 #include "host/headless.h"
 #include "host/options.h"
 #include "host/png.h"
@@ -104,6 +105,7 @@ int run_program(int argc, char** argv, const char* name, ProgramEntry entry) {
     platform::Machine machine;
     platform::set_current(&machine);
     if (options.far_heap_given) machine.set_far_heap_size(options.far_heap);
+    machine.set_worker_threads(options.threads != 0 ? options.threads : usable_cpus());
 
     std::unique_ptr<platform::Host> host;
     if (options.headless) {

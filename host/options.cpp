@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 namespace host {
@@ -87,6 +88,13 @@ bool parse_host_options(int argc, char** argv, HostOptions& options, std::string
                 return bad_number("a whole number of bytes up to 4294967295");
             }
             options.far_heap_given = true;
+        } else if (name == "--threads") {
+            if (!take_value()) return false;
+            if (!parse_count(value, options.threads) || options.threads == 0 ||
+                options.threads > MAX_THREADS) {
+                return bad_number(
+                    ("a whole number of threads from 1 to " + std::to_string(MAX_THREADS)).c_str());
+            }
         } else if (name == "--screenshot") {
             if (!take_value()) return false;
             if (value.empty()) {
@@ -127,6 +135,8 @@ Options:
   --screenshot FILE.png  at the end of the run, write the displayed screen as a PNG
                        (one pixel per displayed pixel, DAC colours scaled to 8 bits)
   --print-screen       at the end of the run, print the text screen as 25 lines of UTF-8
+  --threads N          hardware threads a program may keep busy (1 to 1024; 1: only its
+                       own); by default the CPUs this process may run on
   -h, --help           show this help and exit
 
 Key script: printable ASCII characters stand for themselves as typed on a US keyboard;

@@ -19,7 +19,11 @@ struct HostOptions {
     uint32_t far_heap = 0;
     std::string screenshot;  // empty: none
     bool print_screen = false;
+    unsigned threads = 0;  // --threads; 0: as many as the CPUs this process may run on
 };
+
+// The most --threads accepts.
+constexpr unsigned MAX_THREADS = 1024;
 
 // Parses argv[1..argc-1]. Returns false with `error` set to one line naming the bad option,
 // number, key name or mouse entry. With --help anywhere the rest is not checked.

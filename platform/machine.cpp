@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "platform/machine_state.h"
 
@@ -33,6 +34,7 @@ Machine::State::State() {
     for (int n = 0; n < 256; ++n) vectors[n] = 0xF000E000u + uint32_t(n) * 4;
     mouse_driver = platform::standard_mouse_driver(*this);
     platform::heaps_init(*this);
+    worker_threads = std::max(1u, std::thread::hardware_concurrency());  // 0: cannot tell
     Regs power_on;
     power_on.ax = 0x0003;  // the BIOS starts in 80x25 colour text
     platform::bios_video(*this, power_on);
@@ -105,6 +107,14 @@ MouseDriver Machine::standard_mouse_driver() {
 
 void Machine::set_far_heap_size(uint32_t free_bytes) {
     state_->far_heap.free_room = free_bytes;
+}
+
+void Machine::set_worker_threads(unsigned threads) {
+    state_->worker_threads = std::max(1u, threads);
+}
+
+unsigned worker_threads() {
+    return current_state().worker_threads;
 }
 
 void Machine::set_key_test_alarm(uint64_t count) {

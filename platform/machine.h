@@ -85,6 +85,9 @@ public:
     MouseDriver standard_mouse_driver();
     // Free room of the far heap at start (before the program's first request).
     void set_far_heap_size(uint32_t free_bytes);
+    // Hardware threads platform::worker_threads() answers (0 counts as 1). A new machine
+    // answers std::thread::hardware_concurrency(); the launcher sets what the process may use.
+    void set_worker_threads(unsigned threads);
     // Call Host::on_key_test_alarm when the key-available test count reaches `count`
     // (0: never).
     void set_key_test_alarm(uint64_t count);

@@ -106,6 +106,9 @@ struct Machine::State {
     uint16_t mouse_buttons = 0;
     int mouse_cursor_counter = -1;  // shown while >= 0, as drivers count show/hide calls
 
+    // ---- the real computer's threads, for platform::worker_threads ----
+    unsigned worker_threads = 1;
+
     // ---- heaps ----
     Heap near_heap, far_heap;
     int error_number = 0;

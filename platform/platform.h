@@ -88,6 +88,11 @@ uint32_t far_free_room();
 // The run-time's message for the current error number ("Error 0" when none is recorded).
 const char* error_text();
 
+// Hardware threads the program may keep busy at once, at least 1: what the host found this
+// process may run on, or what the user asked for. A program that computes on threads of its
+// own (chaoplot's sweep) sizes them by this; the machine itself stays one thread.
+unsigned worker_threads();
+
 // Standard output is the console: text is written by BIOS teletype at the cursor (line break
 // to column 0 of the next row, wrap after column 79, scroll below row 24).
 void con_write(const char* text, size_t length);

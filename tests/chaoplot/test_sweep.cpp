@@ -3,11 +3,18 @@
 // at some key test, or is ended by the host; and no worker is left running.
 #include <dirent.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdint>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <new>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -16,7 +23,9 @@
 #include "chaoplot/params.h"
 #include "chaoplot/plot.h"
 #include "chaoplot/sweep.h"
+#include "host/launcher.h"
 #include "platform/machine.h"
+#include "platform/platform.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -196,6 +205,155 @@ TEST_F(SweepTest, HostEndingTheRunLeavesNoWorker) {
         EXPECT_TRUE(parallel.ended_by_host);
         expect_same(parallel, expected);
         EXPECT_EQ(thread_count(), threads_before);
+    }
+}
+
+// What the system refuses in one case: requests of one kind for n (a worker's number, or a
+// column) in [from, to), once `let_through` of them have been granted.
+struct Refusal {
+    SweepRequest request;
+    unsigned from, to;
+    bool thread_error;  // std::system_error as pthread_create's EAGAIN, else std::bad_alloc
+    unsigned let_through = 0;
+};
+Refusal refusal;
+std::atomic<unsigned> matching_requests{0};
+std::atomic<unsigned> threads_asked{0};
+
+void refuse(SweepRequest request, unsigned n) {
+    if (request == SweepRequest::worker_thread) ++threads_asked;
+    if (request != refusal.request || n < refusal.from || n >= refusal.to) return;
+    if (matching_requests++ < refusal.let_through) return;
+    if (refusal.thread_error) throw std::system_error(EAGAIN, std::generic_category());
+    throw std::bad_alloc();
+}
+
+// Installs `refuse` for one scope.
+struct Refusing {
+    explicit Refusing(const Refusal& r) {
+        refusal = r;
+        matching_requests = 0;
+        threads_asked = 0;
+        sweep_refusal = refuse;
+    }
+    ~Refusing() { sweep_refusal = nullptr; }
+};
+
+// However many workers the system refuses, and whenever a worker is refused memory for its
+// records (even halfway through a column, or for every column), the sweep goes on with the
+// workers it has and the program's thread takes what is left: the sequential sweep's screen,
+// key tests and records, with or without an Esc.
+TEST_F(SweepTest, RefusedThreadsOrRecordsOnlyMeanFewerWorkers) {
+    using R = SweepRequest;
+    const Case fine = {"constant method, fine step", constant_fine, quartic_accel, integrate_fixed};
+    const struct {
+        const char* name;
+        Refusal refusal;
+        Case sweep;
+        std::vector<uint64_t> esc_at;  // 0: none
+    } cases[] = {
+        {"threads from the third on", {R::worker_thread, 2, ~0u, true}, CASES[0], {0, 70000}},
+        {"every thread, out of memory", {R::worker_thread, 0, ~0u, false}, CASES[0], {0}},
+        {"every thread, EAGAIN", {R::worker_thread, 0, ~0u, true}, CASES[3], {0}},
+        {"records of column 0", {R::worker_records, 0, 1, false}, CASES[0], {0, 5}},
+        // Column 3's run is key tests 30000..39999; its first 4096 passes are handed over.
+        {"column 3 after its first hand-over",
+         {R::worker_records, 3, 4, false, 1},
+         fine,
+         {0, 30100, 34096, 34097, 36000}},
+        {"every column from 100 on", {R::worker_records, 100, ~0u, false}, CASES[2], {0, 90000}},
+        {"every column", {R::worker_records, 0, ~0u, false}, CASES[1], {0, 1000}},
+    };
+    int threads_before = thread_count();
+    for (const auto& c : cases) {
+        for (uint64_t at : c.esc_at) {
+            SCOPED_TRACE(std::string(c.name) + ", Esc at key test " + std::to_string(at));
+            const Case& s = c.sweep;
+            Outcome expected = sweep(sequential, s.setup, s.accel, s.driver, at);
+            Outcome parallel;
+            {
+                Refusing refusing(c.refusal);
+                parallel = sweep(on_workers(5), s.setup, s.accel, s.driver, at);
+                EXPECT_GT(matching_requests.load(), c.refusal.let_through) << "nothing refused";
+            }
+            expect_same(parallel, expected);
+            EXPECT_EQ(thread_count(), threads_before) << "a worker outlived its sweep";
+        }
+    }
+}
+
+// run_sweep keeps one of the machine's threads for drawing: one thread is the sequential
+// sweep, n threads are n - 1 workers.
+TEST_F(SweepTest, WorkersAreTheMachinesThreadsButOne) {
+    Outcome expected = sweep(sequential, constant_coarse, quartic_accel, integrate_fixed);
+    for (unsigned threads : {1u, 2u, 4u}) {
+        SCOPED_TRACE(threads);
+        Refusing counting({SweepRequest::worker_thread, 0, 0, false});
+        auto by_machine = [threads](AccelFn accel, Integrator run) {
+            platform::current()->set_worker_threads(threads);
+            run_sweep(accel, run);
+        };
+        expect_same(sweep(by_machine, constant_coarse, quartic_accel, integrate_fixed), expected);
+        EXPECT_EQ(threads_asked.load(), threads - 1);
+    }
+}
+
+// From the command line to the sweep: chaoplot's bifurcation sweep (graph E E E E, plotted
+// with G) run by the launcher on --threads N has N - 1 workers; 1 is the sequential sweep.
+TEST(SweepThreads, ThreadsOptionSizesTheProgramsSweep) {
+    for (const char* threads : {"1", "3"}) {
+        SCOPED_TRACE(threads);
+        std::vector<std::string> args = {"chaoplot", "--headless", "--keys",
+                                         "EEEEG",    "--threads",  threads};
+        std::vector<char*> argv;
+        for (std::string& a : args) argv.push_back(a.data());
+        Refusing counting({SweepRequest::worker_thread, 0, 0, false});
+        EXPECT_EQ(host::run_program(int(argv.size()), argv.data(), "chaoplot", chaoplot_main), 0);
+        EXPECT_EQ(threads_asked.load(), unsigned(std::stoi(threads)) - 1);
+        params = DEFAULT_PARAMS;
+    }
+}
+
+// Virtual memory of this process, from /proc/self/status.
+size_t vm_size_bytes() {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmSize:", 0) == 0) return size_t(std::stoull(line.substr(7))) * 1024;
+    return 0;
+}
+
+class SweepUnderLimitTest : public SweepTest {
+  protected:
+    // In a child process: the default sweep on 64 workers with the address space limited to
+    // `headroom_mb` above what is in use; exits 0 when it is the `expected` sweep.
+    [[noreturn]] void sweep_under_limit(size_t headroom_mb, const Outcome& expected) {
+        size_t limit = vm_size_bytes() + headroom_mb * 1024 * 1024;
+        rlimit as = {limit, limit};
+        if (setrlimit(RLIMIT_AS, &as) != 0) std::_Exit(2);
+        Outcome o = sweep(on_workers(64), defaults, quartic_accel, integrate_adaptive);
+        bool same = o.planes == expected.planes && o.key_tests == expected.key_tests &&
+                    o.track.prev_x == expected.track.prev_x &&
+                    o.track.prev_cycle == expected.track.prev_cycle &&
+                    o.track.has_prev == expected.track.has_prev;
+        std::_Exit(same ? 0 : 1);
+    }
+};
+
+// The real thing, in child processes under address-space limits every 10 MB from 10 to 300
+// MB above what is in use: room for no worker's thread, for some threads but not their
+// malloc arenas or records, for a few workers; never for all 64. Each time the sweep is the
+// sequential one and the child ends normally. Which limits refuse what depends on the C
+// library, so the grid is fine rather than a chosen few.
+TEST_F(SweepUnderLimitTest, SweepIsTheSequentialOne) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no RLIMIT_AS fits";
+#endif
+    GTEST_FLAG_SET(death_test_style, "fast");  // forked: every worker has been joined
+    Outcome expected = sweep(sequential, defaults, quartic_accel, integrate_adaptive);
+    for (size_t headroom_mb = 10; headroom_mb <= 300; headroom_mb += 10) {
+        SCOPED_TRACE(std::to_string(headroom_mb) + " MB above the present size");
+        EXPECT_EXIT(sweep_under_limit(headroom_mb, expected), testing::ExitedWithCode(0), "");
     }
 }
 

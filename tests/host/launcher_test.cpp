@@ -5,15 +5,20 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sched.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "host/cpu_count.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
 
@@ -67,6 +72,11 @@ TEST(Launcher, BadArgumentsNameTheProblemOnOneLineAndRunNothing) {
         {{"--frames", "1\r\t\x7f"}, "'1\\r\\t\\x7f'"},
         {{"--mouse", "1:2,\u009b3"}, "1:2,\\xc2\\x9b3"},  // U+009B, CSI
         {{"--screenshot", "no\ndir/shot.png"}, "no\\ndir/shot.png"},
+        {{"--threads", "0"}, "'0'"},
+        {{"--threads=-2"}, "'-2'"},
+        {{"--threads", "four"}, "'four'"},
+        {{"--threads", "1025"}, "'1025'"},
+        {{"--threads", "99999999999999999999"}, "'99999999999999999999'"},
     };
     for (const auto& c : cases) {
         entry_ran = false;
@@ -86,7 +96,7 @@ TEST(Launcher, HelpListsEveryOptionAndTheWindowKeys) {
     EXPECT_FALSE(entry_ran);
     for (const char* word :
          {"--headless", "--keys", "--frames", "--no-mouse", "--mouse", "--far-heap", "--screenshot",
-          "--print-screen", "{wait N}", "{Ctrl-Break}", "Alt+Enter", "Ctrl+F5"}) {
+          "--print-screen", "--threads", "{wait N}", "{Ctrl-Break}", "Alt+Enter", "Ctrl+F5"}) {
         EXPECT_NE(o.out.find(word), std::string::npos) << word;
     }
 }
@@ -126,6 +136,51 @@ int entry_far_room() {
 TEST(Launcher, FarHeapOptionSetsTheFreeRoomAtStart) {
     EXPECT_EQ(run({"--headless", "--far-heap", "150000"}, entry_far_room).status, 0);
     EXPECT_EQ(far_room_seen, 150000u);
+}
+
+unsigned threads_seen = 0;
+int entry_threads() {
+    threads_seen = platform::worker_threads();
+    return 0;
+}
+
+// Runs with the calling thread (the launcher's) allowed only the first `count` CPUs it may
+// run on now; false, with nothing changed, when it may run on fewer.
+bool with_cpus(int count, const std::function<void()>& body) {
+    cpu_set_t all, some;
+    if (sched_getaffinity(0, sizeof all, &all) != 0 || CPU_COUNT(&all) < count) return false;
+    CPU_ZERO(&some);
+    for (int cpu = 0, taken = 0; cpu < CPU_SETSIZE && taken < count; ++cpu) {
+        if (CPU_ISSET(cpu, &all)) {
+            CPU_SET(cpu, &some);
+            ++taken;
+        }
+    }
+    EXPECT_EQ(sched_setaffinity(0, sizeof some, &some), 0);
+    body();
+    EXPECT_EQ(sched_setaffinity(0, sizeof all, &all), 0);
+    return true;
+}
+
+// The machine gets the CPUs the process may run on (as under taskset), or --threads.
+TEST(Launcher, WorkerThreadsAreTheAllowedCpusOrTheThreadsOption) {
+    threads_seen = 0;
+    ASSERT_TRUE(with_cpus(1, [] {
+        EXPECT_EQ(run({"--headless"}, entry_threads).status, 0);
+        EXPECT_EQ(threads_seen, 1u);
+        EXPECT_EQ(run({"--headless", "--threads", "6"}, entry_threads).status, 0);
+        EXPECT_EQ(threads_seen, 6u) << "--threads is taken as given";
+    }));
+    // Two CPUs, where this process may use two (and no CPU quota allows fewer).
+    std::ifstream cgroup_file("/proc/self/cgroup");
+    std::string cgroup((std::istreambuf_iterator<char>(cgroup_file)),
+                       std::istreambuf_iterator<char>());
+    unsigned quota = host::cgroup_cpu_limit("/sys/fs/cgroup", cgroup);
+    if ((quota == 0 || quota >= 2) && with_cpus(2, [] { run({"--headless"}, entry_threads); })) {
+        EXPECT_EQ(threads_seen, 2u);
+    }
+    EXPECT_EQ(run({"--headless", "--threads=1"}, entry_threads).status, 0);
+    EXPECT_EQ(threads_seen, 1u);
 }
 
 std::vector<std::string> mouse_seen;
