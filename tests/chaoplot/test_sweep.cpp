@@ -199,4 +199,28 @@ TEST_F(SweepTest, HostEndingTheRunLeavesNoWorker) {
     }
 }
 
+std::vector<double> forces_seen;
+int16_t recording_run(AccelFn, PlotFn) {
+    forces_seen.push_back(params.drive_force);
+    return 0;
+}
+
+// Column c runs with (c / 640) * F: the column divided first, then multiplied. With F = 0.7
+// most columns give a different double when multiplied first, so the order is seen.
+TEST_F(SweepTest, ColumnForceIsTheColumnFractionTimesTheMenuForce) {
+    const double F = 0.7;
+    params.drive_force = F;
+    forces_seen.clear();
+    run_sweep(quartic_accel, recording_run);
+    ASSERT_EQ(forces_seen.size(), 640u);
+    int orders_differ = 0;
+    for (int c = 0; c < 640; ++c) {
+        double fraction = double(c) / 640;
+        EXPECT_EQ(forces_seen[size_t(c)], fraction * F) << "column " << c;
+        orders_differ += double(c) * F / 640 != fraction * F;
+    }
+    EXPECT_GT(orders_differ, 100) << "the fixture does not tell the two orders apart";
+    EXPECT_EQ(params.drive_force, F);
+}
+
 }  // namespace
