@@ -42,6 +42,16 @@ void model_refresh(Axis& a) {
     for (int i = 0; i < N - 1; ++i) a.half[i] = a.pos[i] >> 1;
 }
 
+// The program's arrays of one axis against the model's.
+void expect_axis(const Fix8* pos, const Fix8* vel, const Fix8* half, const Axis& a,
+                 const char* axis) {
+    for (int i = 0; i < N; ++i) {
+        ASSERT_EQ(pos[i], a.pos[i]) << axis << " position of node " << i;
+        ASSERT_EQ(vel[i], a.vel[i]) << axis << " velocity of node " << i;
+        ASSERT_EQ(half[i], a.half[i]) << axis << " half of node " << i;
+    }
+}
+
 // The keys, as both programs take them.
 void model_key(char key, unsigned& shift, unsigned& damping) {
     if (key == '+' && shift < 16) ++shift;
@@ -127,14 +137,8 @@ TEST_F(ChainModel, Chain2dFollowsTheRuleWithEveryStiffnessAndDamping) {
         SCOPED_TRACE("frame " + std::to_string(frame + 1));
         ASSERT_EQ(controls.stiffness_shift, shift);
         ASSERT_EQ(controls.damping, damping);
-        for (int i = 0; i < N; ++i) {
-            ASSERT_EQ(nodes.pos_x[i], x.pos[i]) << "node " << i;
-            ASSERT_EQ(nodes.pos_y[i], y.pos[i]) << "node " << i;
-            ASSERT_EQ(nodes.vel_x[i], x.vel[i]) << "node " << i;
-            ASSERT_EQ(nodes.vel_y[i], y.vel[i]) << "node " << i;
-            ASSERT_EQ(nodes.half_x[i], x.half[i]) << "node " << i;
-            ASSERT_EQ(nodes.half_y[i], y.half[i]) << "node " << i;
-        }
+        ASSERT_NO_FATAL_FAILURE(expect_axis(nodes.pos_x, nodes.vel_x, nodes.half_x, x, "x"));
+        ASSERT_NO_FATAL_FAILURE(expect_axis(nodes.pos_y, nodes.vel_y, nodes.half_y, y, "y"));
     }
     EXPECT_TRUE(reached.shift_16 && reached.shift_0 && reached.damping_256);
     EXPECT_EQ(damping, 0u);
@@ -170,11 +174,7 @@ TEST_F(ChainModel, String1dFollowsTheRuleWithEveryStiffnessAndDamping) {
         SCOPED_TRACE("frame " + std::to_string(frame + 1));
         ASSERT_EQ(controls.stiffness_shift, shift);
         ASSERT_EQ(controls.damping, damping);
-        for (int i = 0; i < N; ++i) {
-            ASSERT_EQ(nodes.pos_y[i], y.pos[i]) << "node " << i;
-            ASSERT_EQ(nodes.vel_y[i], y.vel[i]) << "node " << i;
-            ASSERT_EQ(nodes.half_y[i], y.half[i]) << "node " << i;
-        }
+        ASSERT_NO_FATAL_FAILURE(expect_axis(nodes.pos_y, nodes.vel_y, nodes.half_y, y, "y"));
     }
     EXPECT_TRUE(reached.shift_16 && reached.shift_0 && reached.damping_256);
     EXPECT_EQ(damping, 0u);

@@ -102,37 +102,29 @@ inline bool has_pixel(double z) {
     return z >= -9223372036854775808.0 && z < 9223372036854775808.0;
 }
 
-// The planar line: every pixel from one end to the other, the minor coordinate stepping when
-// the error, started at minus the minor delta, becomes positive.
+// The planar line: every pixel from one end to the other along the longer axis (the
+// horizontal one when the deltas are equal), drawn from its lower end; the other coordinate
+// steps by one when the error, started at minus the minor delta, becomes positive.
 inline void line(Picture& picture, int32_t x1, int32_t y1, int32_t x2, int32_t y2, int colour) {
-    int32_t adx = std::abs(x2 - x1), ady = std::abs(y2 - y1);
-    if (adx < ady) {
-        if (y1 > y2) {
-            std::swap(x1, x2);
-            std::swap(y1, y2);
+    const bool steep = std::abs(x2 - x1) < std::abs(y2 - y1);
+    int32_t a1 = steep ? y1 : x1, b1 = steep ? x1 : y1;  // major and minor coordinates
+    int32_t a2 = steep ? y2 : x2, b2 = steep ? x2 : y2;
+    if (a1 > a2) {
+        std::swap(a1, a2);
+        std::swap(b1, b2);
+    }
+    const int32_t major = a2 - a1, minor = std::abs(b2 - b1), step = b2 >= b1 ? 1 : -1;
+    int32_t e = -minor, b = b1;
+    for (int32_t a = a1; a <= a2; ++a) {
+        if (steep) {
+            picture.set(b, a, colour);
+        } else {
+            picture.set(a, b, colour);
         }
-        int32_t e = -adx, sx = x2 >= x1 ? 1 : -1, x = x1;
-        for (int32_t y = y1; y <= y2; ++y) {
-            picture.set(x, y, colour);
-            e += 2 * adx;
-            if (e > 0) {
-                x += sx;
-                e -= 2 * ady;
-            }
-        }
-    } else {
-        if (x1 > x2) {
-            std::swap(x1, x2);
-            std::swap(y1, y2);
-        }
-        int32_t e = -ady, sy = y2 >= y1 ? 1 : -1, y = y1;
-        for (int32_t x = x1; x <= x2; ++x) {
-            picture.set(x, y, colour);
-            e += 2 * ady;
-            if (e > 0) {
-                y += sy;
-                e -= 2 * adx;
-            }
+        e += 2 * minor;
+        if (e > 0) {
+            b += step;
+            e -= 2 * major;
         }
     }
 }
