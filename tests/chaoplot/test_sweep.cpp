@@ -17,6 +17,7 @@
 #include "chaoplot/plot.h"
 #include "chaoplot/sweep.h"
 #include "platform/machine.h"
+#include "tests/support/chaoplot_model.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -141,10 +142,12 @@ TEST_F(SweepTest, CompletedSweepIsTheSequentialOne) {
             expect_same(sweep(on_workers(workers), c.setup, c.accel, c.driver), expected);
         }
     }
+    // The default diagram is the one the drawing model computes from the rules alone.
     Outcome defaults_run = sweep(sequential, defaults, quartic_accel, integrate_adaptive);
-    int lit = 0;
-    for (uint8_t b : defaults_run.planes) lit += b != 0;
-    EXPECT_GT(lit, 1000) << "the default sweep draws a diagram";
+    model::Picture expected;
+    model::bifurcation_sweep(expected, true, DEFAULT_PARAMS);
+    ASSERT_GT(std::count(expected.colour.begin(), expected.colour.end(), 15), 1000);
+    EXPECT_TRUE(defaults_run.planes == expected.planes()) << "the default diagram differs";
 }
 
 void constant_fine(SimParams& p) {

@@ -24,6 +24,17 @@ struct Picture {
         if (x >= 0 && x < 640 && y >= 0 && y < 480) colour[size_t(y * 640 + x)] = uint8_t(c & 15);
     }
     int at(int x, int y) const { return colour[size_t(y * 640 + x)]; }
+    // As the four display planes hold it, plane 0 first: pixel (x, y) is bit 7 - x mod 8 of
+    // byte 80 y + x / 8, bit p of its colour in plane p.
+    std::vector<uint8_t> planes() const {
+        std::vector<uint8_t> out(4 * 38400, 0);
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                for (int p = 0; p < 4; ++p)
+                    if (at(x, y) >> p & 1)
+                        out[size_t(p * 38400 + y * 80 + x / 8)] |= uint8_t(0x80 >> (x % 8));
+        return out;
+    }
     bool operator==(const Picture&) const = default;
 };
 
