@@ -37,6 +37,12 @@ const Parameter PARAMETERS[] = {
     {"accuracy", 'B', &SimParams::accuracy, "0.0001"},
 };
 
+// The displacement graph of the defaults (which the time graphs draw whatever the horizontal
+// scale).
+void default_graph(model::Picture& picture) {
+    model::time_graph(picture, true, DEFAULT_PARAMS, false);
+}
+
 struct ValueClass {
     const char* name;
     const char* typed;
@@ -84,7 +90,15 @@ TEST_P(ParameterValues, EveryGraphEndsAndNothingStaysBehind) {
     limits.run_key_tests = 1500;
     EXPECT_TRUE(run(limits)) << "the script did not reach its Esc";
     EXPECT_TRUE(keys.steps.empty());
-    EXPECT_GT(lit_bytes(fresh_plot), 0u);
+    // And the start-up plot itself is the default graph as the drawing model computes it.
+    model::Picture expected;
+    default_graph(expected);
+    ASSERT_EQ(fresh_plot.size(), 4u * 38400u);
+    size_t differences = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            differences += kept_pixel(fresh_plot, x, y) != expected.at(x, y);
+    EXPECT_EQ(differences, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -117,11 +131,6 @@ struct Setting {
     void (*expected)(model::Picture&) = nullptr;
 };
 
-// The displacement graph of the defaults, which the time graphs draw whatever the
-// horizontal scale.
-void default_graph(model::Picture& picture) {
-    model::time_graph(picture, true, DEFAULT_PARAMS, false);
-}
 // Accuracy -1: every attempt accepted, the step quadrupling up to the end clamp.
 void negative_accuracy_graph(model::Picture& picture) {
     SimParams p = DEFAULT_PARAMS;
