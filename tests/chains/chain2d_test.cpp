@@ -202,7 +202,9 @@ TEST_F(MachineTest, MouseResetResultSelectsTheRun) {
 }
 
 // A 600-frame mouseless run hashed over the page on screen at every frame; the first frames
-// are pinned by the tests above, this pins the rest of the run.
+// are pinned by the tests above, this pins the rest of the run. The hash was recorded once
+// from this program's own run, so it only guards against change; that the node values follow
+// the rule is held by chain_model_test.cpp.
 TEST_F(Chain2d, GoldenRun) {
     EXPECT_EQ(hash_mouseless_run(machine, chain2d_main, 600), 0x94D40D6BE6A4BD43ull);
 }

@@ -155,6 +155,8 @@ TEST_F(MachineTest, ClippedVerticalSegmentDrawsFromTheOtherEnd) {
     EXPECT_EQ(chain.half_y[1], 1000 * 256);
 }
 
+// The hash was recorded once from this program's own run, so it only guards against change;
+// that the node values follow the rule is held by chain_model_test.cpp.
 TEST_F(String1d, GoldenRun) {
     EXPECT_EQ(hash_mouseless_run(machine, string1d_main, 600), 0x66AF776D6216D2EBull);
 }

@@ -207,6 +207,45 @@ TEST_F(DriverTest, AdaptiveRetryRestartsFromTheSavedState) {
     EXPECT_EQ(plotted[1].a, quartic_accel(h, plotted[1].x, plotted[1].v));
 }
 
+// The accept rule: an attempt whose scaled error e is above 1 is retried with
+// h = (0.9 h) / e^0.25; e = 1 and below is accepted. The first attempt's error is worked out
+// here from rk4_step and the error scales, and the accuracy chosen to put e where wanted.
+TEST_F(DriverTest, AdaptiveAcceptsAnErrorUpToOneAndRetriesAbove) {
+    const double x0 = 0.5, v0 = 0, h = 0.1;
+    double a0 = quartic_accel(0, x0, v0);
+    double s_x = (std::fabs(x0) + std::fabs(h * v0)) + 1e-30;
+    double s_v = (std::fabs(v0) + std::fabs(h * a0)) + 1e-30;
+    double x_m, v_m, x, v, x_f, v_f;
+    rk4_step(x0, v0, a0, 0, h / 2, x_m, v_m, quartic_accel);
+    rk4_step(x_m, v_m, quartic_accel(h / 2, x_m, v_m), h / 2, h / 2, x, v, quartic_accel);
+    rk4_step(x0, v0, a0, 0, h, x_f, v_f, quartic_accel);
+    double e_x = std::fabs((x - x_f) / s_x), e_v = std::fabs((v - v_f) / s_v);
+    const double error = e_x > e_v ? e_x : e_v;  // e times the accuracy
+    ASSERT_GT(error, 0);
+
+    for (double wanted : {0.5, 1.0, 1.01, 1.5, 1.99, 3.0}) {
+        SetUp();
+        params.start_displacement = x0;
+        params.accuracy = error / wanted;
+        const double e = error / params.accuracy;
+        if (wanted == 1.0) {
+            ASSERT_EQ(e, 1.0);
+        }
+        EXPECT_EQ(run(integrate_adaptive), 0);
+        ASSERT_GE(plotted.size(), 2u);
+        long first_pass = plotted[1].evaluations_before - plotted[0].evaluations_before;
+        if (e > 1) {
+            // One retry, whose shorter step (error about e * 0.9^5 / e^1.25 < 1) is accepted.
+            double retried = (0.9 * h) / std::pow(e, 0.25);
+            EXPECT_EQ(first_pass, 21) << "e = " << e;
+            EXPECT_EQ(plotted[1].t, retried / 2 + retried / 2) << "e = " << e;
+        } else {
+            EXPECT_EQ(first_pass, 11) << "e = " << e;
+            EXPECT_EQ(plotted[1].t, h) << "e = " << e;
+        }
+    }
+}
+
 TEST_F(DriverTest, EscEndsARunAndOtherKeysAreSwallowed) {
     struct Case {
         std::vector<std::pair<uint8_t, uint8_t>> keys;

@@ -1,10 +1,14 @@
 // The parameter defaults, the graph names and the six-decimal text form of a value.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <string>
 
+#include "chaoplot/menu.h"
 #include "chaoplot/params.h"
+#include "tests/support/machine_fixture.h"
 
 namespace {
 
@@ -50,10 +54,42 @@ TEST(Params, SixDecimalForm) {
     for (const Case& c : cases) EXPECT_EQ(shown(c.value), c.text) << c.value;
 }
 
-TEST(Params, ShowingAValueLeavesItAsStored) {
-    double accuracy = 0.0000001;
-    EXPECT_EQ(shown(accuracy), "0.000000");
-    EXPECT_EQ(accuracy, 0.0000001);
+class ParamsOnTheMenu : public MachineTest {
+  protected:
+    void SetUp() override {
+        MachineTest::SetUp();
+        params = DEFAULT_PARAMS;
+    }
+    void TearDown() override {
+        params = DEFAULT_PARAMS;
+        MachineTest::TearDown();
+    }
+};
+
+// Drawing the menu shows every value in six decimals but stores nothing: the program's record
+// holds afterwards, bit for bit, what it held before, also for values the text rounds away.
+TEST_F(ParamsOnTheMenu, ShowingTheMenuLeavesTheStoredValues) {
+    params.start_displacement = -0.0;
+    params.start_velocity = -0.0000001;
+    params.friction = 5e-324;
+    params.drive_force = 0.1234567890123;
+    params.drive_frequency = 2.0000004;
+    params.start_time = -7.9999995;
+    params.duration = 1e20;
+    params.horizontal_scale = 1.0 / 3;
+    params.accuracy = 0.0000001;
+    params.graph_colour = 9;
+    // The fields, not the padding behind graph_colour.
+    constexpr size_t FIELDS = offsetof(SimParams, graph_colour) + sizeof params.graph_colour;
+    unsigned char before[FIELDS];
+    std::memcpy(before, &params, FIELDS);
+
+    draw_menu();
+    EXPECT_EQ(text_row(15).substr(31, 8), "0.000000");  // the accuracy, shown rounded
+    EXPECT_EQ(text_row(7).substr(31, 9), "-0.000000");
+    EXPECT_EQ(std::memcmp(before, &params, FIELDS), 0);
+    EXPECT_EQ(params.accuracy, 0.0000001);
+    EXPECT_TRUE(std::signbit(params.start_displacement));
 }
 
 TEST(Params, GraphNamesInCodePage437) {

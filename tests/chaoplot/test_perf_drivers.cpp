@@ -1,6 +1,8 @@
 // The optimised drivers against a straightforward build of the same algorithm from rk4_step
 // and a force law called through its pointer: every plotter call, every force evaluation a
-// counting law sees, every key test and the result must be the same, bit for bit.
+// counting law sees, every key test and the result must be the same, bit for bit. Runs the
+// written rule leaves open (a runaway state, a step shrunk to 0) must end where it is stated
+// that they end.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -46,13 +48,30 @@ double counting_accel(double t, double x, double v) {
 }
 
 // ---- the straightforward reference: the algorithm as written, one call per evaluation ----
+//
+// The loops end only as written (end time reached, or Esc) or after `reference_pass_limit`
+// passes. Where the program ends a run that the written rule leaves undefined (a state that
+// is no longer finite, a step that has shrunk to 0), the test holds it to the stated outcome
+// against these records instead.
 
-long reference_attempts = 0;
+struct PassEnd {
+    size_t plots, evaluations;  // made so far
+    long attempts;              // so far
+    bool finite;                // the state after this pass
+    double h;                   // the step the next pass would take
+};
+std::vector<PassEnd> reference_passes;
+long reference_pass_limit = 0;
+
+void end_pass(long attempts, double x, double v, double h) {
+    reference_passes.push_back(
+        {plotted.size(), evaluated.size(), attempts, std::isfinite(x) && std::isfinite(v), h});
+}
 
 int16_t reference_adaptive(AccelFn accel, PlotFn plot) {
     double t = 0, x = params.start_displacement, v = params.start_velocity, h = 0.1;
     int16_t k = 0;
-    bool go_on = true;
+    long attempts = 0;
     plot_track.has_prev = 0;
     do {
         double a = accel(t, x, v);
@@ -63,7 +82,7 @@ int16_t reference_adaptive(AccelFn accel, PlotFn plot) {
             h = (params.start_time + params.duration) - t;
         double t_s = t, x_s = x, v_s = v, a_s = a, hh, d_x, d_v, e;
         do {
-            ++reference_attempts;
+            ++attempts;
             t = t_s;
             hh = h / 2;
             double x_m, v_m, x_f, v_f;
@@ -83,9 +102,9 @@ int16_t reference_adaptive(AccelFn accel, PlotFn plot) {
         x = x + d_x / 15;
         v = v + d_v / 15;
         if (key_available()) k = read_char();
-        go_on =
-            std::isfinite(t) && std::isfinite(x) && std::isfinite(v) && std::isfinite(h) && h != 0;
-    } while ((params.start_time + params.duration) > t && k != 27 && go_on);
+        end_pass(attempts, x, v, h);
+    } while ((params.start_time + params.duration) > t && k != 27 &&
+             long(reference_passes.size()) < reference_pass_limit);
     return k == 27 ? -1 : 0;
 }
 
@@ -93,7 +112,6 @@ int16_t reference_fixed(AccelFn accel, PlotFn plot) {
     double t = 0, x = params.start_displacement, v = params.start_velocity;
     const double h = params.accuracy, hh = h / 2;
     int16_t k = 0;
-    bool finite = true;
     plot_track.has_prev = 0;
     do {
         double a = accel(t, x, v);
@@ -108,8 +126,9 @@ int16_t reference_fixed(AccelFn accel, PlotFn plot) {
         x = x + (x - x_f) / 15;
         v = v + (v - v_f) / 15;
         if (key_available()) k = read_char();
-        finite = std::isfinite(t) && std::isfinite(x) && std::isfinite(v);
-    } while ((params.start_time + params.duration) > t && k != 27 && finite);
+        end_pass(long(reference_passes.size()) + 1, x, v, h);
+    } while ((params.start_time + params.duration) > t && k != 27 &&
+             long(reference_passes.size()) < reference_pass_limit);
     return k == 27 ? -1 : 0;
 }
 
@@ -183,34 +202,53 @@ void flip_zero_force(uint64_t calls) {
     params.drive_force = calls % 2 ? -0.0 : 0.0;
 }
 
+// How a run ends, as stated for it:
+// - WRITTEN: by the written loop condition (end time reached), with the reference;
+// - FIRST_PASS: after its first pass, whose step has shrunk to 0 and could never grow again
+//   (an accuracy of 0, or one so small that the error overflows): one pass, result 0;
+// - NOT_FINITE: at the end of the first pass whose state is no longer finite (a runaway
+//   particle), with result 0 and the graph drawn up to there.
+enum class End { WRITTEN, FIRST_PASS, NOT_FINITE };
+
 struct Case {
     const char* name;
     bool adaptive;
     AccelFn law;
     void (*setup)(SimParams&);
     void (*meddler)(uint64_t);
+    End end = End::WRITTEN;
 };
 
 const Case CASES[] = {
     {"adaptive quartic defaults", true, quartic_accel, set_defaults, nullptr},
-    {"adaptive cubic defaults (runs away)", true, cubic_accel, set_defaults, nullptr},
+    {"adaptive cubic defaults (runs away)", true, cubic_accel, set_defaults, nullptr,
+     End::NOT_FINITE},
     {"adaptive quartic off-beat", true, quartic_accel, set_offbeat, nullptr},
-    {"adaptive cubic off-beat", true, cubic_accel, set_offbeat, nullptr},
-    {"adaptive quartic negative accuracy", true, quartic_accel, set_negative_accuracy, nullptr},
-    {"adaptive quartic zero accuracy", true, quartic_accel, set_zero_accuracy, nullptr},
-    {"adaptive quartic infinite accuracy", true, quartic_accel, set_infinite_accuracy, nullptr},
-    {"adaptive cubic minus infinite accuracy", true, cubic_accel, set_minus_infinite_accuracy, nullptr},
-    {"adaptive quartic NaN accuracy", true, quartic_accel, set_nan_accuracy, nullptr},
-    {"adaptive free particle zero accuracy", true, free_accel, set_free_zero_accuracy, nullptr},
-    {"adaptive cubic overflowing accuracy", true, cubic_accel, set_overflowing_accuracy, nullptr},
-    {"adaptive quartic drive changed between passes", true, quartic_accel, set_defaults, change_drive},
+    {"adaptive cubic off-beat", true, cubic_accel, set_offbeat, nullptr, End::NOT_FINITE},
+    {"adaptive quartic negative accuracy", true, quartic_accel, set_negative_accuracy, nullptr,
+     End::NOT_FINITE},
+    {"adaptive quartic zero accuracy", true, quartic_accel, set_zero_accuracy, nullptr,
+     End::FIRST_PASS},
+    {"adaptive quartic infinite accuracy", true, quartic_accel, set_infinite_accuracy, nullptr,
+     End::NOT_FINITE},
+    {"adaptive cubic minus infinite accuracy", true, cubic_accel, set_minus_infinite_accuracy,
+     nullptr, End::NOT_FINITE},
+    {"adaptive quartic NaN accuracy", true, quartic_accel, set_nan_accuracy, nullptr,
+     End::NOT_FINITE},
+    {"adaptive free particle zero accuracy", true, free_accel, set_free_zero_accuracy, nullptr,
+     End::FIRST_PASS},
+    {"adaptive cubic overflowing accuracy", true, cubic_accel, set_overflowing_accuracy, nullptr,
+     End::FIRST_PASS},
+    {"adaptive quartic drive changed between passes", true, quartic_accel, set_defaults,
+     change_drive},
     {"adaptive cubic zero force changing sign", true, cubic_accel, set_zero_force_at_rest,
      flip_zero_force},
     {"fixed quartic", false, quartic_accel, set_fixed_default, nullptr},
-    {"fixed cubic (runs away)", false, cubic_accel, set_fixed_default, nullptr},
+    {"fixed cubic (runs away)", false, cubic_accel, set_fixed_default, nullptr, End::NOT_FINITE},
     {"fixed quartic off-beat", false, quartic_accel, set_offbeat_fixed, nullptr},
-    {"fixed cubic off-beat", false, cubic_accel, set_offbeat_fixed, nullptr},
-    {"fixed cubic drive changed between passes", false, cubic_accel, set_offbeat_fixed, change_drive},
+    {"fixed cubic off-beat", false, cubic_accel, set_offbeat_fixed, nullptr, End::NOT_FINITE},
+    {"fixed cubic drive changed between passes", false, cubic_accel, set_offbeat_fixed,
+     change_drive, End::NOT_FINITE},
     {"fixed quartic zero force changing sign", false, quartic_accel, set_zero_force_at_rest,
      flip_zero_force},
 };
@@ -261,26 +299,53 @@ TEST_F(OptimisedDriverTest, SameCallsAsTheStraightforwardAlgorithm) {
         Integrator reference = c.adaptive ? reference_adaptive : reference_fixed;
         inner_accel = law;
 
-        reference_attempts = 0;
-        Outcome expected = run(c, reference, counting_accel);
-        long attempts = reference_attempts;
         Outcome fast = run(c, ours, law);  // the law's own instantiation (or its pointer)
         Outcome counted = run(c, ours, counting_accel);  // the pointer path
+        const long passes = long(counted.key_tests);     // one key test a pass
+        ASSERT_GT(passes, 0);
+        // One pass more than the program made shows whether the written rule would go on.
+        reference_passes.clear();
+        reference_pass_limit = passes + 1;
+        Outcome expected = run(c, reference, counting_accel);
+        ASSERT_GE(long(reference_passes.size()), passes);
+        const PassEnd& last = reference_passes[size_t(passes - 1)];
 
-        ASSERT_GT(expected.plots.size(), 0u);
-        EXPECT_EQ(fast.result, expected.result);
-        EXPECT_EQ(fast.key_tests, expected.key_tests);
-        EXPECT_TRUE(fast.plots == expected.plots) << "plotter calls differ";
+        EXPECT_EQ(fast.result, counted.result);
+        EXPECT_EQ(fast.key_tests, counted.key_tests);
+        EXPECT_TRUE(fast.plots == counted.plots) << "plotter calls differ";
         EXPECT_TRUE(fast.evaluations.empty()) << "the law itself was called through the wrapper";
 
-        EXPECT_EQ(counted.result, expected.result);
-        EXPECT_EQ(counted.key_tests, expected.key_tests);
-        EXPECT_TRUE(counted.plots == expected.plots);
-        EXPECT_TRUE(counted.evaluations == expected.evaluations) << "force evaluations differ";
-        // Eleven a pass, ten more for each rejected attempt; one key test a pass.
-        long passes = long(expected.key_tests);
-        long retries = c.adaptive ? attempts - passes : 0;
+        // The program's calls are the reference's up to the end of the program's last pass.
+        ASSERT_GT(last.plots, 0u);
+        EXPECT_TRUE(counted.plots == std::vector<Call>(expected.plots.begin(),
+                                                       expected.plots.begin() + long(last.plots)))
+            << "plotter calls differ";
+        EXPECT_TRUE(counted.evaluations ==
+                    std::vector<Call>(expected.evaluations.begin(),
+                                      expected.evaluations.begin() + long(last.evaluations)))
+            << "force evaluations differ";
+        // Eleven a pass, ten more for each rejected attempt.
+        long retries = c.adaptive ? last.attempts - passes : 0;
         EXPECT_EQ(long(counted.evaluations.size()), 11 * passes + 10 * retries);
+
+        switch (c.end) {
+            case End::WRITTEN:
+                EXPECT_EQ(long(reference_passes.size()), passes) << "the program ended early";
+                EXPECT_EQ(counted.result, expected.result);
+                for (const PassEnd& pass : reference_passes) EXPECT_TRUE(pass.finite);
+                break;
+            case End::FIRST_PASS:
+                EXPECT_EQ(passes, 1);
+                EXPECT_EQ(reference_passes[0].h, 0.0);
+                EXPECT_EQ(counted.result, 0);
+                break;
+            case End::NOT_FINITE:
+                EXPECT_FALSE(last.finite);
+                for (long k = 0; k + 1 < passes; ++k)
+                    EXPECT_TRUE(reference_passes[size_t(k)].finite) << "pass " << k + 1;
+                EXPECT_EQ(counted.result, 0);
+                break;
+        }
     }
 }
 

@@ -226,4 +226,36 @@ TEST_F(PlotTest, StrobeStaysRightAfterTheCycleIndexWraps) {
     }
 }
 
+// The cycle index is t / T truncated toward zero, so cycle 0 reaches from -T to T, and f is
+// negative before t = 0 (a backward constant-step run with a start time below 0 plots there).
+// Rounding down instead would open a new cycle at t = 0 and measure f from the wrong side.
+//   a call at -2 pi + 0.05 (cycle 0), then one at -2 pi - 0.05 (cycle -1), f = -0.05:
+//   x_b = 1 - (0.53 * -0.05 + (1 * -0.05) * -0.05) = 1.024 -> column 401.92
+//   v_b = 0.53 - 2 * -0.05 = 0.63 -> row 277.8
+TEST_F(PlotTest, StrobeCycleIsTruncatedTowardZeroBeforeTimeZero) {
+    plot_poincare(0.05, 0, 0, 0);
+    plot_poincare(-0.05, 1, 0.53, 2);  // still cycle 0: no boundary crossed
+    EXPECT_EQ(plot_track.prev_cycle, 0);
+    EXPECT_TRUE(lit_pixels().empty());
+
+    plot_poincare(-TWO_PI + 0.05, 0, 0, 0);
+    EXPECT_TRUE(lit_pixels().empty());
+    plot_poincare(-TWO_PI - 0.05, 1, 0.53, 2);
+    EXPECT_EQ(plot_track.prev_cycle, -1);
+    auto lit = lit_pixels();
+    ASSERT_EQ(lit.size(), 1u);
+    EXPECT_EQ(lit[0].x, 401);
+    EXPECT_EQ(lit[0].y, 277);
+
+    // The bifurcation graph shares the strobe: the same boundary gives its row 1.024 * 60 + 240.
+    SetUp();
+    plot_track.prev_x = 5;
+    plot_bifurcation(-TWO_PI + 0.05, 0, 0, 0);
+    plot_bifurcation(-TWO_PI - 0.05, 1, 0.53, 2);
+    lit = lit_pixels();
+    ASSERT_EQ(lit.size(), 1u);
+    EXPECT_EQ(lit[0].x, 5);
+    EXPECT_EQ(lit[0].y, 301);
+}
+
 }  // namespace

@@ -14,6 +14,7 @@
 #include "chaoplot/plot.h"
 #include "common/memory.h"
 #include "platform/platform.h"
+#include "tests/support/chaoplot_model.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -95,19 +96,30 @@ class ProgramTest : public HostedMachineTest {
             if (b) return false;
         return true;
     }
-    // How many pixels of each colour the graphics screen shows.
-    std::vector<int> colour_counts() const {
-        std::vector<int> counts(16, 0);
-        for (int y = 0; y < 480; ++y)
-            for (int x = 0; x < 640; ++x) ++counts[planar_pixel(x, y)];
-        return counts;
-    }
     std::set<int> lit_columns() const {
         std::set<int> columns;
         for (int y = 0; y < 480; ++y)
             for (int x = 0; x < 640; ++x)
                 if (planar_pixel(x, y)) columns.insert(x);
         return columns;
+    }
+    // The graphics screen as colour numbers, to hold against the model's picture.
+    model::Picture picture() const {
+        model::Picture shown;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x) shown.set(x, y, planar_pixel(x, y));
+        return shown;
+    }
+    // Where the screen first differs from the model's picture, for the failure message.
+    std::string first_difference(const model::Picture& expected) const {
+        model::Picture shown = picture();
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (shown.at(x, y) != expected.at(x, y))
+                    return "(" + std::to_string(x) + ", " + std::to_string(y) + ") is " +
+                           std::to_string(shown.at(x, y)) + ", the model has " +
+                           std::to_string(expected.at(x, y));
+        return "none";
     }
     std::string menu_row(int row) const {
         return text_row(row).substr(0, text_row(row).find_last_not_of(' ') + 1);
@@ -282,12 +294,10 @@ TEST_F(ProgramTest, PlotDrawsTheDefaultGraphAndKeepsIt) {
     then(
         [&] {
             EXPECT_EQ(machine.video_mode(), 0x12);
-            std::vector<int> counts = colour_counts();
-            EXPECT_GT(counts[15], 640);
-            EXPECT_EQ(counts[0] + counts[15], 640 * 480) << "only colour 15 is plotted";
-            std::set<int> columns = lit_columns();
-            EXPECT_EQ(*columns.begin(), 0);
-            EXPECT_GE(*columns.rbegin(), 630);
+            model::Picture expected;
+            model::time_graph(expected, true, DEFAULT_PARAMS, false);
+            ASSERT_EQ(expected.at(0, 239), 15);  // the model draws: the first point is there
+            EXPECT_TRUE(picture() == expected) << "first difference " << first_difference(expected);
             first = screen();
         },
         Keys{SPACE});
@@ -305,22 +315,39 @@ TEST_F(ProgramTest, GraphsAccumulateUntilErased) {
     then([] {}, Keys{SPACE} + chars("ECC") + HOME);  // velocity in colour 1; Home is G
     then(
         [&] {
-            std::vector<int> counts = colour_counts();
-            EXPECT_GT(counts[15], 0) << "the first graph came back";
-            EXPECT_GT(counts[1], 0) << "the second graph is drawn over it";
+            // The first graph came back and the second is drawn over it.
+            model::Picture expected;
+            model::time_graph(expected, true, DEFAULT_PARAMS, false);
+            SimParams velocity = DEFAULT_PARAMS;
+            velocity.graph_colour = 1;
+            model::time_graph(expected, true, velocity, true);
+            EXPECT_TRUE(picture() == expected) << "first difference " << first_difference(expected);
         },
         Keys{SPACE} + chars("H"));
     then([&] { EXPECT_TRUE(blank(kept_screen())); }, chars("G"));
-    then([&] { EXPECT_EQ(colour_counts()[15], 0) << "H followed by G plots on an empty screen"; },
-         Keys{SPACE});
+    then(
+        [&] {
+            // H followed by G plots on an empty screen: the velocity graph alone.
+            model::Picture expected;
+            SimParams velocity = DEFAULT_PARAMS;
+            velocity.graph_colour = 1;
+            model::time_graph(expected, true, velocity, true);
+            EXPECT_TRUE(picture() == expected) << "first difference " << first_difference(expected);
+        },
+        Keys{SPACE});
     EXPECT_TRUE(run().by_host);
 }
 
 // A key without a character code that ends a wait leaves its scan code to the next read.
 TEST_F(ProgramTest, ScanCodesLeftByTheWaits) {
     queue(chars("G"));
-    then([&] { EXPECT_GT(colour_counts()[15], 0); },
-         Keys{UP});  // the 0 ends the wait after the plot, 72 is H at the menu
+    then(
+        [&] {
+            model::Picture expected;
+            model::time_graph(expected, true, DEFAULT_PARAMS, false);
+            EXPECT_TRUE(picture() == expected);
+        },
+        Keys{UP});  // the 0 ends the wait after the plot, 72 is H at the menu
     then([&] {
         EXPECT_EQ(machine.video_mode(), 3);
         EXPECT_TRUE(blank(kept_screen())) << "the Up arrow should have erased the graph";
@@ -343,12 +370,25 @@ TEST_F(ProgramTest, EndlessGraphsRunUntilEsc) {
             duration_in_run = params.duration;
             queue(Keys{ESC});
         };
-        machine.set_key_test_alarm(machine.key_tests() + 50000);
+        const uint64_t tests_before = machine.key_tests();
+        machine.set_key_test_alarm(tests_before + 50000);
         queue(chars(keys));
         then(
             [&] {
                 EXPECT_EQ(machine.video_mode(), 0x12);
-                EXPECT_GT(colour_counts()[15], 0);
+                // One key test a pass; the Esc typed at the 50000th is read by that test.
+                long passes = long(machine.key_tests() - tests_before);
+                EXPECT_EQ(passes, 50000);
+                SimParams endless = DEFAULT_PARAMS;
+                endless.duration = ENDLESS_DURATION;
+                model::Picture expected;
+                if (std::string(keys) == "EEG") {
+                    model::phase_graph(expected, true, endless, passes);
+                } else {
+                    model::poincare_graph(expected, true, endless, passes);
+                }
+                EXPECT_TRUE(picture() == expected)
+                    << "first difference " << first_difference(expected);
             },
             Keys{SPACE});
         EXPECT_TRUE(run().by_host);
@@ -371,25 +411,30 @@ TEST_F(ProgramTest, AccuracyZeroRunsEndByEsc) {
     }
 }
 
-// Each column's run sees the force scaled by column / 640; every column gets its points and
-// the menu's force comes back afterwards.
+// Each column's run sees the force scaled by column / 640 (with F = 0.7, multiplying first
+// would give another double in most columns); the diagram is the model's, pixel for pixel,
+// and the menu's force comes back afterwards.
 TEST_F(ProgramTest, BifurcationSweepScalesTheForcePerColumn) {
     int checks = 0;
     std::set<int> columns_seen;
     host.at_alarm = [&](uint64_t count) {
         int column = plot_track.prev_x;
         columns_seen.insert(column);
-        EXPECT_EQ(params.drive_force, (double(column) / 640) * 2.0) << "column " << column;
+        EXPECT_EQ(params.drive_force, (double(column) / 640) * 0.7) << "column " << column;
         ++checks;
         machine.set_key_test_alarm(count + 97);
     };
     machine.set_key_test_alarm(97);
-    queue(chars("EEEE52\r810\rG"));
+    queue(chars("EEEE50.7\r810\rG"));
     then(
         [&] {
-            std::set<int> columns = lit_columns();
-            EXPECT_EQ(columns.size(), 640u) << "every column of the sweep plots";
-            EXPECT_EQ(colour_counts()[15] + colour_counts()[0], 640 * 480);
+            SimParams menu = DEFAULT_PARAMS;
+            menu.drive_force = 0.7;
+            menu.duration = 10;
+            model::Picture expected;
+            model::bifurcation_sweep(expected, true, menu);
+            EXPECT_TRUE(picture() == expected) << "first difference " << first_difference(expected);
+            EXPECT_EQ(lit_columns().size(), 640u) << "every column of the sweep plots";
             // Column 0 has no drive: the particle stays at rest on the centre row.
             EXPECT_EQ(planar_pixel(0, 240), 15);
         },
@@ -397,8 +442,8 @@ TEST_F(ProgramTest, BifurcationSweepScalesTheForcePerColumn) {
     EXPECT_TRUE(run().by_host);
     EXPECT_GT(columns_seen.size(), 100u);
     EXPECT_GT(checks, 0);
-    EXPECT_EQ(params.drive_force, 2.0);
-    EXPECT_EQ(menu_row(9), "5) Driving force             = 2.000000");
+    EXPECT_EQ(params.drive_force, 0.7);
+    EXPECT_EQ(menu_row(9), "5) Driving force             = 0.700000");
 }
 
 TEST_F(ProgramTest, EscStopsTheSweepInItsColumn) {

@@ -26,6 +26,7 @@
 #include "host/launcher.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
+#include "tests/support/chaoplot_model.h"
 #include "tests/support/test_host.h"
 
 namespace {
@@ -150,10 +151,12 @@ TEST_F(SweepTest, CompletedSweepIsTheSequentialOne) {
             expect_same(sweep(on_workers(workers), c.setup, c.accel, c.driver), expected);
         }
     }
+    // The default diagram is the one the drawing model computes from the rules alone.
     Outcome defaults_run = sweep(sequential, defaults, quartic_accel, integrate_adaptive);
-    int lit = 0;
-    for (uint8_t b : defaults_run.planes) lit += b != 0;
-    EXPECT_GT(lit, 1000) << "the default sweep draws a diagram";
+    model::Picture expected;
+    model::bifurcation_sweep(expected, true, DEFAULT_PARAMS);
+    ASSERT_GT(std::count(expected.colour.begin(), expected.colour.end(), 15), 1000);
+    EXPECT_TRUE(defaults_run.planes == expected.planes()) << "the default diagram differs";
 }
 
 void constant_fine(SimParams& p) {
@@ -355,6 +358,30 @@ TEST_F(SweepUnderLimitTest, SweepIsTheSequentialOne) {
         SCOPED_TRACE(std::to_string(headroom_mb) + " MB above the present size");
         EXPECT_EXIT(sweep_under_limit(headroom_mb, expected), testing::ExitedWithCode(0), "");
     }
+}
+
+std::vector<double> forces_seen;
+int16_t recording_run(AccelFn, PlotFn) {
+    forces_seen.push_back(params.drive_force);
+    return 0;
+}
+
+// Column c runs with (c / 640) * F: the column divided first, then multiplied. With F = 0.7
+// most columns give a different double when multiplied first, so the order is seen.
+TEST_F(SweepTest, ColumnForceIsTheColumnFractionTimesTheMenuForce) {
+    const double F = 0.7;
+    params.drive_force = F;
+    forces_seen.clear();
+    run_sweep(quartic_accel, recording_run);
+    ASSERT_EQ(forces_seen.size(), 640u);
+    int orders_differ = 0;
+    for (int c = 0; c < 640; ++c) {
+        double fraction = double(c) / 640;
+        EXPECT_EQ(forces_seen[size_t(c)], fraction * F) << "column " << c;
+        orders_differ += double(c) * F / 640 != fraction * F;
+    }
+    EXPECT_GT(orders_differ, 100) << "the fixture does not tell the two orders apart";
+    EXPECT_EQ(params.drive_force, F);
 }
 
 }  // namespace

@@ -150,4 +150,29 @@ TEST_F(FieldEditor, DrawsThroughTheHook) {
     EXPECT_EQ(text_row(2), std::string(80, ' '));  // nothing reached the screen directly
 }
 
+// Left and Backspace act down to position 0 itself: from position 1 they still move or
+// remove the first character. "1.000000" has 8 characters, so eight Lefts reach position 0.
+TEST_F(FieldEditor, LeftAndBackspaceReachTheFirstPosition) {
+    struct Case {
+        const char* keys;
+        const char* result;
+    } cases[] = {
+        {"<<<<<<<<9\r", "9.000000"},
+        {"<<<<<<<<<9\r", "9.000000"},  // a ninth Left at 0 does nothing
+        {"^>\b\r", ".000000"},         // Backspace at position 1 removes the 1
+        {"\b\b\b\b\b\b\b\b\r", ""},    // the whole text, one character at a time
+        {"\b\b\b\b\b\b\b\b\b7\r", "7"},
+    };
+    for (const Case& c : cases) {
+        set_video_mode(3);
+        keys(c.keys);
+        char text[80] = "1.000000";
+        edit_field(COLUMN, ROW, " ", text);
+        EXPECT_STREQ(text, c.result) << "keys " << c.keys;
+        EXPECT_EQ(text_row(ROW).substr(COLUMN + 1, 8),
+                  (c.result + std::string(8, ' ')).substr(0, 8))
+            << "keys " << c.keys;
+    }
+}
+
 }  // namespace

@@ -202,4 +202,15 @@ TEST_F(KeyPlayerTest, CtrlBreakReachesAPollingProgramOnceTheKeysBeforeItAreRead)
     EXPECT_EQ(read_key(), 0x0000);
 }
 
+// A hold of zero key tests holds nothing: the keys on both sides of it are typed in the same
+// frame, as if it were not there.
+TEST_F(KeyPlayerTest, AWaitOfZeroIsSkipped) {
+    play("+{wait 0}-{wait 0}{wait 0}.");
+    headless->on_frame(1);
+    EXPECT_EQ(machine.keys_queued(), 3u);
+    EXPECT_EQ(read_key(), 0x0D00 | '+');
+    EXPECT_EQ(read_key(), 0x0C00 | '-');
+    EXPECT_EQ(read_key(), 0x3400 | '.');
+}
+
 }  // namespace

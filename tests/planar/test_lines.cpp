@@ -243,4 +243,22 @@ TEST_F(PlanarLines, OffScreenPointIsNotDrawn) {
     EXPECT_TRUE(hidden_memory_clear());
 }
 
+// Only mode 1 is XOR; every other mode value replaces, whatever its other bits.
+TEST_F(PlanarLines, OnlyModeOneIsXor) {
+    struct Case {
+        int16_t mode;
+        int over_lit, over_dark;  // afterwards, the pixels that were 15 and those that were 0
+    } cases[] = {
+        {0, 6, 6},  {1, 9, 6},   {2, 6, 6},     {3, 6, 6},
+        {-1, 6, 6}, {255, 6, 6}, {0x101, 6, 6}, {int16_t(0x8001), 6, 6},
+    };
+    for (const Case& c : cases) {
+        fill_planes(0x55);  // odd pixels colour 15, even pixels colour 0
+        draw_line(0, 10, 15, 10, 0x06, c.mode);
+        for (int x = 0; x < 16; ++x)
+            EXPECT_EQ(planar_pixel(x, 10), x % 2 ? c.over_lit : c.over_dark)
+                << "mode " << c.mode << " x " << x;
+    }
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <string>
 
 #include "tests/support/pc_calls.h"
 #include "tests/support/test_host.h"
@@ -216,7 +217,17 @@ TEST_F(ScanOutTest, FontIsTheEmbeddedCodePage437Bitmap) {
     };
     EXPECT_EQ(lit(0x00), 0);
     EXPECT_EQ(lit(' '), 0);
-    EXPECT_GT(lit('A'), 10);
+    // Glyph 65 of /usr/share/consolefonts/default8x16.psf.gz (Debian console-data), row by row.
+    const char* const A[16] = {
+        "........", "........", "...#....", "..###...", ".##.##..", "##...##.",
+        "##...##.", "#######.", "##...##.", "##...##.", "##...##.", "##...##.",
+        "........", "........", "........", "........",
+    };
+    for (int y = 0; y < 16; ++y) {
+        std::string row;
+        for (int bit = 7; bit >= 0; --bit) row += (font['A' * 16 + y] >> bit) & 1 ? '#' : '.';
+        EXPECT_EQ(row, A[y]) << "row " << y;
+    }
     EXPECT_EQ(lit(0xDB), 128);  // full block
     EXPECT_NE(std::vector<uint8_t>(font + 'A' * 16, font + 'A' * 16 + 16),
               std::vector<uint8_t>(font + 'B' * 16, font + 'B' * 16 + 16));

@@ -12,6 +12,7 @@
 #include "chaoplot/menu.h"
 #include "chaoplot/params.h"
 #include "tests/robustness/chaoplot_script.h"
+#include "tests/support/chaoplot_model.h"
 
 namespace robustness {
 namespace {
@@ -35,6 +36,12 @@ const Parameter PARAMETERS[] = {
     {"vertical_scale", 'A', &SimParams::vertical_scale, "4"},
     {"accuracy", 'B', &SimParams::accuracy, "0.0001"},
 };
+
+// The displacement graph of the defaults (which the time graphs draw whatever the horizontal
+// scale).
+void default_graph(model::Picture& picture) {
+    model::time_graph(picture, true, DEFAULT_PARAMS, false);
+}
 
 struct ValueClass {
     const char* name;
@@ -83,7 +90,15 @@ TEST_P(ParameterValues, EveryGraphEndsAndNothingStaysBehind) {
     limits.run_key_tests = 1500;
     EXPECT_TRUE(run(limits)) << "the script did not reach its Esc";
     EXPECT_TRUE(keys.steps.empty());
-    EXPECT_GT(lit_bytes(fresh_plot), 0u);
+    // And the start-up plot itself is the default graph as the drawing model computes it.
+    model::Picture expected;
+    default_graph(expected);
+    ASSERT_EQ(fresh_plot.size(), 4u * 38400u);
+    size_t differences = 0;
+    for (int y = 0; y < 480; ++y)
+        for (int x = 0; x < 640; ++x)
+            differences += kept_pixel(fresh_plot, x, y) != expected.at(x, y);
+    EXPECT_EQ(differences, 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -104,6 +119,7 @@ enum class Shows {
     ROW,            // lit pixels, all on row y, over most of the width
     COLUMN,         // lit pixels, all in column x
     SOMETHING,      // some pixel lit
+    PICTURE,        // exactly the picture `expected` draws
 };
 
 struct Setting {
@@ -112,7 +128,15 @@ struct Setting {
     bool ends_by_itself;
     Shows shows;
     int x = 0, y = 0;
+    void (*expected)(model::Picture&) = nullptr;
 };
+
+// Accuracy -1: every attempt accepted, the step quadrupling up to the end clamp.
+void negative_accuracy_graph(model::Picture& picture) {
+    SimParams p = DEFAULT_PARAMS;
+    p.accuracy = -1;
+    model::time_graph(picture, true, p, false);
+}
 
 class Settings : public ChaoplotScriptTest, public ::testing::WithParamInterface<Setting> {};
 
@@ -162,6 +186,17 @@ TEST_P(Settings, RunOutcome) {
         case Shows::SOMETHING:
             EXPECT_FALSE(lit.empty());
             break;
+        case Shows::PICTURE: {
+            model::Picture picture;
+            s.expected(picture);
+            std::vector<std::pair<int, int>> expected;
+            for (int y = 0; y < 480; ++y)
+                for (int x = 0; x < 640; ++x)
+                    if (picture.at(x, y)) expected.push_back({x, y});
+            ASSERT_FALSE(expected.empty());
+            EXPECT_EQ(lit, expected);
+            break;
+        }
     }
 }
 
@@ -179,7 +214,8 @@ INSTANTIATE_TEST_SUITE_P(
         // stops at once.
         Setting{"AccuracyZeroBifurcation", "B0\rEEEE", true, Shows::ONE_PIXEL, 0, 240},
         // Every attempt is accepted and the step quadruples up to the end clamp.
-        Setting{"AccuracyNegativeAdaptive", "B-1\r", true, Shows::SOMETHING},
+        Setting{"AccuracyNegativeAdaptive", "B-1\r", true, Shows::PICTURE, 0, 0,
+                negative_accuracy_graph},
         // Time runs backwards from 0 and never reaches the end; only t = 0 is at or after
         // the start time.
         Setting{"AccuracyNegativeConstant", "B-0.001\rF", false, Shows::NOTHING},
@@ -203,7 +239,7 @@ INSTANTIATE_TEST_SUITE_P(
         Setting{"VerticalScaleZeroBifurcation", "A0\rEEEE", false, Shows::NOTHING},
         Setting{"HorizontalScaleZeroPhase", "90\rEE", false, Shows::NOTHING},
         Setting{"HorizontalScaleZeroPoincare", "90\rEEE", false, Shows::NOTHING},
-        Setting{"HorizontalScaleZeroTimeGraph", "90\r", true, Shows::SOMETHING},
+        Setting{"HorizontalScaleZeroTimeGraph", "90\r", true, Shows::PICTURE, 0, 0, default_graph},
         // Huge scales squeeze a graph onto its centre line; a tiny one throws every point
         // but x = 0 beyond the 64-bit range, where it is skipped.
         Setting{"HorizontalScaleHugePhase", "91e300\rEE", false, Shows::COLUMN, 320},

@@ -4,13 +4,13 @@
 // --no-mouse, closing the window, and a key wait woken by an event.
 #include <SDL.h>
 #include <gtest/gtest.h>
+#include <png.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -19,6 +19,7 @@
 
 #include "host/window.h"
 #include "host/window_view.h"
+#include "planar/planar.h"
 #include "platform/platform.h"
 #include "tests/support/machine_fixture.h"
 
@@ -141,6 +142,8 @@ TEST_F(WindowHostTest, KeysAndTextArriveInOrderAsBiosPairs) {
     EXPECT_EQ(machine.default_breaks(), 1u);
 }
 
+// Both files Ctrl+F5 writes hold the machine's scan-out, pixel for pixel, decoded back with
+// libpng: a planar screen with a white and a light blue line across it.
 TEST_F(WindowHostTest, HostKeysStayWithTheHostAndCtrlF5SavesTheScreen) {
     namespace fs = std::filesystem;
     fs::path dir =
@@ -150,6 +153,9 @@ TEST_F(WindowHostTest, HostKeysStayWithTheHostAndCtrlF5SavesTheScreen) {
     fs::path before = fs::current_path();
     fs::current_path(dir);
     open();
+    set_video_mode(0x12);
+    draw_line(10, 20, 600, 400, 15, 0);
+    draw_line(0, 479, 639, 479, 9, 0);
     key(SDL_SCANCODE_F5, SDLK_F5, KMOD_LCTRL);
     key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
     key(SDL_SCANCODE_RETURN, SDLK_RETURN, KMOD_LALT);
@@ -157,11 +163,36 @@ TEST_F(WindowHostTest, HostKeysStayWithTheHostAndCtrlF5SavesTheScreen) {
     pump();
     fs::current_path(before);
     EXPECT_EQ(machine.keys_queued(), 0u);
+
+    platform::Frame frame;
+    machine.scan_out(frame);
+    ASSERT_EQ(frame.width, 640);
+    ASSERT_EQ(frame.height, 480);
     for (const char* name : {"vortrel-wintest-1.png", "vortrel-wintest-2.png"}) {
-        std::ifstream png(dir / name, std::ios::binary);
-        char signature[8] = {};
-        png.read(signature, 8);
-        EXPECT_TRUE(png && std::memcmp(signature, "\x89PNG\r\n\x1A\n", 8) == 0) << name;
+        SCOPED_TRACE(name);
+        png_image image{};
+        image.version = PNG_IMAGE_VERSION;
+        std::string path = (dir / name).string();
+        ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << image.message;
+        image.format = PNG_FORMAT_RGB;
+        std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+        ASSERT_EQ(image.width, 640u);
+        ASSERT_EQ(image.height, 480u);
+        auto png_pixel = [&](int x, int y) {
+            const uint8_t* p = &rgb[size_t(3 * (y * 640 + x))];
+            return uint32_t(p[0]) << 16 | uint32_t(p[1]) << 8 | p[2];
+        };
+        // Colour 15 is white and 0 black in the palette the mode set loads.
+        EXPECT_EQ(png_pixel(10, 20), 0xFFFFFFu);
+        EXPECT_EQ(png_pixel(600, 400), 0xFFFFFFu);
+        EXPECT_EQ(png_pixel(11, 20), 0x000000u);
+        EXPECT_NE(png_pixel(320, 479), 0x000000u);
+        size_t mismatches = 0;
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                mismatches += png_pixel(x, y) != frame.pixels[size_t(y * 640 + x)];
+        EXPECT_EQ(mismatches, 0u);
     }
     fs::remove_all(dir);
 }
