@@ -1,5 +1,6 @@
 // The headless host: a virtual display clock, the key script typed into the BIOS buffer, the
-// scripted mouse and the frame limit. The test suite and batch runs go through it.
+// scripted mouse and the frame limit, and the end of a run that nobody at a keyboard would
+// ever end. The test suite and batch runs go through it.
 #pragma once
 
 #include <cstdint>
