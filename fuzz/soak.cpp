@@ -286,8 +286,8 @@ class ChainUser : public platform::Host {
             next_sample_ns_ += NS_PER_MINUTE;
         }
         if (clock_ns_ >= end_ns_) {
-            if (!esc_sent_) machine_.push_key(27, 0x01);
-            esc_sent_ = true;
+            // A burst may still fill the buffer: press Esc again each frame until it fits.
+            if (!esc_sent_) esc_sent_ = machine_.push_key(27, 0x01);
             return;
         }
         if (!warmed_up_) {
@@ -298,7 +298,8 @@ class ChainUser : public platform::Host {
         }
         if (chance(rng_, 0.01)) {
             // A burst of one key, so the limits are reached and held. chain2d takes one key a
-            // frame, so a burst lasts as many frames as it has keys.
+            // frame, so a burst lasts as many frames as it has keys; what does not fit into the
+            // BIOS buffer is dropped, as on the PC.
             static const std::string KEYS = "+-<>,.x0 ";
             const char c = KEYS[rng_() % KEYS.size()];
             const int count = int(rng_() % 40) + 1;

@@ -11,7 +11,7 @@ void end_run_by_host() {
 }
 
 HeadlessHost::HeadlessHost(platform::Machine& machine, RunScript script)
-    : keys_(machine, std::move(script.keys)), frame_limit_(script.frames) {
+    : keys_(machine, std::move(script.keys), true), frame_limit_(script.frames) {
     if (!script.mouse) {
         machine.set_mouse_present(false);
     } else if (!script.mouse_entries.empty()) {
@@ -34,6 +34,13 @@ void HeadlessHost::wait_for_key() {
 void HeadlessHost::on_frame(uint64_t count) {
     if (frame_limit_ != 0 && count >= frame_limit_) end_run_by_host();
     keys_.on_frame();
+}
+
+void HeadlessHost::on_key_test_alarm(uint64_t count) {
+    ScriptEnd end = keys_.on_key_test_alarm(count);
+    if (end == ScriptEnd::NONE) return;
+    ended_idle_ = end == ScriptEnd::IDLE;
+    end_run_by_host();
 }
 
 void HeadlessHost::write_stderr(const char* text, size_t length) {

@@ -1,5 +1,6 @@
 // The headless host: a virtual display clock, the key script typed into the BIOS buffer, the
-// scripted mouse and the frame limit. The test suite and batch runs go through it.
+// scripted mouse and the frame limit, and the end of a run that nobody at a keyboard would
+// ever end. The test suite and batch runs go through it.
 #pragma once
 
 #include <cstdint>
@@ -37,11 +38,18 @@ class HeadlessHost : public platform::Host {
     // Releases held script keys; when the script has none left, ends the run.
     void wait_for_key() override;
     void on_frame(uint64_t count) override;
-    void on_key_test_alarm(uint64_t count) override { keys_.on_key_test_alarm(count); }
+    // Ends the run when the script says so: after a trailing {wait N}, or once the script is
+    // used up and the program has gone on testing for KEY_PATIENCE tests without a read.
+    void on_key_test_alarm(uint64_t count) override;
     void write_stderr(const char* text, size_t length) override;
+
+    // The run ended because the script was used up and the program only tested for keys:
+    // the one ending that may come as a surprise, so the launcher says why.
+    bool ended_idle() const { return ended_idle_; }
 
   private:
     KeyScriptPlayer keys_;
+    bool ended_idle_ = false;
     uint64_t frame_limit_;
     uint64_t clock_ns_ = 0;
 };

@@ -147,55 +147,104 @@ bool parse_key_script(std::string_view script, std::vector<KeyItem>& items, std:
     return true;
 }
 
-KeyScriptPlayer::KeyScriptPlayer(platform::Machine& machine, std::vector<KeyItem> items)
-    : machine_(machine), items_(std::move(items)) {}
+namespace {
+
+// `tests` + `more`, saturated: a huge count means "until a blocking read".
+uint64_t later(uint64_t tests, uint64_t more) {
+    constexpr uint64_t MAX = std::numeric_limits<uint64_t>::max();
+    return more > MAX - tests ? MAX : tests + more;
+}
+
+}  // namespace
+
+KeyScriptPlayer::KeyScriptPlayer(platform::Machine& machine, std::vector<KeyItem> items,
+                                 bool end_when_idle)
+    : machine_(machine), items_(std::move(items)), end_when_idle_(end_when_idle) {}
 
 void KeyScriptPlayer::start() {
-    // Nothing is typed before the program asks; only a hold at the very start is armed.
-    if (next_ < items_.size() && items_[next_].kind == KeyItem::WAIT)
-        play(false, machine_.key_tests(), true);
+    // Nothing is typed before the program asks; only the hold that opens the script is armed.
+    uint64_t tests = machine_.key_tests();
+    if (next_ >= items_.size()) {
+        if (end_when_idle_) arm(Hold::IDLE, later(tests, KEY_PATIENCE));
+    } else if (items_[next_].kind == KeyItem::WAIT) {
+        play(false, tests, true);
+    } else {
+        arm(Hold::PATIENCE, later(tests, KEY_PATIENCE));
+    }
 }
 
 bool KeyScriptPlayer::release_for_blocked_read() {
     if (finished()) return false;
-    play(true, machine_.key_tests(), true);
+    play(true, machine_.key_tests(), hold_ != Hold::ROOM || room_one_key_);
     return true;
 }
 
 void KeyScriptPlayer::on_frame() {
-    if (hold_ == Hold::NONE && next_ < items_.size()) play(true, machine_.key_tests());
+    if ((hold_ == Hold::NONE || hold_ == Hold::PATIENCE || hold_ == Hold::ROOM) &&
+        next_ < items_.size())
+        play(true, machine_.key_tests());
 }
 
-void KeyScriptPlayer::on_key_test_alarm(uint64_t count) {
-    if (hold_ == Hold::WAIT && count >= alarm_) {
-        play(true, count);
-    } else if (hold_ == Hold::BREAK) {
-        // Keys typed before the Ctrl-Break are still unread: look again at the next test.
-        if (machine_.keys_queued() == 0) {
+ScriptEnd KeyScriptPlayer::on_key_test_alarm(uint64_t count) {
+    switch (hold_) {
+        case Hold::WAIT:
+            if (count < alarm_) break;
+            if (next_ >= items_.size()) {
+                arm(Hold::NONE, 0);
+                return ScriptEnd::TRAILING_WAIT;
+            }
             play(true, count);
-        } else {
-            alarm_ = count + 1;
-            machine_.set_key_test_alarm(alarm_);
+            break;
+        case Hold::PATIENCE:
+            if (count >= alarm_) play(true, count, true);
+            break;
+        case Hold::BREAK:
+        case Hold::ROOM: {
+            // Keys typed before the Ctrl-Break are still unread, or the buffer is full: look
+            // again at the next test.
+            size_t limit = hold_ == Hold::BREAK ? 1 : platform::Machine::KEY_BUFFER_KEYS;
+            if (machine_.keys_queued() < limit) {
+                play(true, count, hold_ == Hold::ROOM && room_one_key_);
+            } else {
+                arm(hold_, count + 1);
+            }
+            break;
         }
+        case Hold::IDLE:
+            if (count >= alarm_) return ScriptEnd::IDLE;
+            break;
+        case Hold::NONE:
+            break;
     }
+    return ScriptEnd::NONE;
+}
+
+void KeyScriptPlayer::arm(Hold hold, uint64_t at) {
+    hold_ = hold;
+    alarm_ = at;
+    machine_.set_key_test_alarm(at);
 }
 
 void KeyScriptPlayer::play(bool looking, uint64_t tests, bool one_key) {
-    constexpr uint64_t MAX = std::numeric_limits<uint64_t>::max();
     hold_ = Hold::NONE;
     bool typed = false;
     while (next_ < items_.size()) {
         const KeyItem& item = items_[next_];
-        if (typed && item.kind != KeyItem::WAIT) return;
+        if (typed && item.kind != KeyItem::WAIT) {
+            arm(Hold::PATIENCE, later(tests, KEY_PATIENCE));
+            return;
+        }
         if (item.kind == KeyItem::KEY) {
-            machine_.push_key(item.character, item.scan);
+            if (!machine_.push_key(item.character, item.scan)) {
+                room_one_key_ = one_key;
+                arm(Hold::ROOM, later(tests, 1));
+                return;
+            }
             ++next_;
             typed = one_key;
         } else if (item.kind == KeyItem::CTRL_BREAK) {
             if (!looking || machine_.keys_queued() != 0) {
-                hold_ = Hold::BREAK;
-                alarm_ = tests == MAX ? MAX : tests + 1;
-                machine_.set_key_test_alarm(alarm_);
+                arm(Hold::BREAK, later(tests, 1));
                 return;
             }
             machine_.ctrl_break();
@@ -203,15 +252,15 @@ void KeyScriptPlayer::play(bool looking, uint64_t tests, bool one_key) {
         } else {
             ++next_;
             if (item.count == 0) continue;
-            hold_ = Hold::WAIT;
-            // Saturate rather than wrap: a huge count means "until a blocking read".
-            alarm_ = item.count > MAX - tests ? MAX : tests + item.count;
-            machine_.set_key_test_alarm(alarm_);
+            arm(Hold::WAIT, later(tests, item.count));
             return;
         }
     }
-    alarm_ = 0;
-    machine_.set_key_test_alarm(0);
+    if (end_when_idle_) {
+        arm(Hold::IDLE, later(tests, KEY_PATIENCE));
+    } else {
+        arm(Hold::NONE, 0);
+    }
 }
 
 }  // namespace host

@@ -83,10 +83,16 @@ int run_entry(ProgramEntry entry, const char* name) {
 
 }  // namespace
 
-int run_program(int argc, char** argv, const char* name, ProgramEntry entry) {
+int run_program(int argc, char** argv, const char* name, ProgramEntry entry, ProgramTraits traits) {
     HostOptions options;
     std::string error;
-    if (!parse_host_options(argc, argv, options, error)) {
+    bool parsed = parse_host_options(argc, argv, options, error);
+    if (parsed && options.script.frames != 0 && !traits.waits_for_retrace) {
+        error = std::string("--frames counts waits for the vertical retrace, which ") + name +
+                " never makes; end the run with the key script instead (a trailing {wait N})";
+        parsed = false;
+    }
+    if (!parsed) {
         report(name, error + " (see " + name + " --help)");
         return EXIT_USAGE;
     }
@@ -108,12 +114,14 @@ int run_program(int argc, char** argv, const char* name, ProgramEntry entry) {
     machine.set_worker_threads(options.threads != 0 ? options.threads : usable_cpus());
 
     std::unique_ptr<platform::Host> host;
+    const HeadlessHost* headless_host = nullptr;
     if (options.headless) {
         // Headless, only a mouse script makes a mouse.
         options.script.mouse = !options.script.mouse_entries.empty();
         auto headless = std::make_unique<HeadlessHost>(machine, std::move(options.script));
         machine.set_host(headless.get());
         headless->start();
+        headless_host = headless.get();
         host = std::move(headless);
     } else {
         if (options.no_mouse) machine.set_mouse_present(false);
@@ -142,6 +150,14 @@ int run_program(int argc, char** argv, const char* name, ProgramEntry entry) {
     }
 
     int status = run_entry(entry, name);
+    if (headless_host && headless_host->ended_idle()) {
+        std::fprintf(stderr,
+                     "%s: the key script is used up and the program keeps testing for keys "
+                     "without reading one; the run ended after %llu key tests (give {wait N}%s "
+                     "or more keys)\n",
+                     name, static_cast<unsigned long long>(KEY_PATIENCE),
+                     traits.waits_for_retrace ? ", --frames N" : "");
+    }
 
     if (!options.screenshot.empty() && !write_screenshot(machine, options.screenshot, error)) {
         report(name, error);

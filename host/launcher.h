@@ -6,7 +6,15 @@ namespace host {
 
 using ProgramEntry = int (*)();
 
+// What the host needs to know of a program beyond its entry.
+struct ProgramTraits {
+    // The program waits for the vertical retrace (a frame loop). --frames counts those
+    // waits, so it is refused for a program that never makes one: it would never end the run.
+    bool waits_for_retrace = true;
+};
+
 // name: the binary's name for --help and messages. Returns the process exit status.
-int run_program(int argc, char** argv, const char* name, ProgramEntry entry);
+int run_program(int argc, char** argv, const char* name, ProgramEntry entry,
+                ProgramTraits traits = {});
 
 }  // namespace host

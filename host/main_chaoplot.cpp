@@ -3,5 +3,6 @@
 #include "host/launcher.h"
 
 int main(int argc, char** argv) {
-    return host::run_program(argc, argv, "chaoplot", chaoplot_main);
+    // A plot polls the keyboard and never waits for the display.
+    return host::run_program(argc, argv, "chaoplot", chaoplot_main, {.waits_for_retrace = false});
 }

@@ -120,6 +120,7 @@ bool parse_host_options(int argc, char** argv, HostOptions& options, std::string
 
 std::string help_text(const char* name) {
     std::string n = name;
+    std::string patience = std::to_string(KEY_PATIENCE);
     return "Usage: " + n + R"( [OPTION]...
 Runs )" + n +
            R"( on the emulated DOS PC, in a window or headless. The options belong to
@@ -129,6 +130,7 @@ Options:
   --headless           no window: virtual clock, scripted keys and mouse only
   --keys SCRIPT        keys typed in order (see below)
   --frames N           end the run when the N-th wait for the vertical retrace returns
+                       (not for a program that never waits for it)
   --mouse SCRIPT       scripted mouse, F:X,Y,B;F:X,Y,B;... (see below)
   --no-mouse           no mouse driver
   --far-heap BYTES     free far heap at start
@@ -147,7 +149,10 @@ empty buffer, the keys up to the next hold each time a frame loop shows a frame.
 holds the rest of the script back until the program has tested for a key N more times, then
 types the keys up to the next hold; {Ctrl-Break} is pressed once the keys before it have been
 read and the program looks for a key again. If the program blocks reading a key while the
-script is held back, the hold is released at once.
+script is held back, the hold is released at once. A key still waiting while the program
+only tests for keys is typed after )" +
+           patience + " tests, as if {wait " + patience + R"(} stood before it. A
+{wait N} that ends the script ends the run. Keys wait for room in the 15-key buffer.
 
 Mouse script: from frame F on, the driver reports position X,Y (clamped to the driver's
 ranges) and button bits B (1 left, 2 right, 4 middle). Frame 1 lasts until the first wait
@@ -155,8 +160,11 @@ for the vertical retrace returns; frame F begins when the (F-1)-th returns. Fram
 increase from entry to entry. Headless without --mouse there is no mouse.
 
 A headless run ends when the program exits, when it waits for a key and the script has
-none left, or after --frames. In a window the scripts run the same way, and once the key
-script is used up the real keyboard takes over.
+none left, after a trailing {wait N}, or after --frames; once the script is used up and the
+program only tests for keys, after )" +
+           patience + R"( more tests, with one line on stderr. In a window
+the scripts run the same way, and once the key script is used up the real keyboard takes
+over.
 
 Window keys: Alt+Enter toggles fullscreen, Ctrl+F5 saves a screenshot (a PNG in the
 current folder). Closing the window ends the run.

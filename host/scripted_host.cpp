@@ -7,7 +7,9 @@ namespace host {
 
 ScriptedHost::ScriptedHost(platform::Machine& machine, std::unique_ptr<platform::Host> live,
                            RunScript script)
-    : live_(std::move(live)), keys_(machine, std::move(script.keys)), frame_limit_(script.frames) {
+    : live_(std::move(live)),
+      keys_(machine, std::move(script.keys), false),
+      frame_limit_(script.frames) {
     if (!script.mouse_entries.empty())
         install_mouse_script(machine, std::move(script.mouse_entries));
 }
@@ -23,8 +25,11 @@ void ScriptedHost::on_frame(uint64_t count) {
 }
 
 void ScriptedHost::on_key_test_alarm(uint64_t count) {
-    keys_.on_key_test_alarm(count);
+    // A used-up script does not end a windowed run (the real keyboard takes over), but a
+    // trailing {wait N} does, as it does headless.
+    ScriptEnd end = keys_.on_key_test_alarm(count);
     live_->on_key_test_alarm(count);
+    if (end == ScriptEnd::TRAILING_WAIT) end_run_by_host();
 }
 
 }  // namespace host

@@ -73,12 +73,14 @@ Host* Machine::host() const {
     return state_->host;
 }
 
-void Machine::push_key(uint8_t character, uint8_t scan) {
+bool Machine::push_key(uint8_t character, uint8_t scan) {
+    if (state_->keys.size() >= KEY_BUFFER_KEYS) return false;
     state_->keys.emplace_back(character, scan);
+    return true;
 }
 
 void Machine::ctrl_break() {
-    state_->keys.emplace_back(0, 0);
+    push_key(0, 0);
     call_vector_1b(*state_);
 }
 

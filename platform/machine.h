@@ -69,10 +69,15 @@ public:
     Host* host() const;
 
     // ---- input, from the host ----
-    // Queue one key as the BIOS keyboard buffer holds it (character code, scan code).
-    // The queue is unbounded: no key is lost.
-    void push_key(uint8_t character, uint8_t scan);
-    // Ctrl-Break: the BIOS queues the empty key (0, 0) and calls interrupt 1Bh.
+    // The BIOS keyboard buffer is a ring of 16 words that holds 15 keys: a program that takes
+    // one key a frame is never more than 15 keys behind whoever types, however fast they type.
+    static constexpr size_t KEY_BUFFER_KEYS = 15;
+    // Queue one key as the BIOS keyboard buffer holds it (character code, scan code). A key
+    // arriving at a full buffer is dropped (where a real BIOS beeps): returns false.
+    bool push_key(uint8_t character, uint8_t scan);
+    // Ctrl-Break: the BIOS queues the empty key (0, 0) and calls interrupt 1Bh. The break
+    // always reaches the handler; its empty key, like any key, is dropped at a full buffer,
+    // where a waiting read has keys to take anyway.
     void ctrl_break();
     size_t keys_queued() const;
     // The standard driver: present or not (absent: reset reports status 0).

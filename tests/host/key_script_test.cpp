@@ -110,6 +110,13 @@ class KeyPlayerTest : public MachineTest {
         platform::interrupt(0x16, r);
         return r.ax;
     }
+    // Key tests until one finds a key waiting (counting that one), or `most` without.
+    static uint64_t tests_until_key(uint64_t most) {
+        for (uint64_t n = 1; n <= most; ++n) {
+            if (key_waiting()) return n;
+        }
+        return 0;
+    }
 
     std::unique_ptr<host::HeadlessHost> headless;
 };
@@ -162,6 +169,74 @@ TEST_F(KeyPlayerTest, ABlockedReadReleasesAPendingWaitAndAnEmptyScriptEndsTheRun
         EXPECT_TRUE(e.by_host);
         EXPECT_EQ(e.status, 0);
     }
+}
+
+// A computation polls for Esc and never reads: the key after the one that started it is
+// typed after the patience, or after the script's own {wait N}, whichever the script gives.
+TEST_F(KeyPlayerTest, AKeyTheProgramDoesNotAskForIsTypedAfterThePatienceOrItsWait) {
+    const struct {
+        const char* script;
+        uint64_t tests;
+    } cases[] = {
+        {"ab", host::KEY_PATIENCE},
+        {"a{wait 7}b", 7},
+        {"a{wait 1500000}b", 1500000},
+    };
+    for (const auto& c : cases) {
+        play(c.script);
+        EXPECT_EQ(read_key(), 0x1E00 | 'a') << c.script;
+        EXPECT_EQ(tests_until_key(2 * host::KEY_PATIENCE), c.tests) << c.script;
+        EXPECT_EQ(read_key(), 0x3000 | 'b') << c.script;
+    }
+}
+
+// Headless nobody else types: a program that only tests for keys is stopped, silently after
+// a trailing {wait N}, and marked as ended idle once a used-up script has waited its patience.
+TEST_F(KeyPlayerTest, AUsedUpScriptEndsThePollingRunAfterThePatienceATrailingWaitAfterItsCount) {
+    const struct {
+        const char* script;
+        bool reads_a;
+        uint64_t tests;
+        bool idle;
+    } cases[] = {
+        {"", false, host::KEY_PATIENCE, true},
+        {"a", true, host::KEY_PATIENCE, true},
+        {"a{wait 5}", true, 5, false},
+        {"{wait 3}", false, 3, false},
+    };
+    for (const auto& c : cases) {
+        play(c.script);
+        if (c.reads_a) {
+            EXPECT_EQ(read_key(), 0x1E00 | 'a') << c.script;
+        }
+        uint64_t tests = 0;
+        try {
+            while (tests < 2 * host::KEY_PATIENCE) {
+                ++tests;
+                key_waiting();
+            }
+            ADD_FAILURE() << c.script << ": the run did not end";
+        } catch (const platform::ProgramExit& e) {
+            EXPECT_TRUE(e.by_host);
+        }
+        EXPECT_EQ(tests, c.tests) << c.script;
+        EXPECT_EQ(headless->ended_idle(), c.idle) << c.script;
+    }
+}
+
+// The buffer holds 15 keys; a script is a typist who waits for room rather than lose keys,
+// whether room comes at a key test or at a read that found the buffer empty.
+TEST_F(KeyPlayerTest, KeysBeyondTheBufferWaitForRoom) {
+    const std::string script = "abcdefghijklmnopqrst";
+    play(script.c_str());
+    headless->on_frame(1);
+    EXPECT_EQ(machine.keys_queued(), 15u);
+    std::string got(1, char(read_key()));
+    key_waiting();
+    EXPECT_EQ(machine.keys_queued(), 15u);
+    while (got.size() < script.size()) got += char(read_key());
+    EXPECT_EQ(got, script);
+    EXPECT_EQ(machine.keys_queued(), 0u);
 }
 
 int break_hook_calls = 0;

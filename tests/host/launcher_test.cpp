@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "host/cpu_count.h"
+#include "host/key_script.h"
 #include "platform/machine.h"
 #include "platform/platform.h"
 
@@ -30,14 +31,15 @@ struct Outcome {
     std::string err;
 };
 
-Outcome run(std::vector<std::string> args, host::ProgramEntry entry) {
+Outcome run(std::vector<std::string> args, host::ProgramEntry entry,
+            host::ProgramTraits traits = {}) {
     args.insert(args.begin(), "testprog");
     std::vector<char*> argv;
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     testing::internal::CaptureStdout();
     testing::internal::CaptureStderr();
-    int status = host::run_program(int(args.size()), argv.data(), "testprog", entry);
+    int status = host::run_program(int(args.size()), argv.data(), "testprog", entry, traits);
     Outcome o{status, testing::internal::GetCapturedStdout(),
               testing::internal::GetCapturedStderr()};
     return o;
@@ -125,6 +127,57 @@ TEST(Launcher, ExitStatusIsTheProgramsOrZeroWhenTheHostEndsTheRun) {
     Outcome o = run({"--headless", "--keys", "ok{Enter}{Esc}"}, entry_read_keys);
     EXPECT_EQ(o.status, 0);
     EXPECT_EQ(keys_read, "ok\r\x1b");
+}
+
+// A computation that polls for Esc and never reads a key, as a plot does; it gives up with
+// status 6 long after any host should have ended it.
+uint64_t polls = 0;
+int entry_polls_forever() {
+    for (polls = 1; polls <= 3 * host::KEY_PATIENCE; ++polls) {  // counts the test under way
+        platform::Regs r;
+        r.ax = 0x0B00;
+        platform::interrupt(0x21, r);
+        if (r.al() == 0xFF) return 5;
+    }
+    return 6;
+}
+
+// The one way the host ends a run that may surprise is said on stderr; the others are asked
+// for (a trailing {wait N}) and stay silent.
+TEST(Launcher, APollingRunEndsAfterTheScriptAndSaysSoOnlyWhenThePatienceEndedIt) {
+    const struct {
+        std::vector<std::string> args;
+        bool waits_for_retrace;
+        uint64_t polls;
+        const char* said;  // nullptr: nothing on stderr
+    } cases[] = {
+        {{"--headless"}, true, host::KEY_PATIENCE, "{wait N}, --frames N or more keys"},
+        {{"--headless"}, false, host::KEY_PATIENCE, "(give {wait N} or more keys)"},
+        {{"--headless", "--keys", "{wait 40}"}, false, 40, nullptr},
+    };
+    for (const auto& c : cases) {
+        Outcome o = run(c.args, entry_polls_forever, {c.waits_for_retrace});
+        EXPECT_EQ(o.status, 0);
+        EXPECT_EQ(polls, c.polls);
+        if (!c.said) {
+            EXPECT_EQ(o.err, "");
+            continue;
+        }
+        EXPECT_NE(o.err.find("testprog: the key script is used up"), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find("after 1000000 key tests"), std::string::npos) << o.err;
+        EXPECT_NE(o.err.find(c.said), std::string::npos) << o.err;
+        EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
+    }
+}
+
+TEST(Launcher, FramesAreRefusedForAProgramThatNeverWaitsForTheRetrace) {
+    entry_ran = false;
+    Outcome o = run({"--headless", "--keys", "eeg", "--frames", "1"}, entry_mark, {false});
+    EXPECT_EQ(o.status, 2);
+    EXPECT_FALSE(entry_ran);
+    EXPECT_NE(o.err.find("--frames"), std::string::npos) << o.err;
+    EXPECT_NE(o.err.find("testprog never makes"), std::string::npos) << o.err;
+    EXPECT_EQ(o.err.find('\n'), o.err.size() - 1) << o.err;
 }
 
 uint32_t far_room_seen = 0;

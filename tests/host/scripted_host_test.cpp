@@ -36,6 +36,12 @@ class ScriptedHostTest : public MachineTest {
         platform::interrupt(0x16, r);
         return r.al();
     }
+    static bool key_waiting() {
+        platform::Regs r;
+        r.ax = 0x0B00;
+        platform::interrupt(0x21, r);
+        return r.al() == 0xFF;
+    }
     static void wait_retrace() {
         while (platform::port_in8(0x3DA) & 0x08) {
         }
@@ -61,6 +67,22 @@ TEST_F(ScriptedHostTest, FrameLimitEndsTheRunAfterTheLiveHostSawTheFrame) {
     wait_retrace();
     EXPECT_THROW(wait_retrace(), platform::ProgramExit);
     EXPECT_EQ(live->frame_calls.size(), 2u);
+}
+
+// The script's own rules hold in a window; only a used-up script leaves the run going, for the
+// real keyboard to take over.
+TEST_F(ScriptedHostTest, PatienceAndATrailingWaitWorkAsHeadlessButAUsedUpScriptEndsNothing) {
+    start("ab", 0);
+    EXPECT_EQ(read_char(), 'a');
+    for (uint64_t n = 1; n < host::KEY_PATIENCE; ++n) ASSERT_FALSE(key_waiting()) << n;
+    EXPECT_TRUE(key_waiting());
+    EXPECT_EQ(read_char(), 'b');
+    for (uint64_t n = 0; n < 2 * host::KEY_PATIENCE; ++n) ASSERT_FALSE(key_waiting()) << n;
+
+    start("a{wait 5}", 0);
+    EXPECT_EQ(read_char(), 'a');
+    for (int n = 1; n < 5; ++n) key_waiting();
+    EXPECT_THROW(key_waiting(), platform::ProgramExit);
 }
 
 }  // namespace

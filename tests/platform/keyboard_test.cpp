@@ -58,6 +58,29 @@ TEST_F(KeyboardTest, BiosStatusPeeksWithoutRemoving) {
     EXPECT_EQ(machine.key_tests(), 2u);
 }
 
+// A storm of keys must not queue up ahead of the next key for longer than the buffer lasts:
+// what arrives at a full buffer is dropped, and reading a key makes room for one more.
+TEST_F(KeyboardTest, BufferHoldsFifteenKeysAndDropsWhatArrivesWhenFull) {
+    for (int i = 0; i < 15; ++i) EXPECT_TRUE(machine.push_key(uint8_t('a' + i), 0)) << i;
+    EXPECT_FALSE(machine.push_key('+', 0x0D));
+    EXPECT_FALSE(machine.push_key(0x1B, 0x01));
+    EXPECT_EQ(machine.keys_queued(), 15u);
+    EXPECT_EQ(call(0x16, 0x0000).al(), 'a');
+    EXPECT_TRUE(machine.push_key(0x1B, 0x01));
+    EXPECT_FALSE(machine.push_key('+', 0x0D));
+    for (int i = 1; i < 15; ++i) EXPECT_EQ(call(0x16, 0x0000).al(), 'a' + i) << i;
+    EXPECT_EQ(call(0x16, 0x0000).ax, 0x011B);
+    EXPECT_EQ(machine.keys_queued(), 0u);
+    EXPECT_EQ(host.key_waits, 0);
+
+    // Ctrl-Break at a full buffer still reaches its handler; only its empty key has no room.
+    for (int i = 0; i < 15; ++i) machine.push_key('x', 0x2D);
+    machine.ctrl_break();
+    EXPECT_EQ(machine.default_breaks(), 1u);
+    EXPECT_EQ(machine.keys_queued(), 15u);
+    for (int i = 0; i < 15; ++i) EXPECT_EQ(call(0x16, 0x0000).ax, 0x2D78) << i;
+}
+
 TEST_F(KeyboardTest, ConsoleInputGivesExtendedKeysAsZeroThenScanCode) {
     press(0, 0x3B);  // F1
     press('q', 0x10);

@@ -27,8 +27,14 @@ class ChainInputTest : public HostedMachineTest {
         };
     }
 
+    // Typed ahead of the frames: the BIOS buffer takes 15, the rest are typed as the program
+    // makes room, before each frame.
     void keys(const std::string& text) {
-        for (char c : text) machine.push_key(uint8_t(c), 0);
+        typing += text;
+        type_into_room();
+    }
+    void type_into_room() {
+        while (!typing.empty() && machine.push_key(uint8_t(typing.front()), 0)) typing.erase(0, 1);
     }
     // Display memory outside both pages is never written; every lit pixel of the page on
     // screen is white.
@@ -60,6 +66,7 @@ class ChainInputTest : public HostedMachineTest {
     // program asked to end.
     bool frames(int count, const std::function<bool()>& frame) {
         for (int f = 0; f < count; ++f) {
+            type_into_room();
             if (!frame()) return false;
             check_screen(f);
         }
@@ -78,6 +85,8 @@ class ChainInputTest : public HostedMachineTest {
             }
         });
     }
+
+    std::string typing;  // keys not yet in the BIOS buffer
 };
 
 // chain2d takes one key a frame: 20 "+" from 11 stop at 16, 30 "-" at 0, and so on; each

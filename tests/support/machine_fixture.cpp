@@ -41,6 +41,6 @@ void MachineTest::type(const std::string& text) {
                 }
             }
         }
-        machine.push_key(uint8_t(ch), scan);
+        press(uint8_t(ch), scan);
     }
 }

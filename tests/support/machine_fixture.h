@@ -23,7 +23,7 @@ protected:
     int page_pixel(uint16_t page, int x, int y) const;
     // Queue keys as typed: printable characters with their US scan codes.
     void type(const std::string& text);
-    void press(uint8_t character, uint8_t scan) { machine.push_key(character, scan); }
+    virtual void press(uint8_t character, uint8_t scan) { machine.push_key(character, scan); }
 
     platform::Machine machine;
 };

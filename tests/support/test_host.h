@@ -1,7 +1,8 @@
 // The host the tests run the machine against: a virtual clock that wait_until jumps, keys and
 // steps released one per wait for a key (the run ends when both are used up), an optional
 // frame limit, standard error kept as a string, a record of the calls, and hooks for the
-// cases that need more. HostedMachineTest is MachineTest with one installed.
+// cases that need more. HostedMachineTest is MachineTest with one installed, whose presses
+// wait for room in the BIOS buffer.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +58,12 @@ class HostedMachineTest : public MachineTest {
     void TearDown() override {
         machine.set_host(nullptr);
         MachineTest::TearDown();
+    }
+    // A key pressed as a person would: into the BIOS buffer while it has room; once it is
+    // full, this key and every later one are typed one per wait of the program for a key.
+    void press(uint8_t character, uint8_t scan) override {
+        if (host.keys.empty() && machine.push_key(character, scan)) return;
+        host.keys.emplace_back(character, scan);
     }
 
     TestHost host;

@@ -55,9 +55,10 @@ TEST(Signals, EndARunByTheSignalInAWindowAndHeadless) {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     fs::path shot =
         fs::path(testing::TempDir()) / ("vortrel-signal-" + std::to_string(getpid()) + ".png");
-    // Headless, the phase graph runs until Esc; in the window the menu waits for a key.
+    // Headless, the phase graph runs until Esc, and the trailing wait keeps the host from
+    // ending it for far longer than the test takes; in the window the menu waits for a key.
     const std::vector<std::string> modes[] = {
-        {"--headless", "--keys", "eeg", "--screenshot", shot.string()},
+        {"--headless", "--keys", "eeg{wait 1000000000000}", "--screenshot", shot.string()},
         {"--screenshot", shot.string()},
     };
     for (const auto& args : modes) {

@@ -142,6 +142,23 @@ TEST_F(WindowHostTest, KeysAndTextArriveInOrderAsBiosPairs) {
     EXPECT_EQ(machine.default_breaks(), 1u);
 }
 
+// A key storm fills the BIOS buffer and the rest is dropped, so that an Esc pressed after it
+// waits behind at most 15 keys (a frame loop's 15 frames), not behind thousands.
+TEST_F(WindowHostTest, AKeyStormFillsTheBufferAndEscStaysWithinReach) {
+    open();
+    for (int i = 0; i < 5000; ++i) key(SDL_SCANCODE_EQUALS, SDLK_EQUALS, KMOD_LSHIFT, "+");
+    pump();
+    EXPECT_EQ(machine.keys_queued(), 15u);
+    platform::Regs r;
+    platform::interrupt(0x16, r);  // the program takes one key a frame
+    key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0);
+    pump();
+    std::vector<Key> keys = take_keys();
+    ASSERT_EQ(keys.size(), 15u);
+    EXPECT_EQ(keys.back(), Key(0x1B, 0x01));
+    EXPECT_EQ(keys.front(), Key('+', 0x0D));
+}
+
 // Both files Ctrl+F5 writes hold the machine's scan-out, pixel for pixel, decoded back with
 // libpng: a planar screen with a white and a light blue line across it.
 TEST_F(WindowHostTest, HostKeysStayWithTheHostAndCtrlF5SavesTheScreen) {
