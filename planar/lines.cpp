@@ -85,11 +85,14 @@ Run<Error> clip_run(S a0, U major, S a_limit, S b0, U minor, int minor_sign, S b
         // m(k) <= m_hi  <=>  k <= (2 major m_hi + minor) / (2 minor)
         if (m_hi < S(minor)) hi = std::min<S>(hi, S(last_move_within(major, minor, U(m_hi))));
         if (lo > hi) return run;
-        const U p = minor * U(lo);
-        const U r = p % major;
-        const bool stepped = 2 * r > minor;
-        m = p / major + (stepped ? 1 : 0);
-        error = Error(2 * r) - Error(minor) - (stepped ? Error(2 * major) : Error(0));
+        error = -Error(minor);  // e(0); a line that starts on the screen needs no more
+        if (lo > 0) {
+            const U p = minor * U(lo);
+            const U r = p % major;
+            const bool stepped = 2 * r > minor;
+            m = p / major + (stepped ? 1 : 0);
+            error = Error(2 * r) - Error(minor) - (stepped ? Error(2 * major) : Error(0));
+        }
     }
     run.count = int32_t(hi - lo + 1);
     run.a = int32_t(a0 + lo);
@@ -205,24 +208,31 @@ bool fits_16_bits(int64_t n) {
     return n >= INT16_MIN && n <= INT16_MAX;
 }
 
-}  // namespace
-
-void draw_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour, int16_t mode) {
-    draw_wide_line(x1, y1, x2, y2, colour, mode);
-}
-
-void draw_wide_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int16_t colour, int16_t mode) {
-    const bool narrow =
-        fits_16_bits(x1) && fits_16_bits(y1) && fits_16_bits(x2) && fits_16_bits(y2);
+// A line's four passes, planes 3 to 0, each with its plane selected for reading and writing
+// and given the colour's bit of that plane.
+template <typename PlanePass>
+void each_plane(int16_t colour, PlanePass pass) {
     for (int p = 3; p >= 0; --p) {
         planar_detail::select_read_plane(p);
         planar_detail::select_write_plane(p);
-        const int16_t bit = int16_t((colour >> p) & 1);
-        if (narrow)
-            draw_plane_line(int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2), bit, mode);
-        else
-            plane_line<__int128, unsigned __int128, __int128>(x1, y1, x2, y2, bit, mode);
+        pass(int16_t((colour >> p) & 1));
     }
+}
+
+}  // namespace
+
+void draw_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour, int16_t mode) {
+    each_plane(colour, [&](int16_t bit) { draw_plane_line(x1, y1, x2, y2, bit, mode); });
+}
+
+void draw_wide_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int16_t colour, int16_t mode) {
+    if (fits_16_bits(x1) && fits_16_bits(y1) && fits_16_bits(x2) && fits_16_bits(y2)) {
+        draw_line(int16_t(x1), int16_t(y1), int16_t(x2), int16_t(y2), colour, mode);
+        return;
+    }
+    each_plane(colour, [&](int16_t bit) {
+        plane_line<__int128, unsigned __int128, __int128>(x1, y1, x2, y2, bit, mode);
+    });
 }
 
 // Deltas of two 16-bit points take up to 17 bits: 64-bit clip arithmetic and a 32-bit error.
