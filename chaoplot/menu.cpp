@@ -13,9 +13,13 @@ namespace {
 constexpr int16_t TEXT_MODE = 3;
 constexpr int SCREEN_COLUMNS = 80;
 constexpr uint8_t FULL_BLOCK = 0xDB;
-// Where the colour sample stands: the value column of the "C)" row.
+// Values begin in column 31 of their rows, and so does the colour sample on the "C)" row.
+constexpr int VALUE_COLUMN = 31;
 constexpr int SAMPLE_ROW = 16;
-constexpr int SAMPLE_COLUMN = 31;
+constexpr int SAMPLE_COLUMN = VALUE_COLUMN;
+// A value's text may run up to column 78: a character in column 79 moves the cursor on by
+// itself, and the row's line break would then leave an empty row.
+constexpr int VALUE_ROOM = SCREEN_COLUMNS - 1 - VALUE_COLUMN;
 
 const char* const CREDIT_LINES[3] = {
     "One of the three small physics programs of Vortrel",
@@ -101,6 +105,14 @@ void draw_colour_sample() {
     }
 }
 
+// One parameter row: its label, filled out to the value column, and the value in its
+// six-decimal text, or in its short form when that text does not fit the row.
+void value_row(const char* label, double value) {
+    char text[VALUE_ROOM + 1];
+    value_text(value, text, sizeof text);
+    platform::con_printf("%s%s\n", label, text);
+}
+
 }  // namespace
 
 void draw_menu() {
@@ -109,16 +121,16 @@ void draw_menu() {
     for (const char* line : CREDIT_LINES) write_centred(line);
     platform::con_printf("\n");
     platform::con_printf("1) Instructions\n");
-    platform::con_printf("2) Starting displacement     = %lf\n", params.start_displacement);
-    platform::con_printf("3) Starting velocity         = %lf\n", params.start_velocity);
-    platform::con_printf("4) Frictional constant       = %lf\n", params.friction);
-    platform::con_printf("5) Driving force             = %lf\n", params.drive_force);
-    platform::con_printf("6) Driving angular frequency = %lf\n", params.drive_frequency);
-    platform::con_printf("7) Starting time             = %lf\n", params.start_time);
-    platform::con_printf("8) Duration                  = %lf\n", params.duration);
-    platform::con_printf("9) Horizontal scale          = %lf\n", params.horizontal_scale);
-    platform::con_printf("A) Vertical scale            = %lf\n", params.vertical_scale);
-    platform::con_printf("B) Accuracy                  = %lf\n", params.accuracy);
+    value_row("2) Starting displacement     = ", params.start_displacement);
+    value_row("3) Starting velocity         = ", params.start_velocity);
+    value_row("4) Frictional constant       = ", params.friction);
+    value_row("5) Driving force             = ", params.drive_force);
+    value_row("6) Driving angular frequency = ", params.drive_frequency);
+    value_row("7) Starting time             = ", params.start_time);
+    value_row("8) Duration                  = ", params.duration);
+    value_row("9) Horizontal scale          = ", params.horizontal_scale);
+    value_row("A) Vertical scale            = ", params.vertical_scale);
+    value_row("B) Accuracy                  = ", params.accuracy);
     platform::con_printf("C) Graph colour              = \n");
     draw_colour_sample();
     platform::con_printf("D) %s potential basin\n", choices.quartic_basin ? "Quartic" : "Cubic");

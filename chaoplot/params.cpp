@@ -1,7 +1,8 @@
 // chaoplot's program-wide parameter set and menu selections with their defaults, the graph
-// names, and the six-decimal text form of a parameter value.
+// names, and the text forms of a parameter value.
 #include "chaoplot/params.h"
 
+#include <charconv>
 #include <cstdio>
 
 namespace {
@@ -51,4 +52,13 @@ const GraphName graph_names[5] = {
 
 int format_value(double value, char* out, size_t size) {
     return std::snprintf(out, size, "%lf", value);
+}
+
+int value_text(double value, char* out, size_t size) {
+    int shown = format_value(value, out, size);
+    if (shown >= 0 && size_t(shown) < size) return shown;
+    std::to_chars_result end =
+        std::to_chars(out, out + size - 1, value, std::chars_format::scientific);
+    *end.ptr = '\0';
+    return int(end.ptr - out);
 }

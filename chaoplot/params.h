@@ -41,3 +41,8 @@ extern const GraphName graph_names[5];
 // "%lf": fixed point, six decimals. Returns the length written (snprintf semantics: the
 // length the full text needs, which may exceed size - 1).
 int format_value(double value, char* out, size_t size);
+// A value as shown in a place of size - 1 characters: its six-decimal text where that fits,
+// else (from a magnitude of about 1e71 up for the field editor's 79) the shortest text that
+// reads back to the same double, in exponent form ("1e+80"), at most 24 characters. Returns
+// the length written.
+int value_text(double value, char* out, size_t size);

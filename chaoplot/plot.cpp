@@ -4,7 +4,7 @@
 #include "chaoplot/params.h"
 #include "planar/planar.h"
 
-PlotTrack plot_track = {0, 0, 0, 0};
+PlotTrack plot_track = {0, 0, 0, 0, 0, 0};
 
 namespace {
 
@@ -16,28 +16,41 @@ int16_t low_word(int64_t n) {
     return int16_t(uint16_t(uint64_t(n)));
 }
 
-// 16-bit signed row flip, wrapping as 16-bit arithmetic does.
-int16_t flip_row(int16_t y) {
-    return int16_t(uint16_t(479u - uint16_t(y)));
-}
-
 // Where a line graph puts a point: join it to the previous one, or record the first one.
-void line_point(int16_t x, int16_t y) {
+// Segments are drawn between the full 64-bit points. While both ends fit 16 bits that is
+// the 16-bit line it always was; a segment that reaches beyond is clipped to the screen by
+// draw_wide_line, which lights exactly the screen pixels of the same line drawn whole, so a
+// curve that runs off the screen leaves it where it runs off and never comes back wrapped.
+void line_point(int64_t x, int64_t y) {
     if (plot_track.has_prev) {
-        draw_line(plot_track.prev_x, plot_track.prev_y, x, y, params.graph_colour, 0);
+        draw_wide_line(plot_track.wide_x, plot_track.wide_y, x, y, params.graph_colour, 0);
     } else {
         plot_track.has_prev = -1;
     }
-    plot_track.prev_x = x;
-    plot_track.prev_y = y;
+    plot_track.prev_x = low_word(x);
+    plot_track.prev_y = low_word(y);
+    plot_track.wide_x = x;
+    plot_track.wide_y = y;
 }
 
 // One line-graph call: a point that cannot be converted (a zero divisor, an overflowed
-// state) is skipped and leaves PlotTrack as it was.
+// state) is skipped and leaves PlotTrack as it was. The row is flipped in 64 bits, whose low
+// 16 bits are the 16-bit flip; the one value without a 64-bit row (-2^63, flipped past 2^63)
+// is skipped with the others beyond the 64-bit range.
 void line_graph(double column, double value) {
-    int16_t x, y;
-    if (!to_pixel(column, x) || !to_pixel(value, y)) return;
-    line_point(x, flip_row(y));
+    int64_t x, level, y;
+    if (!to_coordinate(column, x) || !to_coordinate(value, level)) return;
+    if (__builtin_sub_overflow(int64_t(479), level, &y)) return;
+    line_point(x, y);
+}
+
+// A strobe point is a single pixel. One whose coordinate does not fit 16 bits lies far off
+// the screen and is not drawn, where its low 16 bits would put it on the screen.
+bool strobe_pixel(double z, int16_t& pixel) {
+    int64_t n;
+    if (!to_coordinate(z, n) || n < INT16_MIN || n > INT16_MAX) return false;
+    pixel = int16_t(n);
+    return true;
 }
 
 }  // namespace
@@ -67,12 +80,19 @@ bool strobe_cycle(PlotTrack& track, double drive_frequency, double t, double x, 
 }
 
 bool bifurcation_row(double x_b, double vertical_scale, int16_t& row) {
-    return to_pixel((x_b * 240) / vertical_scale + 240, row);
+    return strobe_pixel((x_b * 240) / vertical_scale + 240, row);
+}
+
+bool to_coordinate(double z, int64_t& coordinate) {
+    if (!(z >= -INT64_LIMIT && z < INT64_LIMIT)) return false;  // also false for NaN
+    coordinate = int64_t(z);
+    return true;
 }
 
 bool to_pixel(double z, int16_t& pixel) {
-    if (!(z >= -INT64_LIMIT && z < INT64_LIMIT)) return false;  // also false for NaN
-    pixel = low_word(int64_t(z));
+    int64_t n;
+    if (!to_coordinate(z, n)) return false;
+    pixel = low_word(n);
     return true;
 }
 
@@ -101,8 +121,8 @@ void plot_poincare(double t, double x, double v, double a) {
     double x_b, v_b;
     if (!strobe_cycle(plot_track, params.drive_frequency, t, x, v, a, x_b, v_b)) return;
     int16_t column, row;
-    if (!to_pixel((x_b * 320) / params.horizontal_scale + 320, column)) return;
-    if (!to_pixel((v_b * 240) / params.vertical_scale + 240, row)) return;
+    if (!strobe_pixel((x_b * 320) / params.horizontal_scale + 320, column)) return;
+    if (!strobe_pixel((v_b * 240) / params.vertical_scale + 240, row)) return;
     put_pixel(column, row, params.graph_colour);
 }
 

@@ -10,6 +10,11 @@ struct PlotTrack {
     int16_t prev_y;
     int16_t has_prev;  // 0: no point recorded in this run yet; -1: recorded
     int16_t prev_cycle;
+    // The last line-graph point in full, of which prev_x and prev_y are the low 16 bits: the
+    // next segment starts here, so a point beyond the 16-bit range is joined where it lies
+    // and not where its low bits would put it.
+    int64_t wide_x = 0;
+    int64_t wide_y = 0;
 };
 extern PlotTrack plot_track;
 
@@ -18,6 +23,8 @@ int16_t pixel_of(double z);
 // P(z) where it is defined: false, pixel untouched, for a value that is not a number or lies
 // outside the 64-bit range (pixel_of gives 0 for those). The plotters skip such a point.
 bool to_pixel(double z, int16_t& pixel);
+// The same truncation to 64 bits, before the low 16 bits are taken.
+bool to_coordinate(double z, int64_t& coordinate);
 
 // The strobe of the Poincare and bifurcation graphs on `track`: true, with the state
 // extrapolated back to the cycle boundary in x_b and v_b, when this call is the first after a
@@ -25,7 +32,7 @@ bool to_pixel(double z, int16_t& pixel);
 // it was.
 bool strobe_cycle(PlotTrack& track, double drive_frequency, double t, double x, double v, double a,
                   double& x_b, double& v_b);
-// The row of a bifurcation point; false when it has no pixel.
+// The row of a bifurcation point; false when it has no pixel or lies beyond the 16-bit range.
 bool bifurcation_row(double x_b, double vertical_scale, int16_t& row);
 
 void plot_displacement_time(double t, double x, double v, double a);

@@ -1,6 +1,5 @@
 // chaoplot itself: start-up, the command loop with its key filter, the in-place editing of a
 // parameter, the plot runs with the bifurcation sweep, and the erase of the graphics screen.
-#include <charconv>
 #include <cstring>
 
 #include "chaoplot/integrate.h"
@@ -24,8 +23,6 @@ constexpr uint32_t SCREEN_COPY_BYTES = 4 + 4 * (SCREEN_WIDTH / 8) * SCREEN_HEIGH
 constexpr uint8_t KEY_ESC = 27;
 // The editor's prompt stands one column left of the values, which begin in column 31.
 constexpr int16_t PROMPT_COLUMN = 30;
-constexpr int16_t VALUE_COLUMN = 31;
-constexpr int16_t LAST_COLUMN = 79;
 
 // A run replaces duration or drive_force for its own length only; this puts the menu's value
 // back however the run ends, also when the host ends the program in the middle of it.
@@ -57,20 +54,11 @@ uint8_t read_command_key() {
     }
 }
 
-// A field opens with the six-decimal text the menu shows, but from a magnitude of about 1e71
-// up that text is longer than the field can hold. Such a field opens with the shortest text
-// that reads back to the same double, in exponent form ("1e+80"); the rest of the long text
-// on the field's row is blanked so that it cannot be taken for more digits of the field.
-void open_field_text(double value, int16_t row) {
-    int shown = format_value(value, field_text, sizeof field_text);
-    if (shown >= 0 && size_t(shown) < sizeof field_text) return;
-
-    std::to_chars_result end = std::to_chars(field_text, field_text + sizeof field_text - 1, value,
-                                             std::chars_format::scientific);
-    *end.ptr = '\0';
-    for (int16_t column = int16_t(VALUE_COLUMN + (end.ptr - field_text)); column <= LAST_COLUMN;
-         ++column)
-        put_char_at(column, row, ' ');
+// A field opens with the value's six-decimal text, or where that is longer than the field
+// can hold, with the short exponent form, which the menu row then shows too: the rest of the
+// row is already blank, and nothing on it can be taken for more digits of the field.
+void open_field_text(double value) {
+    value_text(value, field_text, sizeof field_text);
 }
 
 void draw_graph(AccelFn accel, Integrator run) {
@@ -174,7 +162,7 @@ void carry_out(uint8_t key) {
 // Opening a row and leaving it, by Enter or by Esc, stores the value as its text reads back:
 // the six-decimal rounding, so a value nearer to zero than 0.0000005 becomes 0.
 void edit_parameter(double& field, int16_t row) {
-    open_field_text(field, row);
+    open_field_text(field);
     edit_field(PROMPT_COLUMN, row, " ", field_text);
     field = text_to_double(field_text);
 }

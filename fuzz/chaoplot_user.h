@@ -3,8 +3,8 @@
 // while a plot runs, stops every run within a bound of key tests, and checks at every wait
 // that the screen and the parameters are what the program's state requires:
 // - at the menu, the text screen is exactly what draw_menu shows for the current parameters
-//   (or one of the two help pages), the kept screen's header is intact and every selection is
-//   in range;
+//   (or one of the two help pages), with every row in its place whatever the values, the kept
+//   screen's header is intact and every selection is in range;
 // - in the field editor, the field text is terminated inside its buffer;
 // - at the wait after a plot, the parameters are those of the menu the plot was started from
 //   (a run's stand-in duration or force never outlives it).
@@ -92,6 +92,24 @@ inline std::string screen_difference(const TextScreen& got, const TextScreen& wa
                std::to_string(got.cursor_col) + " want " + std::to_string(want.cursor_row) + "," +
                std::to_string(want.cursor_col) + "\n";
     return out;
+}
+
+// What is out of place on a menu screen, or nothing: every command row begins with its key
+// on its own row, the colour sample stands in its two cells, and the last row's text ends
+// in row 23 with the cursor behind it, so no value has spilled onto the rows below its own.
+inline std::string menu_layout_fault(const TextScreen& screen) {
+    auto cell = [&](int row, int column) { return screen.cells[size_t(row * 160 + column * 2)]; };
+    const char keys[] = "123456789ABCDEFGH";
+    for (int i = 0; keys[i]; ++i)
+        if (cell(5 + i, 0) != keys[i] || cell(5 + i, 1) != ')')
+            return "row " + std::to_string(5 + i) + " is not the row of key " + keys[i];
+    if (cell(16, 31) != 0xDB || cell(16, 32) != 0xDB) return "the colour sample is not in row 16";
+    const char last[] = "Escape - Exit program";
+    for (int c = 0; last[c]; ++c)
+        if (cell(23, c) != uint8_t(last[c])) return "row 23 is not the last row";
+    if (screen.cursor_row != 23 || screen.cursor_col != int(sizeof last - 1))
+        return "the cursor is not behind the last row";
+    return {};
 }
 
 // The screens the menu may show, drawn by the program's own routines on a machine of their
@@ -242,6 +260,8 @@ class ChaoplotUser : public platform::Host {
         if (!(shown == menu))
             fail_("the screen at a wait in text mode is neither the menu nor a help page:\n" +
                   screen_difference(shown, menu));
+        if (std::string fault = menu_layout_fault(shown); !fault.empty())
+            fail_("the menu is out of place: " + fault);
         check_menu();
         return Moment::MENU;
     }

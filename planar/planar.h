@@ -18,6 +18,9 @@ uint16_t set_video_mode(int16_t mode);
 
 // Line between two points, both ends included; colour bits 0-3; mode 1 = XOR, else replace.
 void draw_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour, int16_t mode);
+// The same line between end points anywhere in the 64-bit plane: of the whole line that
+// draw_line's rule gives for them, exactly the pixels on the screen are drawn.
+void draw_wide_line(int64_t x1, int64_t y1, int64_t x2, int64_t y2, int16_t colour, int16_t mode);
 // One pass of draw_line into the plane currently selected; bit is 0 or 1.
 void draw_plane_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t bit, int16_t mode);
 // One pixel; colour bits 0-3, bit 7 = XOR.

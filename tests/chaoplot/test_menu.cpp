@@ -1,4 +1,5 @@
 // The menu screen and the two help pages, read back from text memory.
+#include <cfloat>
 #include <cstdio>
 #include <string>
 
@@ -114,20 +115,45 @@ TEST_F(MenuTest, SelectionsAndColourShowAsSet) {
     }
 }
 
-// A value wider than its row wraps and pushes the later rows down, but the colour sample is
-// written to its fixed cells all the same.
-TEST_F(MenuTest, LongValueWrapsWhileTheSampleKeepsItsCells) {
-    params.start_displacement = 3e75;  // 76 digits before the point
+// A value row never spills: a value whose six-decimal text would reach column 79 is shown
+// in its short exponent form, the one the field editor opens such a value with, and every
+// later row, the colour sample among them, stays in its place.
+TEST_F(MenuTest, ValueTooLongForItsRowIsShownShort) {
+    struct Case {
+        double value;
+        int full_length;    // of the six-decimal text
+        const char* shown;  // null: the six-decimal text
+    } cases[] = {
+        {4e40, 48, nullptr},  // ends in column 78
+        {4e41, 49, "4e+41"},          {-4e40, 49, "-4e+40"},
+        {3e75, 83, "3e+75"},          {-DBL_MAX, 317, "-1.7976931348623157e+308"},
+        {1.25e300, 308, "1.25e+300"},
+    };
+    for (const Case& c : cases) {
+        params.start_displacement = c.value;
+        draw_menu();
+        char full[400];
+        ASSERT_EQ(std::snprintf(full, sizeof full, "%lf", c.value), c.full_length);
+        EXPECT_EQ(text_row(6), padded(std::string("2) Starting displacement     = ") +
+                                      (c.shown ? c.shown : full)));
+        EXPECT_EQ(text_row(7), padded("3) Starting velocity         = 0.000000"));
+        EXPECT_EQ(text_row(16), padded("C) Graph colour              = \xDB\xDB"));
+        EXPECT_EQ(text_row(23), padded("Escape - Exit program"));
+        EXPECT_EQ(text_row(24), padded(""));
+    }
+
+    // Every value row the same way.
+    for (double SimParams::*field :
+         {&SimParams::start_displacement, &SimParams::start_velocity, &SimParams::friction,
+          &SimParams::drive_force, &SimParams::drive_frequency, &SimParams::start_time,
+          &SimParams::duration, &SimParams::horizontal_scale, &SimParams::vertical_scale,
+          &SimParams::accuracy})
+        params.*field = 1e300;
     draw_menu();
-    char value[100];
-    ASSERT_EQ(std::snprintf(value, sizeof value, "%lf", params.start_displacement), 83);
-    std::string row6 = text_row(6), row7 = text_row(7);
-    EXPECT_EQ(row6.substr(0, 31), "2) Starting displacement     = ");
-    EXPECT_EQ(row6.substr(31) + row7.substr(0, 34), value);
-    EXPECT_EQ(text_row(8), padded("3) Starting velocity         = 0.000000"));
-    EXPECT_EQ(text_row(17), padded("C) Graph colour              ="));
-    EXPECT_EQ(text_row(16), padded("B) Accuracy                  = \xDB\xDB"
-                                   "000100"));
+    for (int row = 6; row <= 15; ++row)
+        EXPECT_EQ(text_row(row).substr(29), "= 1e+300" + std::string(43, ' ')) << row;
+    EXPECT_EQ(text_row(17), padded("D) Quartic potential basin"));
+    EXPECT_EQ(text_row(23), padded("Escape - Exit program"));
 }
 
 TEST_F(MenuTest, HelpPageOne) {

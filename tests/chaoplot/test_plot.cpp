@@ -9,6 +9,7 @@
 #include "chaoplot/params.h"
 #include "chaoplot/plot.h"
 #include "planar/planar.h"
+#include "tests/support/line_model.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {
@@ -256,6 +257,61 @@ TEST_F(PlotTest, StrobeCycleIsTruncatedTowardZeroBeforeTimeZero) {
     ASSERT_EQ(lit.size(), 1u);
     EXPECT_EQ(lit[0].x, 5);
     EXPECT_EQ(lit[0].y, 301);
+}
+
+// Segments reaching beyond the 16-bit range, in the phase graph with the default scales,
+// where the state (x, v) is the point (80 x + 320, 239 - 60 v) exactly. The segment must
+// light the screen pixels of the line between the full points; their low 16 bits would put
+// most of these on the screen elsewhere (65680 is 144, -65101 is 435, 65639 is 103).
+TEST_F(PlotTest, LineGraphClipsWhatLiesBeyondSixteenBits) {
+    struct Case {
+        const char* what;
+        double x1, v1, x2, v2;
+    } cases[] = {
+        {"right", 0, 0, 817, 0},
+        {"left", 0, 0, -817, 0},
+        {"up", 0, 0, 0, 1089},
+        {"down", 0, 0, 0, -1090},
+        {"up and right, through the top edge", 0, 0, 817, 1089},
+        {"both ends out, crossing the screen", -817, 1089, 817, -1090},
+        {"both ends below, missing the screen", -2.75, -1090, 2.25, -1093},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        params.graph_colour = 14;
+        plot_phase(0, c.x1, c.v1, 0);
+        plot_phase(0, c.x2, c.v2, 0);
+        const int x1 = int(80 * c.x1 + 320), y1 = int(239 - 60 * c.v1);
+        const int x2 = int(80 * c.x2 + 320), y2 = int(239 - 60 * c.v2);
+        std::set<Point> lit;
+        for (const Pixel& p : lit_pixels()) lit.insert({p.x, p.y});
+        EXPECT_EQ(lit, on_screen(full_line(x1, y1, x2, y2))) << c.what;
+        EXPECT_EQ(plot_track.prev_x, int16_t(x2)) << c.what;  // still the low 16 bits
+        EXPECT_EQ(plot_track.prev_y, int16_t(y2)) << c.what;
+    }
+}
+
+// A strobe point whose column or row does not fit 16 bits is not drawn. At t = 2 pi with
+// w = 1 the time since the boundary is 0, so the point is the state itself:
+// Poincare (80 x + 320, 60 v + 240), bifurcation row 60 x + 240. Each would wrap onto the
+// screen: 65680 to 144, -65040 to 496, 65640 to 104, -65160 to 376.
+TEST_F(PlotTest, StrobePointsBeyondSixteenBitsAreNotDrawn) {
+    struct Case {
+        PlotFn plot;
+        double x, v;
+    } cases[] = {
+        {plot_poincare, 817, 0},   {plot_poincare, -817, 0},    {plot_poincare, 0, 1090},
+        {plot_poincare, 0, -1090}, {plot_bifurcation, 1090, 0}, {plot_bifurcation, -1090, 0},
+    };
+    for (const Case& c : cases) {
+        SetUp();
+        plot_track.prev_x = 100;
+        c.plot(TWO_PI - 0.05, 0, 0, 0);
+        c.plot(TWO_PI, c.x, c.v, 0);
+        EXPECT_TRUE(lit_pixels().empty()) << c.x << " " << c.v;
+        c.plot(2 * TWO_PI, 0, 0, 0);  // the next cycle's point at the origin is drawn
+        EXPECT_EQ(lit_pixels().size(), 1u) << c.x << " " << c.v;
+    }
 }
 
 }  // namespace

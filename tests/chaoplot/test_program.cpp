@@ -275,7 +275,7 @@ TEST_F(ProgramTest, HugeValuesOpenInExponentForm) {
                 size_t n = std::strlen(c.opened);
                 EXPECT_EQ(row.substr(31, n), c.opened);
                 EXPECT_EQ(row.substr(31 + n), std::string(49 - n, ' '))
-                    << "the long text behind the field was not blanked";
+                    << "the row behind the field is not blank";
             },
             Keys{ENTER});
         EXPECT_TRUE(run().by_host);

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "planar/planar.h"
+#include "tests/support/line_model.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {
 
-using Point = std::pair<int, int>;
 constexpr int WIDTH = 640;
 constexpr int HEIGHT = 480;
 constexpr int SHOWN_BYTES = 80 * HEIGHT;  // one plane of the 640x480 screen
@@ -61,38 +61,6 @@ class PlanarLines : public MachineTest {
         return copy;
     }
 };
-
-// The whole line as the Bresenham loop walks it, without regard to the screen: the model the
-// clipped drawing must agree with on every on-screen pixel.
-std::vector<Point> full_line(int x1, int y1, int x2, int y2) {
-    std::vector<Point> points;
-    int adx = std::abs(x2 - x1), ady = std::abs(y2 - y1);
-    if (adx < ady) {
-        if (y1 > y2) std::swap(x1, x2), std::swap(y1, y2);
-        int e = -adx, sx = x2 >= x1 ? 1 : -1, x = x1;
-        for (int y = y1; y <= y2; ++y) {
-            points.push_back({x, y});
-            e += 2 * adx;
-            if (e > 0) x += sx, e -= 2 * ady;
-        }
-    } else {
-        if (x1 > x2) std::swap(x1, x2), std::swap(y1, y2);
-        int e = -ady, sy = y2 >= y1 ? 1 : -1, y = y1;
-        for (int x = x1; x <= x2; ++x) {
-            points.push_back({x, y});
-            e += 2 * ady;
-            if (e > 0) y += sy, e -= 2 * adx;
-        }
-    }
-    return points;
-}
-
-std::set<Point> on_screen(const std::vector<Point>& points) {
-    std::set<Point> shown;
-    for (auto [x, y] : points)
-        if (x >= 0 && x < WIDTH && y >= 0 && y < HEIGHT) shown.insert({x, y});
-    return shown;
-}
 
 TEST_F(PlanarLines, LightsThePixelsOfTheExampleLines) {
     const std::vector<Point> low = {{0, 0}, {1, 1}, {2, 1}, {3, 1}, {4, 1}, {5, 1},
@@ -233,6 +201,71 @@ TEST_F(PlanarLines, OffScreenPixelsAreDroppedOnlyThem) {
             << l[0] << "," << l[1] << " - " << l[2] << "," << l[3];
         ASSERT_TRUE(hidden_memory_clear()) << l[0] << "," << l[1] << " - " << l[2] << "," << l[3];
     }
+}
+
+// End points beyond the 16-bit range: exactly the screen pixels of the whole line. Lines
+// up to a few hundred thousand pixels long are walked whole by the model. Longer ones are
+// taken from families whose screen pixels do not depend on their length: a line through
+// the centre point c from c - K d to c + K d, or from c itself to c + K d, has the minor
+// error of the same pixel at every K, so the K of the 64-bit range must light what a K of a
+// few thousand lights.
+TEST_F(PlanarLines, WideEndPointsLightTheScreenPixelsOfTheWholeLine) {
+    const int64_t walked[][4] = {
+        {320, 239, 320, -59761},        {320, 239, 320, 60239},           // up, down
+        {320, 239, 65680, 239},         {320, 239, -65040, 239},          // right, left
+        {-65040, -65101, 65680, 65639}, {70000, -3, -90000, 476},         // both out, crossing
+        {100, 65639, 500, 65819},       {-40000, -40000, 40000, -39000},  // both out, missing
+        {-200000, 479, 200000, 478},    {5, -100000, 6, 100000},          // one row or column apart
+        {639, 0, -150000, 150000},      {33000, 100, -33000, 101},
+    };
+    for (const auto& l : walked) {
+        fill_planes(0);
+        draw_wide_line(l[0], l[1], l[2], l[3], 0x0F, 0);
+        EXPECT_EQ(lit(), on_screen(full_line(int(l[0]), int(l[1]), int(l[2]), int(l[3]))))
+            << l[0] << "," << l[1] << " - " << l[2] << "," << l[3];
+        ASSERT_TRUE(hidden_memory_clear()) << l[0] << "," << l[1] << " - " << l[2] << "," << l[3];
+    }
+
+    struct Family {
+        int64_t cx, cy, dx, dy;
+        bool from_centre;  // the line from c to c + K d, else from c - K d to c + K d
+    } families[] = {
+        {320, 239, 1, 1, false}, {320, 239, 3, 2, false},  {320, 239, -2, 3, false},
+        {101, 7, 7, -3, false},  {600, 470, 1, -5, false}, {320, 239, 4, 1, true},
+        {10, 470, 5, -7, true},  {639, 0, -1, 1, true},    {-700, 240, 1, 3, false},
+        {320, 239, 1, 0, false}, {320, 239, 0, -1, false}, {320, 240, -9, 1, true},
+    };
+    const int64_t big_k[] = {int64_t(1) << 40, int64_t(1) << 59, INT64_MAX / 10};
+    for (const Family& f : families) {
+        const int64_t small_k = 2000;
+        fill_planes(0);
+        draw_line(int16_t(f.from_centre ? f.cx : f.cx - small_k * f.dx),
+                  int16_t(f.from_centre ? f.cy : f.cy - small_k * f.dy),
+                  int16_t(f.cx + small_k * f.dx), int16_t(f.cy + small_k * f.dy), 0x0F, 0);
+        const std::set<Point> expected = lit();
+        for (int64_t k : big_k) {
+            fill_planes(0);
+            draw_wide_line(f.from_centre ? f.cx : f.cx - k * f.dx,
+                           f.from_centre ? f.cy : f.cy - k * f.dy, f.cx + k * f.dx, f.cy + k * f.dy,
+                           0x0F, 0);
+            EXPECT_EQ(lit(), expected)
+                << f.cx << "," << f.cy << " d " << f.dx << "," << f.dy << " K " << k;
+            ASSERT_TRUE(hidden_memory_clear());
+        }
+    }
+
+    // The corners of the 64-bit plane.
+    fill_planes(0);
+    draw_wide_line(INT64_MIN, INT64_MIN, INT64_MAX, INT64_MAX, 0x0F, 0);
+    std::set<Point> diagonal;
+    for (int i = 0; i < HEIGHT; ++i) diagonal.insert({i, i});
+    EXPECT_EQ(lit(), diagonal);
+    fill_planes(0);
+    draw_wide_line(INT64_MAX, 240, INT64_MIN, 240, 0x0F, 0);
+    EXPECT_EQ(lit(), on_screen(full_line(-1, 240, 640, 240)));
+    fill_planes(0);
+    draw_wide_line(INT64_MIN, INT64_MAX, INT64_MAX, INT64_MIN, 0x0F, 0);
+    EXPECT_TRUE(lit().empty());  // the anti-diagonal passes the screen's corner by 0 - 1 = -1
 }
 
 TEST_F(PlanarLines, OffScreenPointIsNotDrawn) {

@@ -264,19 +264,53 @@ INSTANTIATE_TEST_SUITE_P(
         Setting{"HugeStartVelocityPhase", "31e300\rEE", true, Shows::NOTHING}),
     [](const ::testing::TestParamInfo<Setting>& info) { return std::string(info.param.name); });
 
-// A huge value's text runs over the rows below its own and pushes the rest of the menu down
-// until it scrolls. The colour sample goes into row 16 as the menu is drawn, over whatever row
-// stands there at that moment (here the duration's value), and scrolls up with the rest; the
-// field editor opens on its fixed row, over the long text. Nothing is lost: the next edit
-// stores its own value only.
-TEST_F(ChaoplotScriptTest, HugeValuePushesTheMenuDown) {
-    keys.add("21e300\r");
+// The default start in the cubic basin runs away upward and off the top edge within the
+// first few dozen columns. The curve is the graph of a rising function: every column lies at
+// or above the column before it, nothing is lit below the start row 239, and the curve
+// leaves through row 0. (Before clipping in full width, the wrapped last segment lit two
+// columns on all 480 rows.)
+TEST_F(ChaoplotScriptTest, CubicRunawayLeavesThroughTheTopEdge) {
+    std::vector<std::pair<int, int>> column_rows(640, {480, -1});  // lowest and highest row
+    keys.add("DG");
+    keys.look([&] {
+        for (int y = 0; y < 480; ++y)
+            for (int x = 0; x < 640; ++x)
+                if (planar_pixel(x, y)) {
+                    column_rows[x].first = std::min(column_rows[x].first, y);
+                    column_rows[x].second = std::max(column_rows[x].second, y);
+                }
+    });
+    keys.add("\x1b");
+    EXPECT_TRUE(run());
+    EXPECT_EQ(column_rows[0], (std::pair<int, int>{239, 239}));
+    int last = 0;
+    for (int x = 1; x < 640; ++x) {
+        if (column_rows[x].second < 0) continue;
+        EXPECT_EQ(last, x - 1) << "column " << x << " is lit after a gap";
+        EXPECT_LE(column_rows[x].second, column_rows[last].first) << "column " << x;
+        last = x;
+    }
+    EXPECT_EQ(column_rows[last].first, 0);
+}
+
+// A huge value's six-decimal text (301 digits) has no room on its row: the row shows the
+// short form the field editor opens it with, and the rest of the menu is exactly the menu
+// of the defaults, the colour sample in its own cells. The next edit stores its own value.
+TEST_F(ChaoplotScriptTest, HugeValueIsShownShortInItsRow) {
+    std::vector<std::string> default_rows;
+    keys.add(Key{'2', 0, false}, [&] {
+        for (int row = 0; row < 25; ++row) default_rows.push_back(text_row(row));
+    });
+    keys.add("1e300\r");
     keys.add(Key{'3', 0, false}, [&] {
-        EXPECT_EQ(text_row(24).substr(0, 21), "Escape - Exit program");
-        EXPECT_EQ(text_row(13).substr(0, 31), "8) Duration                  = ");
+        std::string huge_row = "2) Starting displacement     = 1e+300";
+        huge_row.resize(80, ' ');
+        for (int row = 0; row < 25; ++row)
+            EXPECT_EQ(text_row(row), row == 6 ? huge_row : default_rows[size_t(row)])
+                << "row " << row;
         for (int column : {31, 32}) {
-            EXPECT_EQ(uint8_t(text_row(13)[column]), 0xDB);
-            EXPECT_EQ(text_attr(column, 13), 15);
+            EXPECT_EQ(uint8_t(text_row(16)[column]), 0xDB);
+            EXPECT_EQ(text_attr(column, 16), 15);
         }
     });
     keys.add(ENTER_KEY, [&] { EXPECT_EQ(text_row(7).substr(30, 9), " 0.000000"); });
