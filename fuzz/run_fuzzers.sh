@@ -17,7 +17,7 @@ case $seconds in
 esac
 command -v clang++ >/dev/null || { echo "run_fuzzers: clang++ is not installed" >&2; exit 2; }
 
-cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ \
+cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DFUZZ_SANITIZE=ON \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
