@@ -17,7 +17,7 @@ case $seconds in
 esac
 command -v clang++ >/dev/null || { echo "run_fuzzers: clang++ is not installed" >&2; exit 2; }
 
-cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ \
+cmake -S "$root/fuzz" -B "$build" -DCMAKE_CXX_COMPILER=clang++ -DFUZZ_SANITIZE=ON \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build" -j"$(nproc)"
 
@@ -44,9 +44,16 @@ export ASAN_OPTIONS=halt_on_error=1:detect_leaks=1:allocator_may_return_null=0
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 mkdir -p "$build/artifacts" "$build/logs"
 
+# Every target in fuzz/ must have been built; a run of fewer would pass unseen.
+for src in "$root"/fuzz/*_fuzzer.cpp; do
+    [ -x "$build/$(basename "$src" .cpp)" ] ||
+        { echo "run_fuzzers: $(basename "$src" .cpp) was not built in $build" >&2; exit 2; }
+done
+
 declare -A pids
-for fuzzer in "$build"/*_fuzzer; do
-    name=$(basename "$fuzzer")
+for src in "$root"/fuzz/*_fuzzer.cpp; do
+    name=$(basename "$src" .cpp)
+    fuzzer=$build/$name
     mkdir -p "$build/corpus/$name"
     dict=()
     [ -f "$root/fuzz/$name.dict" ] && dict=(-dict="$root/fuzz/$name.dict")

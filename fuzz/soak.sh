@@ -15,7 +15,7 @@ sanitized=$root/build-soak-sanitize
 plain=$root/build-soak-plain
 command -v clang++ >/dev/null || { echo "soak: clang++ is not installed" >&2; exit 2; }
 
-cmake -S "$root/fuzz" -B "$sanitized" -DCMAKE_CXX_COMPILER=clang++ \
+cmake -S "$root/fuzz" -B "$sanitized" -DCMAKE_CXX_COMPILER=clang++ -DFUZZ_SANITIZE=ON \
     -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$sanitized" -j"$(nproc)" --target soak >/dev/null
 cmake -S "$root/fuzz" -B "$plain" -DFUZZ_SANITIZE=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null

@@ -80,7 +80,6 @@ end_by_esc() {
 }
 
 for name in chaoplot chain2d string1d; do
-    [ -x "$build/$name" ] || { note "SKIP $name: not built in $build"; continue; }
     start_window "$name" || continue
     begin_run "$name"
     abuse "$name"

@@ -3,12 +3,20 @@
 # The sourcing script sets `build` (the build folder, absolute) and `tag` (the name its
 # messages begin with) first. It gets `work`, `failures`, fail, note and start_window, and
 # everything is stopped and removed at exit; with XVFB_TEST_KEEP=DIR the screenshots (*.png in
-# $work) are kept in DIR. Installs nothing.
+# $work) are kept in DIR. A missing tool or program binary ends it with status 2. Installs
+# nothing.
 
 session_tools=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 for tool in Xvfb xdotool import convert; do
     command -v "$tool" >/dev/null || { echo "$tag: $tool is not installed" >&2; exit 2; }
 done
+# Every program must be built: a check that passes on a build folder without them proves
+# nothing.
+missing=
+for program in chaoplot chain2d string1d; do
+    [ -x "$build/$program" ] || missing="$missing $program"
+done
+[ -z "$missing" ] || { echo "$tag: not built in $build:$missing" >&2; exit 2; }
 
 # On a sanitizer build: stop at the first report; libdbus's own buffers are not ours.
 export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}

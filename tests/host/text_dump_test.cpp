@@ -26,7 +26,8 @@ std::string iconv_cp437(unsigned char byte) {
 }
 
 TEST(Cp437, PrintableHalfAgreesWithTheCLibrary) {
-    if (iconv_cp437('A').empty()) GTEST_SKIP() << "no CP437 converter in this C library";
+    // The window's typed text goes through the same converter, so its absence is a fault.
+    ASSERT_FALSE(iconv_cp437('A').empty()) << "no CP437 converter in this C library";
     for (int b = 0x20; b <= 0xFF; ++b) {
         if (b == 0x7F) continue;  // iconv keeps DEL a control character
         EXPECT_EQ(host::cp437_to_utf8(std::string(1, char(b))), iconv_cp437(uint8_t(b)))

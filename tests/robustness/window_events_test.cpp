@@ -2,7 +2,6 @@
 // on SDL's dummy video driver (no display needed): the window host goes on drawing into
 // whatever surface the window has, and closing it ends the run as the host's own exit.
 // The same under a real X server is checked by tools/window_events.sh.
-#if __has_include(<SDL.h>)
 #include <SDL.h>
 
 #include <chrono>
@@ -143,4 +142,3 @@ TEST_F(WindowEventsTest, Chain2dFramesSurviveAndCloseEndsThem) {
 }
 
 }  // namespace
-#endif

@@ -3,8 +3,7 @@
 # after G, is seen drawing a long plot while it runs, and ends on Esc with status 0; chain2d
 # follows a drag of the left button with node 0 and ends the same way, as does string1d whose
 # left end follows the pointer; without a display a program says to use --headless. Screens
-# are checked in screenshots of the window. A program whose binary is not built is skipped
-# with a message.
+# are checked in screenshots of the window. All three binaries must be built.
 #
 #   tests/window/xvfb_test.sh BUILD_DIR [--measure]
 #
@@ -78,7 +77,6 @@ cpu_percent() {
 }
 
 test_chaoplot() {
-    [ -x "$build/chaoplot" ] || { note "SKIP chaoplot: $build/chaoplot is not built"; return; }
     note "chaoplot"
     start_window chaoplot || return
     SCREEN_W=640 SCREEN_H=480
@@ -123,7 +121,6 @@ test_chaoplot() {
 }
 
 test_chain2d() {
-    [ -x "$build/chain2d" ] || { note "SKIP chain2d: $build/chain2d is not built"; return; }
     note "chain2d"
     start_window chain2d || return
     SCREEN_W=320 SCREEN_H=240
@@ -194,7 +191,6 @@ time_run() {
 # Without a display, or with one nobody serves: one line on stderr that points to
 # --headless, and status 2 (not a run on in some invisible fallback window).
 test_no_display() {
-    [ -x "$build/chaoplot" ] || return
     local status lines display
     for display in "" ":59999"; do
         env -u WAYLAND_DISPLAY DISPLAY="$display" timeout 20 "$build/chaoplot" </dev/null \
@@ -225,7 +221,6 @@ test_signal() {
 }
 
 test_string1d() {
-    [ -x "$build/string1d" ] || { note "SKIP string1d: $build/string1d is not built"; return; }
     note "string1d"
     start_window string1d || return
     SCREEN_W=320 SCREEN_H=240
@@ -252,9 +247,9 @@ test_chain2d
 test_string1d
 test_signal
 if [ "$measure" = --measure ]; then
-    [ -x "$build/chaoplot" ] && note "/usr/bin/time, chaoplot at its menu: $(time_run chaoplot)"
-    [ -x "$build/chain2d" ] && note "/usr/bin/time, chain2d still (mouse): $(time_run chain2d)"
-    [ -x "$build/chain2d" ] && note "/usr/bin/time, chain2d swinging (--no-mouse): $(time_run chain2d --no-mouse)"
+    note "/usr/bin/time, chaoplot at its menu: $(time_run chaoplot)"
+    note "/usr/bin/time, chain2d still (mouse): $(time_run chain2d)"
+    note "/usr/bin/time, chain2d swinging (--no-mouse): $(time_run chain2d --no-mouse)"
 fi
 
 if [ "$failures" -ne 0 ]; then

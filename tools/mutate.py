@@ -1,0 +1,302 @@
+#!/usr/bin/env python3
+"""Mutation testing: plants small faults in the product code one at a time, rebuilds the suite
+in its own build folder (incremental), runs ctest and reports which faults no test notices.
+
+    tools/mutate.py [--build DIR] [--jobs N] [--timeout SECONDS] [--only TEXT] [--list]
+
+Each mutant is a literal replacement inside one line: the file, an anchor that must occur
+exactly once in it (it may take a line or two of context to be unique), and the text that is
+replaced inside the anchor. A mutant whose anchor is not found once, or whose text is not
+found inside its anchor, is reported as stale and not run, so the table survives small edits
+and says where it needs mending. A mutant that does not compile counts apart from the killed.
+The file is always put back, also on Ctrl-C or SIGTERM. Exit status 0 when every mutant that
+ran was killed, 1 when some survived, 2 when the unmutated suite fails or cannot be built.
+"""
+import argparse
+import os
+import signal
+import subprocess
+import sys
+import time
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+
+# (file, anchor, old, new, what the fault is)
+MUTANTS = [
+    # platform/
+    ("platform/heaps.cpp", "return (uint64_t(size) + 15) / 16 * 16 + 16;", "+ 16;", "+ 0;",
+     "a heap block costs no header paragraph"),
+    ("platform/heaps.cpp", "if (size != 0 && cost <= heap.free_room)", "cost <= heap", "cost < heap",
+     "a request that fits the free room exactly is refused"),
+    ("platform/heaps.cpp", "return uint16_t(room > 0xFFFF ? 0xFFFF : room);", "room > 0xFFFF",
+     "room >= 0xFFFF", "free-room query boundary (equivalent: both give 0xFFFF)"),
+    ("platform/keyboard.cpp", "if (character == 0) {\n                    s.scan_pending = true;",
+     "character == 0", "character == 1", "21h/07h never hands out the scan code of an extended key"),
+    ("platform/mouse.cpp", "if (s.mouse_cursor_counter < 0) ++s.mouse_cursor_counter;",
+     "< 0", "<= 0", "show-cursor counter may go above 0"),
+    ("platform/mouse.cpp", "s.mouse_x = (s.mouse_max_x + 1) / 2;", "+ 1) / 2", ") / 2",
+     "reset puts the pointer off the centre"),
+    ("platform/bios_video.cpp", "if (r.bh() == 0 && r.dh() < TEXT_ROWS && r.dl() < TEXT_COLUMNS)",
+     "r.dl() < TEXT_COLUMNS", "r.dl() <= TEXT_COLUMNS", "cursor may be set to column 80"),
+    ("platform/bios_video.cpp", "if (!(r.al() & 0x80)) clear_display_memory(s, mode == 0x03);",
+     "if (!(r.al() & 0x80)) ", "", "mode set with bit 7 clears the screen anyway"),
+    ("platform/timing.cpp", "return now - s.last_seen_ns >= to_next;", ">= to_next", "> to_next",
+     "retrace edge one nanosecond late"),
+    ("platform/display_memory.cpp",
+     "if (s.seq[0x02] & (1u << p)) std::memcpy(s.planes[p] + offset, src, run);",
+     "(1u << p)", "(1u << (3 - p))", "block write goes to the mirrored plane"),
+    # planar/
+    ("planar/lines.cpp", "return PixelOp{uint8_t(mode == 1 ? 0x00 : 0xFF)", "? 0x00 : 0xFF",
+     "? 0xFF : 0xFF", "XOR mode replaces instead, lines and pixels"),
+    ("planar/lines.cpp", "const PixelOp op = pixel_op(bit, mode);", "pixel_op(bit, mode)",
+     "pixel_op(bit, 0)", "line drawer XOR mode replaces instead"),
+    ("planar/lines.cpp", "return (2 * minor * k - minor + 2 * major - 1) / (2 * major);",
+     "+ 2 * major - 1)", "+ 2 * major)", "clipped line starts one minor step off"),
+    ("planar/lines.cpp", "const int32_t sy = by >= ay ? 1 : -1;", "by >= ay", "by > ay",
+     "horizontal line treated as rising (equivalent: a line of no minor steps)"),
+    ("planar/lines.cpp", "if (adx < ady) {", "adx < ady", "adx <= ady",
+     "45-degree lines take the steep pass (equivalent: the same diagonal pixels)"),
+    ("planar/lines.cpp", "const bool on_screen = x >= 0 && x < SCREEN_WIDTH", "x < SCREEN_WIDTH",
+     "x <= SCREEN_WIDTH", "put_pixel draws at column 640"),
+    ("planar/screen_save.cpp", "for (int p = 3; p >= 0; --p) {\n        planar_detail::select_write_plane(p);",
+     "p >= 0", "p > 0", "restore_screen skips plane 0"),
+    ("planar/screen_save.cpp", "const uint16_t width_bytes = width > 0 ? uint16_t(width / 8) : 0;",
+     "width / 8", "(width + 7) / 8", "saved width rounded up"),
+    # common/
+    ("common/field_editor.cpp", "KEY_LEFT) {\n            if (insertion_point > 0) {", "> 0", ">= 0",
+     "field editor Left at position 0 moves before the text"),
+    ("common/field_editor.cpp", "KEY_BACKSPACE) {\n            if (insertion_point > 0) {", "> 0", ">= 0",
+     "field editor Backspace at position 0 deletes"),
+    ("common/field_editor.cpp", "if (insertion_point < length) {\n                ++insertion_point;",
+     "< length", "<= length", "Right may pass the end of the text"),
+    ("common/field_editor.cpp", "                draw_text(length, ' ');\n", "draw_text(length, ' ');",
+     ";", "Backspace leaves the old last character on the screen"),
+    ("common/field_editor.cpp", "if (insertion_point < limit) {", "< limit", "<= limit",
+     "typing may go one past the field's limit"),
+    ("common/field_editor.cpp", "insertion_point = length;\n            moved = true;", "moved = true;",
+     ";", "Down does not count as a move"),
+    ("common/keyboard.cpp", "return int16_t(256 + regs.ah());", "256 +", "255 +",
+     "extended key codes off by one"),
+    ("common/text_cells.cpp", "if (next < 0 || next > 79 || row < 0 || row > 24) return;", "next > 79",
+     "next > 80", "cursor follows to column 80 (equivalent: the BIOS refuses that position)"),
+    ("common/memory.cpp", "if (block == nullptr && size != 0) return checked_alloc(size);",
+     "size != 0", "size == 0", "resize of a null block does not allocate"),
+    # chaoplot/
+    ("chaoplot/plot.cpp", "int64_t n_wide = int64_t(q);", "int64_t(q);",
+     "int64_t(q) - (double(int64_t(q)) > q);", "strobe cycle index floored instead of truncated"),
+    ("chaoplot/plot.cpp", "x_b = x - (v * f + ((0.5 * a) * f) * f);", "x_b = x - (", "x_b = x + (",
+     "strobe extrapolates the wrong way"),
+    ("chaoplot/plot.cpp", "return int16_t(uint16_t(479u - uint16_t(y)));", "479u", "480u",
+     "line graphs flipped one row low"),
+    ("chaoplot/sweep.cpp", "return (double(column) / 640) * menu_force;",
+     "(double(column) / 640) * menu_force", "(double(column) * menu_force) / 640",
+     "sweep force computed in another order"),
+    ("chaoplot/integrate_core.h", "} while (e > 1);", "e > 1", "e > 1.5",
+     "adaptive driver accepts errors up to 1.5 times the accuracy"),
+    ("chaoplot/integrate_core.h", "} while (e > 1);", "e > 1", "e >= 1",
+     "adaptive driver retries an error of exactly the accuracy"),
+    ("chaoplot/integrate_core.h", "e = (e_x > e_v ? e_x : e_v) / p.accuracy;", "e_x > e_v", "e_x < e_v",
+     "adaptive error is the smaller of the two"),
+    ("chaoplot/integrate_core.h", "constexpr double GROWTH_LIMIT = 4;", "= 4;", "= 5;",
+     "adaptive step grows by 5"),
+    ("chaoplot/integrate_core.h", "if (t >= p.start_time) plot(t, x, v, a);\n\n        double t_s = t, x_s = x, v_s = v, a_s = a;\n        double x_f, v_f;",
+     "t >= p.start_time", "t > p.start_time", "fixed-step driver skips the point at the start time"),
+    ("chaoplot/accel.cpp", "x_out = x + (((v + v4) + 2 * (v2 + v3)) * h) / 6;", "/ 6;", "/ 6.0001;",
+     "RK4 position weights off"),
+    ("chaoplot/integrate_core.h", "return (d - x) + x * x;  // V'(x) = x - x^2", "(d - x) + x * x",
+     "(d - x) - x * x", "cubic force law sign"),
+    ("chaoplot/program.cpp", "params.graph_colour = int16_t((params.graph_colour + 1) % 16);", "% 16",
+     "% 15", "graph colour cycles over 15"),
+    ("chaoplot/program.cpp", "choices.graph_type = int16_t((choices.graph_type + 1) % 5);", "% 5", "% 4",
+     "graph choice skips the bifurcation diagram"),
+    ("chaoplot/program.cpp", "(c >= 'A' && c <= 'H')", "c <= 'H'", "c <= 'G'",
+     "H is not a command key"),
+    ("chaoplot/text_to_double.cpp", "if (*p == '+' || *p == '-') negative = *p++ == '-';",
+     "*p == '+' || ", "", "a leading plus sign stops the number"),
+    ("chaoplot/text_to_double.cpp", "value = place + exponent > 0 ? std::numeric_limits<double>::max() : 0.0;",
+     "> 0 ?", ">= 0 ?", "out-of-range boundary of the huge/tiny decision (equivalent: a value near 1 is never out of range)"),
+    # unchained/
+    ("unchained/lines.cpp", "return x >= 0 && x <= LAST_COLUMN && y >= 0 && y <= LAST_ROW;",
+     "y <= LAST_ROW", "y < LAST_ROW", "the last row counts as off the screen"),
+    ("unchained/lines.cpp", "if (x1 < 0) {\n        y1 = y2 - scale(dy, x2, dx);", "y2 - scale", "y2 + scale",
+     "left-edge clip moves the wrong way"),
+    ("unchained/lines.cpp", "            if (error > dx) {", "error > dx", "error >= dx",
+     "flat lines step rows early"),
+    ("unchained/display.cpp", "if (n < 0 || n > 5) return;", "n > 5", "n > 6",
+     "vertical mode 6 indexes past the table"),
+    ("unchained/display.cpp", "if (x < 0 || x > 319 || y < 0 || y > 239) return;", "y > 239", "y > 240",
+     "pixel at row 240 is written"),
+    ("unchained/arithmetic.cpp", "if (d == 0) return n == 0 ? 0 : n > 0 ? INT16_MAX : INT16_MIN;",
+     "n > 0 ? INT16_MAX : INT16_MIN", "n > 0 ? INT16_MIN : INT16_MAX", "division by zero saturates the wrong way"),
+    ("unchained/mouse.cpp", "return reset.ax == 0 ? 0 : reset.bx;", "reset.ax == 0", "reset.ax != 0",
+     "mouse reset result inverted"),
+    # chains/
+    ("chains/chain_keys.cpp", "if (controls.stiffness_shift < MAX_STIFFNESS_SHIFT) ++controls.stiffness_shift;",
+     "< MAX_STIFFNESS_SHIFT", "<= MAX_STIFFNESS_SHIFT", "stiffness may pass its limit"),
+    ("chains/chain_keys.cpp", "if (controls.damping > 0) --controls.damping;", "> 0", ">= 0",
+     "damping may go below 0"),
+    ("chains/chain_physics.cpp", "return Fix8(uint32_t(vel) * uint32_t(damping)) >> 10;", ">> 10", ">> 9",
+     "damping twice as strong"),
+    ("chains/chain_physics.cpp", "for (int i = 1; i < NODE_COUNT - 1; ++i) {", "NODE_COUNT - 1", "NODE_COUNT - 2",
+     "the last inner node never moves"),
+    ("chains/chain_keys.cpp", "return int16_t(reset_result) > 0;", "> 0", ">= 0",
+     "a reset result of 0 counts as a mouse"),
+    ("chains/chain2d.cpp", "if (buttons & 2u) place_end(nodes, LAST, x, y);", "2u", "4u",
+     "the middle button drags the last node instead of the right one"),
+    ("chains/string1d.cpp", "if (!controls.have_mouse) nodes.vel_y[1] = PLUCK;", "vel_y[1]", "vel_y[2]",
+     "string plucked at the wrong node"),
+    ("chains/chain_screen.cpp", "row_offset[r] = uint16_t(80 * r);", "80 * r", "80 * r + 80",
+     "row table one row low"),
+    # host/
+    ("host/key_script.cpp", "if (item.count == 0) continue;", "if (item.count == 0) continue;", ";",
+     "{wait 0} holds until the next key test instead of nothing"),
+    ("host/key_script.cpp", "if (hold_ == Hold::WAIT && count >= alarm_) {", ">= alarm_", "> alarm_",
+     "{wait N} released one key test late"),
+    ("host/key_script.cpp", "if (ch == '{' && i + 1 < script.size() && script[i + 1] == '{') {",
+     "script[i + 1] == '{'", "script[i + 1] == '}'", "{{ is not a literal brace"),
+    ("host/mouse_script.cpp", "if (!entries.empty() && entry.frame <= entries.back().frame) {",
+     "<= entries", "< entries", "mouse frames may repeat"),
+    ("host/mouse_script.cpp", "[](uint64_t f, const MouseEntry& e) { return f < e.frame; });",
+     "f < e.frame", "f <= e.frame", "a mouse entry takes effect one frame late"),
+    ("host/headless.cpp", "if (frame_limit_ != 0 && count >= frame_limit_) end_run_by_host();",
+     ">= frame_limit_", "> frame_limit_", "--frames N runs one frame more"),
+    ("host/options.cpp", "options.script.frames == 0", "== 0", "== 1", "--frames 1 refused, 0 taken"),
+    ("host/text_dump.cpp", "if (byte < 0x7F) return byte;", "< 0x7F", "< 0x80",
+     "code page 437 DEL (house) printed as ASCII DEL"),
+]
+
+
+class Interrupted(Exception):
+    pass
+
+
+def on_signal(signum, frame):
+    raise Interrupted()
+
+
+def locate(file, anchor, old):
+    """The file's text, or None when the mutant is stale."""
+    path = os.path.join(ROOT, file)
+    if not os.path.exists(path):
+        return None
+    with open(path, encoding="utf-8") as f:
+        text = f.read()
+    if text.count(anchor) != 1 or anchor.count(old) != 1 or "\n" in old:
+        return None
+    return text
+
+
+def mutated_text(text, anchor, old, new):
+    return text.replace(anchor, anchor.replace(old, new, 1), 1)
+
+
+def run(cmd, timeout=None, log=None):
+    try:
+        p = subprocess.run(cmd, cwd=ROOT, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                           timeout=timeout, text=True, errors="replace")
+    except subprocess.TimeoutExpired as e:
+        return "timeout", (e.stdout or "") if isinstance(e.stdout, str) else ""
+    return p.returncode, p.stdout
+
+
+def build(args):
+    return run(["cmake", "--build", args.build, "-j", str(args.jobs)])
+
+
+def test(args):
+    # Each test has its own time limit, so a mutant that loops forever counts as killed;
+    # the whole run has a limit too in case a test binary hangs in discovery.
+    return run(["ctest", "--test-dir", args.build, "-j", str(args.jobs), "--timeout",
+                str(args.timeout), "--stop-on-failure", "--output-on-failure"],
+               timeout=args.timeout * 4)
+
+
+def first_failure(output):
+    # "  3/291 Test  #17: Suite.Name ........***Failed    0.01 sec"
+    for line in output.splitlines():
+        if "***" in line and ": " in line and "Test" in line:
+            return line.split(": ", 1)[1].split(" ")[0].rstrip(".")
+    return "ctest failed"
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("--build", default=os.path.join(ROOT, "build-mutate"))
+    parser.add_argument("--jobs", type=int, default=6)
+    parser.add_argument("--timeout", type=int, default=60, help="seconds per test")
+    parser.add_argument("--only", default="", help="only mutants whose file or note has this")
+    parser.add_argument("--list", action="store_true", help="list the mutants and which are stale")
+    args = parser.parse_args()
+
+    mutants = [m for m in MUTANTS if args.only in m[0] or args.only in m[4]]
+    if args.list:
+        for file, anchor, old, new, note in mutants:
+            state = "stale" if locate(file, anchor, old) is None else "ok"
+            print(f"{state:6} {file}: {note}")
+        return 0
+
+    signal.signal(signal.SIGINT, on_signal)
+    signal.signal(signal.SIGTERM, on_signal)
+    status, out = run(["cmake", "-S", ".", "-B", args.build, "-DCMAKE_BUILD_TYPE=RelWithDebInfo",
+                       "-DVORTREL_BENCH=OFF"])
+    if status != 0:
+        print(out)
+        print("mutate: configuration failed", file=sys.stderr)
+        return 2
+    try:
+        status, out = build(args)
+        if status == 0:
+            status, out = test(args)
+    except Interrupted:
+        print("mutate: interrupted", file=sys.stderr)
+        return 130
+    if status != 0:
+        print(out[-4000:])
+        print("mutate: the unmutated suite does not pass; nothing to measure", file=sys.stderr)
+        return 2
+
+    results = {"killed": [], "survived": [], "stale": [], "no build": []}
+    started = time.time()
+    for number, (file, anchor, old, new, note) in enumerate(mutants, 1):
+        label = f"[{number}/{len(mutants)}] {file}: {note}"
+        found = locate(file, anchor, old)
+        if found is None:
+            results["stale"].append(label)
+            print(f"{label}: STALE (anchor not found once)", flush=True)
+            continue
+        original = found
+        path = os.path.join(ROOT, file)
+        try:
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(mutated_text(original, anchor, old, new))
+            status, out = build(args)
+            if status != 0:
+                outcome, detail = "no build", "does not compile"
+            else:
+                status, out = test(args)
+                outcome = "killed" if status != 0 else "survived"
+                detail = first_failure(out) if status not in (0, "timeout") else (
+                    "timed out" if status == "timeout" else "")
+        except Interrupted:
+            print(f"{label}: interrupted; {file} put back", file=sys.stderr)
+            return 130
+        finally:
+            with open(path, "w", encoding="utf-8") as f:
+                f.write(original)
+        results[outcome].append(label)
+        print(f"{label}: {outcome.upper()}{' (' + detail + ')' if detail else ''}", flush=True)
+
+    # Leave the build folder matching the tree again.
+    build(args)
+    print(f"\nmutate: {len(mutants)} mutants in {time.time() - started:.0f} s: "
+          f"{len(results['killed'])} killed, {len(results['survived'])} survived, "
+          f"{len(results['no build'])} did not compile, {len(results['stale'])} stale")
+    for label in results["survived"]:
+        print(f"  survived: {label}")
+    for label in results["stale"]:
+        print(f"  stale:    {label}")
+    return 1 if results["survived"] else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
