@@ -37,10 +37,16 @@ abuse() {
     sleep 0.5
     alive || { fail "$name: gone after being mapped again"; return 1; }
     [ "$name" = chain2d ] && return 0
-    import -window "$wid" "$work/$name.png" 2>/dev/null
-    local lit
-    lit=$(convert "$work/$name.png" -colorspace gray -format '%[fx:mean]' info: 2>/dev/null)
-    awk -v l="${lit:-0}" 'BEGIN { exit !(l > 0) }' || fail "$name: black window after the map"
+    # A loaded machine may take a while to work through the queued resizes (one of them to
+    # the 16384-pixel cap) before the picture is drawn again: look for up to 10 s.
+    local lit tries
+    for tries in $(seq 20); do
+        import -window "$wid" "$work/$name.png" 2>/dev/null
+        lit=$(convert "$work/$name.png" -colorspace gray -format '%[fx:mean]' info: 2>/dev/null)
+        awk -v l="${lit:-0}" 'BEGIN { exit !(l > 0) }' && return 0
+        sleep 0.5
+    done
+    fail "$name: black window after the map (still black after $tries looks)"
 }
 
 # finish NAME HOW: waits up to 5 s for the exit; prints the status.
