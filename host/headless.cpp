@@ -15,6 +15,7 @@ HeadlessHost::HeadlessHost(platform::Machine& machine, RunScript script)
     if (!script.mouse) {
         machine.set_mouse_present(false);
     } else if (!script.mouse_entries.empty()) {
+        last_mouse_frame_ = script.mouse_entries.back().frame;
         install_mouse_script(machine, std::move(script.mouse_entries));
     }
 }
@@ -34,12 +35,23 @@ void HeadlessHost::wait_for_key() {
 void HeadlessHost::on_frame(uint64_t count) {
     if (frame_limit_ != 0 && count >= frame_limit_) end_run_by_host();
     keys_.on_frame();
+    // A frame loop with nothing left to be given ends after IDLE_FRAMES more frames; a mouse
+    // entry still to come is something to be given.
+    if (!keys_.idle() || count < last_mouse_frame_) {
+        idle_from_frame_ = 0;
+        return;
+    }
+    if (idle_from_frame_ == 0) idle_from_frame_ = count;
+    if (count - idle_from_frame_ >= IDLE_FRAMES) {
+        ended_idle_after_ = std::to_string(IDLE_FRAMES) + " frames";
+        end_run_by_host();
+    }
 }
 
 void HeadlessHost::on_key_test_alarm(uint64_t count) {
     ScriptEnd end = keys_.on_key_test_alarm(count);
     if (end == ScriptEnd::NONE) return;
-    ended_idle_ = end == ScriptEnd::IDLE;
+    if (end == ScriptEnd::IDLE) ended_idle_after_ = std::to_string(KEY_PATIENCE) + " key tests";
     end_run_by_host();
 }
 

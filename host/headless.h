@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "host/key_script.h"
@@ -44,13 +45,19 @@ class HeadlessHost : public platform::Host {
     void write_stderr(const char* text, size_t length) override;
 
     // The run ended because the script was used up and the program only tested for keys:
-    // the one ending that may come as a surprise, so the launcher says why.
-    bool ended_idle() const { return ended_idle_; }
+    // the one ending that may come as a surprise, so the launcher says why. What the
+    // program was given before the end: "1000000 key tests" or "3600 frames".
+    bool ended_idle() const { return !ended_idle_after_.empty(); }
+    const std::string& ended_idle_after() const { return ended_idle_after_; }
 
   private:
     KeyScriptPlayer keys_;
-    bool ended_idle_ = false;
+    std::string ended_idle_after_;
     uint64_t frame_limit_;
+    // The last frame the mouse script still changes something in, and the frame from which
+    // the scripts had nothing left to give (0: not yet).
+    uint64_t last_mouse_frame_ = 0;
+    uint64_t idle_from_frame_ = 0;
     uint64_t clock_ns_ = 0;
 };
 

@@ -35,6 +35,11 @@ bool us_key(char ch, uint8_t& character, uint8_t& scan);
 // microseconds headless) hears the key within a few seconds.
 constexpr uint64_t KEY_PATIENCE = 1000000;
 
+// Frames a headless program that waits for the display may show, once its scripts are used
+// up, before the run ends without a key read: a minute of display at 60 Hz. A frame loop
+// makes one key test a frame, so KEY_PATIENCE tests would be hours of its display time.
+constexpr uint64_t IDLE_FRAMES = 3600;
+
 // What the script asks of the host at a key test: nothing, or to end the run.
 enum class ScriptEnd {
     NONE,
@@ -83,6 +88,8 @@ class KeyScriptPlayer {
     bool finished() const {
         return next_ >= items_.size() && (hold_ == Hold::NONE || hold_ == Hold::IDLE);
     }
+    // The script is used up and only counts the program's key tests towards its idle end.
+    bool idle() const { return hold_ == Hold::IDLE; }
 
   private:
     enum class Hold { NONE, WAIT, PATIENCE, BREAK, ROOM, IDLE };

@@ -152,10 +152,10 @@ int run_program(int argc, char** argv, const char* name, ProgramEntry entry, Pro
     int status = run_entry(entry, name);
     if (headless_host && headless_host->ended_idle()) {
         std::fprintf(stderr,
-                     "%s: the key script is used up and the program keeps testing for keys "
-                     "without reading one; the run ended after %llu key tests (give {wait N}%s "
-                     "or more keys)\n",
-                     name, static_cast<unsigned long long>(KEY_PATIENCE),
+                     "%s: the key script is used up (or none was given) and the program keeps "
+                     "testing for keys without reading one; the run ended after %s (give "
+                     "{wait N}%s or more keys)\n",
+                     name, headless_host->ended_idle_after().c_str(),
                      traits.waits_for_retrace ? ", --frames N" : "");
     }
 

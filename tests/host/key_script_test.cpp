@@ -85,10 +85,12 @@ TEST(KeyScriptParse, RejectsWithALineNamingThePiece) {
 // A headless host on the fixture's machine, playing `script` as a program run would.
 class KeyPlayerTest : public MachineTest {
   protected:
-    void play(const char* script) {
+    void play(const char* script, std::vector<host::MouseEntry> mouse = {}) {
         host::RunScript run;
         std::string error;
         ASSERT_TRUE(host::parse_key_script(script, run.keys, error)) << error;
+        run.mouse = !mouse.empty();
+        run.mouse_entries = std::move(mouse);
         headless = std::make_unique<host::HeadlessHost>(machine, std::move(run));
         machine.set_host(headless.get());
         headless->start();
@@ -221,6 +223,43 @@ TEST_F(KeyPlayerTest, AUsedUpScriptEndsThePollingRunAfterThePatienceATrailingWai
         }
         EXPECT_EQ(tests, c.tests) << c.script;
         EXPECT_EQ(headless->ended_idle(), c.idle) << c.script;
+    }
+}
+
+// A frame loop (a frame, then one key test, taking what is waiting) whose scripts have nothing
+// left to give ends IDLE_FRAMES frames later, not after a million: a mouse entry still to come
+// counts as something to give, and a trailing {wait N} is the script's own end, not an idle one.
+TEST_F(KeyPlayerTest, AFrameLoopWithNothingLeftToGiveEndsAfterAMinuteOfFrames) {
+    const uint64_t idle = host::IDLE_FRAMES;
+    const struct {
+        const char* script;
+        uint64_t mouse_frame;  // 0: no mouse script
+        uint64_t ending_frame;
+        bool idle;
+    } cases[] = {
+        {"", 0, 1 + idle, true},         {"++", 0, 1 + idle, true},
+        {"", 5000, 5000 + idle, true},   {"+{wait 10}", 0, 10, false},
+        {"{wait 5000}", 0, 5000, false},
+    };
+    for (const auto& c : cases) {
+        std::vector<host::MouseEntry> mouse;
+        if (c.mouse_frame != 0) mouse.push_back({c.mouse_frame, 0, 0, 0});
+        play(c.script, mouse);
+        uint64_t frame = 0;
+        try {
+            while (frame < 4 * idle) {
+                headless->on_frame(++frame);
+                if (key_waiting()) read_key();
+            }
+            ADD_FAILURE() << c.script << ": the run did not end";
+        } catch (const platform::ProgramExit& e) {
+            EXPECT_TRUE(e.by_host);
+        }
+        EXPECT_EQ(frame, c.ending_frame) << c.script << " " << c.mouse_frame;
+        EXPECT_EQ(headless->ended_idle(), c.idle) << c.script << " " << c.mouse_frame;
+        if (c.idle) {
+            EXPECT_EQ(headless->ended_idle_after(), std::to_string(idle) + " frames");
+        }
     }
 }
 
