@@ -11,7 +11,8 @@ void end_run_by_host() {
 }
 
 HeadlessHost::HeadlessHost(platform::Machine& machine, RunScript script)
-    : keys_(machine, std::move(script.keys), true), frame_limit_(script.frames) {
+    // With --frames the user has said when the run ends; the idle end is for runs without one.
+    : keys_(machine, std::move(script.keys), script.frames == 0), frame_limit_(script.frames) {
     if (!script.mouse) {
         machine.set_mouse_present(false);
     } else if (!script.mouse_entries.empty()) {

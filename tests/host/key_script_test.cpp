@@ -85,12 +85,13 @@ TEST(KeyScriptParse, RejectsWithALineNamingThePiece) {
 // A headless host on the fixture's machine, playing `script` as a program run would.
 class KeyPlayerTest : public MachineTest {
   protected:
-    void play(const char* script, std::vector<host::MouseEntry> mouse = {}) {
+    void play(const char* script, std::vector<host::MouseEntry> mouse = {}, uint64_t frames = 0) {
         host::RunScript run;
         std::string error;
         ASSERT_TRUE(host::parse_key_script(script, run.keys, error)) << error;
         run.mouse = !mouse.empty();
         run.mouse_entries = std::move(mouse);
+        run.frames = frames;
         headless = std::make_unique<host::HeadlessHost>(machine, std::move(run));
         machine.set_host(headless.get());
         headless->start();
@@ -228,23 +229,26 @@ TEST_F(KeyPlayerTest, AUsedUpScriptEndsThePollingRunAfterThePatienceATrailingWai
 
 // A frame loop (a frame, then one key test, taking what is waiting) whose scripts have nothing
 // left to give ends IDLE_FRAMES frames later, not after a million: a mouse entry still to come
-// counts as something to give, and a trailing {wait N} is the script's own end, not an idle one.
+// counts as something to give, a trailing {wait N} is the script's own end, not an idle one, and
+// --frames, the user's own end, is never cut short.
 TEST_F(KeyPlayerTest, AFrameLoopWithNothingLeftToGiveEndsAfterAMinuteOfFrames) {
     const uint64_t idle = host::IDLE_FRAMES;
     const struct {
         const char* script;
         uint64_t mouse_frame;  // 0: no mouse script
+        uint64_t frames;       // --frames; 0: none
         uint64_t ending_frame;
         bool idle;
     } cases[] = {
-        {"", 0, 1 + idle, true},         {"++", 0, 1 + idle, true},
-        {"", 5000, 5000 + idle, true},   {"+{wait 10}", 0, 10, false},
-        {"{wait 5000}", 0, 5000, false},
+        {"", 0, 0, 1 + idle, true},           {"++", 0, 0, 1 + idle, true},
+        {"", 5000, 0, 5000 + idle, true},     {"+{wait 10}", 0, 0, 10, false},
+        {"{wait 5000}", 0, 0, 5000, false},   {"", 0, 3 * idle, 3 * idle, false},
+        {"++", 0, 2 * idle, 2 * idle, false},
     };
     for (const auto& c : cases) {
         std::vector<host::MouseEntry> mouse;
         if (c.mouse_frame != 0) mouse.push_back({c.mouse_frame, 0, 0, 0});
-        play(c.script, mouse);
+        play(c.script, mouse, c.frames);
         uint64_t frame = 0;
         try {
             while (frame < 4 * idle) {
