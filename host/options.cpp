@@ -161,8 +161,8 @@ for the vertical retrace returns; frame F begins when the (F-1)-th returns. Fram
 increase from entry to entry. Headless without --mouse there is no mouse.
 
 A headless run ends when the program exits, when it waits for a key and the script has
-none left, after a trailing {wait N}, or after --frames; once the script is used up and the
-program only tests for keys, after )" +
+none left, after a trailing {wait N}, or after --frames; without --frames, once the script
+is used up and the program only tests for keys, after )" +
            patience + R"( more tests (a frame loop: after )" + idle_frames +
            R"( more frames),
 with one line on stderr. In a window the scripts run the same way, and once the key script
