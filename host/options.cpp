@@ -163,10 +163,10 @@ increase from entry to entry. Headless without --mouse there is no mouse.
 A headless run ends when the program exits, when it waits for a key and the script has
 none left, after a trailing {wait N}, or after --frames; without --frames, once the script
 is used up and the program only tests for keys, after )" +
-           patience + R"( more tests (a frame loop: after )" + idle_frames +
-           R"( more frames),
-with one line on stderr. In a window the scripts run the same way, and once the key script
-is used up the real keyboard takes over.
+           patience + R"( more tests (a frame loop:
+after )" + idle_frames +
+           R"( more frames), with one line on stderr. In a window the scripts run the same
+way, and once the key script is used up the real keyboard takes over.
 
 Window keys: Alt+Enter toggles fullscreen, Ctrl+F5 saves a screenshot (a PNG in the
 current folder). Closing the window ends the run.
