@@ -5,6 +5,7 @@
 
 #include <fcntl.h>
 #include <png.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <vector>
 
 namespace host {
@@ -52,7 +54,22 @@ bool find_target(const std::string& path, std::string& target, std::string& erro
                 error = failed(path, "not a regular file (only a file is ever replaced)");
                 return false;
             }
+            // The file is replaced, not written: still, only a file its user may write.
+            if (faccessat(AT_FDCWD, target.c_str(), W_OK, AT_EACCESS) != 0) {
+                error = failed(path, std::string("cannot be written: ") + std::strerror(errno));
+                return false;
+            }
             break;
+        }
+        // Links are followed here by hand, so the kernel's rule for links in shared folders
+        // (fs.protected_symlinks) is kept by hand too: a link in a sticky folder that anyone
+        // may write is followed only when its owner is the user or the folder's owner.
+        struct stat shared;
+        if (stat(folder_of(target).c_str(), &shared) == 0 && (shared.st_mode & S_ISVTX) &&
+            (shared.st_mode & S_IWOTH) && st.st_uid != geteuid() && st.st_uid != shared.st_uid) {
+            error =
+                failed(path, "a link in a shared folder that another user owns is not followed");
+            return false;
         }
         if (links == MAX_LINKS) {
             error = failed(path, std::strerror(ELOOP));
@@ -87,10 +104,35 @@ bool find_target(const std::string& path, std::string& target, std::string& erro
 mode_t new_file_mode(const std::string& target) {
     struct stat st;
     if (stat(target.c_str(), &st) == 0) return st.st_mode & 07777;
+    // The umask is read where the kernel shows it: setting it to read it back would change it
+    // for every thread in between.
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("Umask:", 0) == 0)
+            return 0666 & ~mode_t(std::stoul(line.substr(6), nullptr, 8));
+    }
     mode_t mask = umask(0);
     umask(mask);
     return 0666 & ~mask;
 }
+
+// The signals that end a run, held back while a temporary file exists: one that comes then
+// is taken once the file has been renamed into place or removed, so none is ever left behind.
+class HeldSignals {
+  public:
+    HeldSignals() {
+        sigset_t held;
+        sigemptyset(&held);
+        for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, sig);
+        pthread_sigmask(SIG_BLOCK, &held, &before_);
+    }
+    ~HeldSignals() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+    HeldSignals(const HeldSignals&) = delete;
+    HeldSignals& operator=(const HeldSignals&) = delete;
+
+  private:
+    sigset_t before_;
+};
 
 // Puts the finished `temp` in the place of `target`.
 bool move_into_place(const std::string& temp, const std::string& target, bool replace) {
@@ -130,6 +172,7 @@ bool write_png(const platform::Frame& frame, const std::string& path, std::strin
         rgb[3 * i + 2] = uint8_t(p);
     }
 
+    HeldSignals held;
     // mkstemp opens with O_CREAT | O_EXCL: the temporary name is surely ours to remove.
     std::string temp = (fs::path(folder_of(target)) / ".vortrel-shot-XXXXXX").string();
     int fd = mkstemp(temp.data());

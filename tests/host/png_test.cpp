@@ -111,4 +111,34 @@ TEST_F(ScreenshotFile, WithoutReplaceATakenNameIsKept) {
         << error;
 }
 
+// Another user's link in a shared sticky folder (/tmp, say) is not followed, as the kernel
+// would not follow it for an ordinary open: it could point the picture at any file the user
+// owns. The same link owned by the user, or by the folder's owner, is followed.
+TEST_F(ScreenshotFile, AnotherUsersLinkInASharedFolderIsNotFollowed) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+    const uid_t folder_owner = 23456, stranger = 12345;
+    const fs::path shared = dir / "shared";
+    fs::create_directory(shared);
+    fs::permissions(shared, fs::perms(01777));
+    ASSERT_EQ(chown(shared.c_str(), folder_owner, folder_owner), 0);
+    const fs::path link = shared / "shot.png";
+    fs::create_symlink(dir / "pictures" / "old.png", link);
+    const struct {
+        uid_t link_owner;
+        bool followed;
+    } cases[] = {{stranger, false}, {folder_owner, true}, {geteuid(), true}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(lchown(link.c_str(), c.link_owner, c.link_owner), 0);
+        std::string error;
+        EXPECT_EQ(host::check_screenshot_path(link.string(), error), c.followed)
+            << "link owner " << c.link_owner << ": " << error;
+        EXPECT_EQ(host::write_png(noisy_frame(), link.string(), error), c.followed)
+            << "link owner " << c.link_owner;
+        if (!c.followed) {
+            EXPECT_NE(error.find("another user"), std::string::npos) << error;
+            EXPECT_EQ(contents(dir / "pictures" / "old.png"), "the old picture");
+        }
+    }
+}
+
 }  // namespace
