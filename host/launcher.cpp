@@ -27,8 +27,6 @@ namespace host {
 
 namespace {
 
-constexpr int EXIT_USAGE = 2;
-constexpr int EXIT_HOST_FAILURE = 3;
 
 // SDL falls back to its invisible "offscreen" video driver when there is no display, which
 // would leave a program waiting for keys nobody can type. Without a display (and without an

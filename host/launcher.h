@@ -6,6 +6,11 @@ namespace host {
 
 using ProgramEntry = int (*)();
 
+// The host's own exit statuses, beside the program's: a bad command line (nothing run), and
+// a failure of the real machine (output that could not be written, a lost display).
+constexpr int EXIT_USAGE = 2;
+constexpr int EXIT_HOST_FAILURE = 3;
+
 // What the host needs to know of a program beyond its entry.
 struct ProgramTraits {
     // The program waits for the vertical retrace (a frame loop). --frames counts those

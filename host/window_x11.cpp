@@ -7,11 +7,11 @@
 
 #include <cstdio>
 
+#include "host/launcher.h"
+
 namespace host {
 
 namespace {
-
-constexpr int EXIT_HOST_FAILURE = 3;
 
 // The program's name for the one line; a fixed buffer, so nothing is allocated in a handler.
 char program_name[64] = "vortrel";
