@@ -13,13 +13,10 @@ namespace {
 constexpr int16_t TEXT_MODE = 3;
 constexpr int SCREEN_COLUMNS = 80;
 constexpr uint8_t FULL_BLOCK = 0xDB;
-// Values begin in column 31 of their rows, and so does the colour sample on the "C)" row.
-constexpr int VALUE_COLUMN = 31;
+// The colour sample on the "C)" row stands where the values do.
 constexpr int SAMPLE_ROW = 16;
 constexpr int SAMPLE_COLUMN = VALUE_COLUMN;
-// A value's text may run up to column 78: a character in column 79 moves the cursor on by
-// itself, and the row's line break would then leave an empty row.
-constexpr int VALUE_ROOM = SCREEN_COLUMNS - 1 - VALUE_COLUMN;
+static_assert(VALUE_COLUMN + VALUE_ROOM == SCREEN_COLUMNS - 1);
 
 const char* const CREDIT_LINES[3] = {
     "One of the three small physics programs of Vortrel",

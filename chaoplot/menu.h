@@ -22,6 +22,12 @@ void erase_graph();
 // The program entry: start-up and the command loop; returns after Esc.
 int chaoplot_main();
 
+// Values begin in column 31 of their rows and may run up to column 78: a character in column
+// 79 moves the cursor on by itself, and the row's line break would then leave an empty row.
+// The field editor opens a value in the same room, so that it opens with what its row shows.
+constexpr int VALUE_COLUMN = 31;
+constexpr int VALUE_ROOM = 48;
+
 // The kept graphics screen (153604 bytes, taken at start-up).
 extern ScreenImage* screen_copy;
 extern char field_text[80];

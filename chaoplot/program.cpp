@@ -54,11 +54,12 @@ uint8_t read_command_key() {
     }
 }
 
-// A field opens with the value's six-decimal text, or where that is longer than the field
-// can hold, with the short exponent form, which the menu row then shows too: the rest of the
-// row is already blank, and nothing on it can be taken for more digits of the field.
+// A field opens with what its menu row shows: the value's six-decimal text, or where that is
+// longer than the row has room for, the short exponent form. The rest of the row is already
+// blank, and nothing on it can be taken for more digits of the field.
 void open_field_text(double value) {
-    value_text(value, field_text, sizeof field_text);
+    static_assert(VALUE_ROOM + 1 <= sizeof field_text);
+    value_text(value, field_text, VALUE_ROOM + 1);
 }
 
 void draw_graph(AccelFn accel, Integrator run) {

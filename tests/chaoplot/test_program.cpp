@@ -253,8 +253,8 @@ TEST_F(ProgramTest, EditingStoresTheTextAsItReadsBack) {
     }
 }
 
-// A value whose six-decimal text would not fit the field opens in the shortest exponent form
-// that reads back exactly, with the rest of the long text on the screen blanked.
+// A value whose six-decimal text would not fit its menu row (48 characters from column 31)
+// opens in the shortest exponent form that reads back exactly, as the row shows it.
 TEST_F(ProgramTest, HugeValuesOpenInExponentForm) {
     struct Case {
         const char* typed;
@@ -281,11 +281,24 @@ TEST_F(ProgramTest, HugeValuesOpenInExponentForm) {
         EXPECT_TRUE(run().by_host);
         EXPECT_EQ(params.start_displacement, c.value);
     }
-    // A six-decimal text of exactly 79 characters still opens as it is shown.
-    queue(chars("21e71\r2"));
-    then([&] { EXPECT_EQ(std::strlen(field_text), 79u); }, Keys{ENTER});
-    EXPECT_TRUE(run().by_host);
-    EXPECT_EQ(params.start_displacement, 1e71);
+    // A six-decimal text of exactly 48 characters still opens as it is shown; one of 49 (and
+    // one of 79, which the field itself could hold) opens as the row shows it, short.
+    const struct {
+        const char* typed;
+        size_t opened_length;
+    } edges[] = {{"1e40", 48}, {"1e41", 5}, {"1e71", 5}};
+    for (const auto& e : edges) {
+        SCOPED_TRACE(e.typed);
+        queue(chars(std::string("2") + e.typed + "\r2"));
+        then(
+            [&] {
+                EXPECT_EQ(std::strlen(field_text), e.opened_length);
+                EXPECT_EQ(text_row(6).substr(31, e.opened_length), field_text);
+            },
+            Keys{ENTER});
+        EXPECT_TRUE(run().by_host);
+        EXPECT_EQ(params.start_displacement, std::strtod(e.typed, nullptr));
+    }
 }
 
 TEST_F(ProgramTest, PlotDrawsTheDefaultGraphAndKeepsIt) {
