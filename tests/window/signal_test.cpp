@@ -8,6 +8,8 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,6 +41,27 @@ pid_t start(std::vector<std::string> args) {
     return pid;
 }
 
+// Whether `pid` has loaded SDL and sleeps (the window's key wait at the menu): by then SDL has
+// started, and with it any signal handlers it would put in. Looks for up to 10 s.
+bool at_rest_in_the_window(pid_t pid) {
+    const std::string proc = "/proc/" + std::to_string(pid);
+    for (int i = 0; i < 1000; ++i) {
+        std::ifstream maps(proc + "/maps");
+        std::stringstream mapped;
+        mapped << maps.rdbuf();
+        std::ifstream stat(proc + "/stat");
+        std::string stat_line;
+        std::getline(stat, stat_line);
+        // The state follows the name in parentheses: "pid (name) S ...".
+        size_t close = stat_line.rfind(')');
+        bool sleeping = close != std::string::npos && close + 2 < stat_line.size() &&
+                        stat_line[close + 2] == 'S';
+        if (mapped.str().find("libSDL2") != std::string::npos && sleeping) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
 // The wait status, or -1 when the process is still running after 10 s (it is then killed).
 int wait_for(pid_t pid) {
     for (int i = 0; i < 1000; ++i) {
@@ -66,8 +89,12 @@ TEST(Signals, EndARunByTheSignalInAWindowAndHeadless) {
             fs::remove(shot);
             pid_t pid = start(args);
             ASSERT_GT(pid, 0);
-            // Long enough for the window host to be up, with SDL's handlers if it had them.
-            std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+            const bool window = args[0] != "--headless";
+            if (window) {
+                EXPECT_TRUE(at_rest_in_the_window(pid)) << "the window host never came up";
+            } else {
+                std::this_thread::sleep_for(std::chrono::milliseconds(300));  // into the plot
+            }
             kill(pid, sig);
             int status = wait_for(pid);
             const std::string what = args[0] + " with signal " + std::to_string(sig);
