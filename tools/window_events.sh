@@ -111,7 +111,7 @@ for name in chaoplot chain2d string1d; do
 done
 
 # The X server goes away under a running plot: the lost connection is the host's failure.
-if [ -x "$build/chaoplot" ] && start_window chaoplot; then
+if start_window chaoplot; then
     begin_run chaoplot
     kill "$xvfb_pid"
     wait "$xvfb_pid" 2>/dev/null
