@@ -9,17 +9,23 @@ exactly once in it (it may take a line or two of context to be unique), and the 
 replaced inside the anchor. A mutant whose anchor is not found once, or whose text is not
 found inside its anchor, is reported as stale and not run, so the table survives small edits
 and says where it needs mending. A mutant that does not compile counts apart from the killed.
-The file is always put back, also on Ctrl-C or SIGTERM. Exit status 0 when every mutant that
-ran was killed, 1 when some survived, 2 when the unmutated suite fails or cannot be built.
+The faults are planted in a copy of the tree (DIR/tree, refreshed from the work tree at every
+start, only the files that changed, so builds stay incremental), never in the work tree itself:
+a run that is killed leaves no fault behind where anyone builds or edits. The copy's file is
+put back after each mutant, also on Ctrl-C or SIGTERM. Exit status 0 when every mutant that ran
+was killed, 1 when some survived, 2 when the unmutated suite fails or cannot be built.
 """
 import argparse
 import os
+import shutil
 import signal
 import subprocess
 import sys
 import time
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+# The copy of the tree the mutants are planted in; set by main.
+TREE = ROOT
 
 # (file, anchor, old, new, what the fault is)
 MUTANTS = [
@@ -169,8 +175,10 @@ MUTANTS = [
      "the BIOS buffer holds 16 keys"),
     ("chaoplot/plot.cpp", "n < INT16_MIN || n > INT16_MAX", "n > INT16_MAX", "n > INT16_MAX + 1",
      "a strobe point just beyond 16 bits wraps onto the screen"),
-    ("chaoplot/menu.cpp", "constexpr int VALUE_ROOM = SCREEN_COLUMNS - 1 - VALUE_COLUMN;", "- 1 -",
-     "-", "a value row may reach column 79 and break the line"),
+    ("chaoplot/menu.cpp", "char text[VALUE_ROOM + 1];", "+ 1", "+ 2",
+     "a value row may reach column 79 and break the line"),
+    ("chaoplot/program.cpp", "value_text(value, field_text, VALUE_ROOM + 1);", "+ 1", "+ 2",
+     "a field opens with more than its row shows"),
     ("chaoplot/sweep.cpp", "return threads <= 1 ? 0 : threads - 1;", "threads - 1", "threads",
      "the sweep keeps no thread for drawing"),
     ("host/png.cpp", "if (!S_ISREG(st.st_mode)) {", "!S_ISREG(st.st_mode)", "false",
@@ -192,9 +200,30 @@ def on_signal(signum, frame):
     raise Interrupted()
 
 
+def sync_tree(tree):
+    """Makes `tree` a copy of the work tree's files (tracked, and untracked but not ignored),
+    writing only those whose content differs so that the build there stays incremental."""
+    listed = subprocess.run(["git", "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
+                            cwd=ROOT, stdout=subprocess.PIPE, check=True).stdout
+    for name in filter(None, listed.decode().split("\0")):
+        source, copy = os.path.join(ROOT, name), os.path.join(tree, name)
+        if not os.path.isfile(source) or os.path.islink(source):
+            continue
+        with open(source, "rb") as f:
+            data = f.read()
+        if os.path.exists(copy):
+            with open(copy, "rb") as f:
+                if f.read() == data:
+                    continue
+        os.makedirs(os.path.dirname(copy), exist_ok=True)
+        with open(copy, "wb") as f:
+            f.write(data)
+        shutil.copymode(source, copy)
+
+
 def locate(file, anchor, old):
     """The file's text, or None when the mutant is stale."""
-    path = os.path.join(ROOT, file)
+    path = os.path.join(TREE, file)
     if not os.path.exists(path):
         return None
     with open(path, encoding="utf-8") as f:
@@ -208,13 +237,21 @@ def mutated_text(text, anchor, old, new):
     return text.replace(anchor, anchor.replace(old, new, 1), 1)
 
 
-def run(cmd, timeout=None, log=None):
+def run(cmd, timeout=None):
+    # In a session of its own, so that a time-out ends the tests ctest started along with it.
+    p = subprocess.Popen(cmd, cwd=TREE, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
+                         text=True, errors="replace", start_new_session=True)
     try:
-        p = subprocess.run(cmd, cwd=ROOT, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                           timeout=timeout, text=True, errors="replace")
-    except subprocess.TimeoutExpired as e:
-        return "timeout", (e.stdout or "") if isinstance(e.stdout, str) else ""
-    return p.returncode, p.stdout
+        out, _ = p.communicate(timeout=timeout)
+    except subprocess.TimeoutExpired:
+        os.killpg(p.pid, signal.SIGKILL)
+        out, _ = p.communicate()
+        return "timeout", out or ""
+    except BaseException:
+        os.killpg(p.pid, signal.SIGKILL)
+        p.wait()
+        raise
+    return p.returncode, out
 
 
 def build(args):
@@ -239,12 +276,19 @@ def first_failure(output):
 
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    parser.add_argument("--build", default=os.path.join(ROOT, "build-mutate"))
+    parser.add_argument("--build", default=os.path.join(ROOT, "build-mutate"),
+                        help="folder of the tree's copy (DIR/tree) and its build (DIR/build)")
     parser.add_argument("--jobs", type=int, default=6)
     parser.add_argument("--timeout", type=int, default=60, help="seconds per test")
     parser.add_argument("--only", default="", help="only mutants whose file or note has this")
     parser.add_argument("--list", action="store_true", help="list the mutants and which are stale")
     args = parser.parse_args()
+
+    global TREE
+    folder = os.path.abspath(args.build)
+    TREE = os.path.join(folder, "tree")
+    args.build = os.path.join(folder, "build")
+    sync_tree(TREE)
 
     mutants = [m for m in MUTANTS if args.only in m[0] or args.only in m[4]]
     if args.list:
@@ -283,7 +327,7 @@ def main():
             print(f"{label}: STALE (anchor not found once)", flush=True)
             continue
         original = found
-        path = os.path.join(ROOT, file)
+        path = os.path.join(TREE, file)
         try:
             with open(path, "w", encoding="utf-8") as f:
                 f.write(mutated_text(original, anchor, old, new))

@@ -91,6 +91,10 @@ TEST_F(MouseTest, ShowHideCountAndTextCursorIsAccepted) {
     EXPECT_FALSE(machine.mouse_cursor_visible());
     mouse(0x0001);
     EXPECT_TRUE(machine.mouse_cursor_visible());
+    // Showing stops counting at 0: a show too many is not owed a hide.
+    mouse(0x0001);
+    mouse(0x0002);
+    EXPECT_FALSE(machine.mouse_cursor_visible());
     Regs r = mouse(0x000A, 0, 0);
     EXPECT_EQ(r.ax, 0x000A);
 }
