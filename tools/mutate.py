@@ -173,8 +173,8 @@ MUTANTS = [
     # the rules of the screen, the buffer and the run's end
     ("platform/machine.h", "static constexpr size_t KEY_BUFFER_KEYS = 15;", "15", "16",
      "the BIOS buffer holds 16 keys"),
-    ("chaoplot/plot.cpp", "n < INT16_MIN || n > INT16_MAX", "n > INT16_MAX", "n > INT16_MAX + 1",
-     "a strobe point just beyond 16 bits wraps onto the screen"),
+    ("chaoplot/plot.cpp", "n < INT16_MIN || n > INT16_MAX", "n < INT16_MIN || ", "",
+     "a strobe point far below the 16-bit range wraps onto the screen"),
     ("chaoplot/menu.cpp", "char text[VALUE_ROOM + 1];", "+ 1", "+ 2",
      "a value row may reach column 79 and break the line"),
     ("chaoplot/program.cpp", "value_text(value, field_text, VALUE_ROOM + 1);", "+ 1", "+ 2",
@@ -282,7 +282,17 @@ def main():
     parser.add_argument("--timeout", type=int, default=60, help="seconds per test")
     parser.add_argument("--only", default="", help="only mutants whose file or note has this")
     parser.add_argument("--list", action="store_true", help="list the mutants and which are stale")
+    parser.add_argument("--allow-root", action="store_true",
+                        help="run as root all the same (see below)")
     args = parser.parse_args()
+    # A mutant breaks a guard on purpose, and the suite then does what the guard forbade: as
+    # root that may reach the system's own files (a screenshot check broken once let a test
+    # rename a picture over /dev/null). The tests keep to their own folders, but a fault in
+    # them is what this tool is for finding.
+    if os.geteuid() == 0 and not args.list and not args.allow_root:
+        print("mutate: running as root lets a planted fault reach the system's files; run as an "
+              "ordinary user, or give --allow-root in a machine you can lose", file=sys.stderr)
+        return 2
 
     global TREE
     folder = os.path.abspath(args.build)

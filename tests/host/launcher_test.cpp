@@ -7,6 +7,7 @@
 #include <png.h>
 #include <sched.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -331,12 +332,19 @@ TEST(Launcher, AScreenshotPathThatCannotBeAFileIsRefusedBeforeTheRun) {
     fs::create_directories(dir / "folder");
     ASSERT_EQ(mkfifo((dir / "fifo").c_str(), 0644), 0);
     fs::create_symlink("fifo", dir / "link-to-fifo");
-    fs::create_symlink("/dev/null", dir / "link-to-device");
+    // As root, a device of the test's own, the same as /dev/null: were the refusal ever
+    // broken, the rename over it must not replace the system's (root may write /dev).
+    fs::path device = "/dev/null";
+    if (geteuid() == 0) {
+        device = dir / "null";
+        ASSERT_EQ(mknod(device.c_str(), S_IFCHR | 0666, makedev(1, 3)), 0);
+    }
+    fs::create_symlink(device, dir / "link-to-device");
     const struct {
         fs::path path;
         fs::file_type stays;
     } cases[] = {
-        {"/dev/null", fs::file_type::character},
+        {device, fs::file_type::character},
         {dir / "fifo", fs::file_type::fifo},
         {dir / "link-to-fifo", fs::file_type::fifo},
         {dir / "link-to-device", fs::file_type::character},
