@@ -164,17 +164,22 @@ void colour256_scan_out(const Machine::State& s, uint16_t start, uint8_t pan, Fr
     }
 }
 
+// Graphics controller 06h bit 0: display memory is read as pixels, not as text cells.
+bool shows_graphics(const Machine::State& s) {
+    return (s.gc[0x06] & 0x01) != 0;
+}
+
 }  // namespace
 
 bool Machine::graphics_shown() const {
-    return (state_->gc[0x06] & 0x01) != 0;
+    return shows_graphics(*state_);
 }
 
 void Machine::scan_out(Frame& out) const {
     const State& s = *state_;
     uint8_t pan = 0;
     uint16_t start = effective_start(s, &pan);
-    if (!graphics_shown()) {
+    if (!shows_graphics(s)) {
         text_scan_out(s, start, out);
         return;
     }
