@@ -27,7 +27,6 @@ namespace host {
 
 namespace {
 
-
 // SDL falls back to its invisible "offscreen" video driver when there is no display, which
 // would leave a program waiting for keys nobody can type. Without a display (and without an
 // explicit SDL_VIDEODRIVER) no window is tried at all.
@@ -149,12 +148,11 @@ int run_program(int argc, char** argv, const char* name, ProgramEntry entry, Pro
 
     int status = run_entry(entry, name);
     if (headless_host && headless_host->ended_idle()) {
-        std::fprintf(stderr,
-                     "%s: the key script is used up (or none was given) and the program keeps "
-                     "testing for keys without reading one; the run ended after %s (give "
-                     "{wait N}%s or more keys)\n",
-                     name, headless_host->ended_idle_after().c_str(),
-                     traits.waits_for_retrace ? ", --frames N" : "");
+        report(name,
+               "the key script is used up (or none was given) and the program keeps "
+               "testing for keys without reading one; the run ended after " +
+                   headless_host->ended_idle_after() + " (give {wait N}" +
+                   (traits.waits_for_retrace ? ", --frames N" : "") + " or more keys)");
     }
 
     if (!options.screenshot.empty() && !write_screenshot(machine, options.screenshot, error)) {
