@@ -6,6 +6,7 @@
 
 #include "chaoplot/params.h"
 #include "common/console.h"
+#include "planar/planar.h"
 #include "platform/platform.h"
 
 namespace {
