@@ -68,8 +68,13 @@ class LawForce {
         return drive + Law::rest(x, v, p_.friction);
     }
 
-    void doubled_step(double t_s, double x_s, double v_s, double a_s, double h, double& t,
-                      double& x, double& v, double& x_f, double& v_f) {
+    // Always inlined into the driver loop, which then keeps the whole attempt in registers:
+    // a translation unit that instantiates both loops (or the sweep's several) would
+    // otherwise get one out-of-line copy, called through memory for its five results, which
+    // costs a few per cent of a run.
+    [[gnu::always_inline]] void doubled_step(double t_s, double x_s, double v_s, double a_s,
+                                             double h, double& t, double& x, double& v, double& x_f,
+                                             double& v_f) {
         const double b = p_.friction, w = p_.drive_frequency, force = p_.drive_force;
         const double hh = h / 2;  // both the half step and the full step's own half
         const double q = hh / 2;  // the half step's own half

@@ -237,8 +237,8 @@ void work(Sweep& sweep) {
 // The workers of one sweep; stopped and joined when it goes, however the sweep ends.
 class Workers {
   public:
-    // As many of `count` as the system gives, each running `work`.
-    Workers(Sweep& sweep, unsigned count, void (*work)(Sweep&)) : sweep_(sweep) {
+    // As many of `count` as the system gives, each running `body` (a work<Law, Driver>).
+    Workers(Sweep& sweep, unsigned count, void (*body)(Sweep&)) : sweep_(sweep) {
         try {
             threads_.reserve(count);
         } catch (const std::bad_alloc&) {
@@ -251,7 +251,7 @@ class Workers {
             }
             try {
                 if (sweep_refusal) sweep_refusal(SweepRequest::worker_thread, i);
-                threads_.emplace_back(work, std::ref(sweep));
+                threads_.emplace_back(body, std::ref(sweep));
             } catch (const std::exception&) {  // std::system_error, std::bad_alloc
                 std::lock_guard<std::mutex> lock(sweep.mutex);
                 --sweep.live;
