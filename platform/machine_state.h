@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/internal_only.h"
 #include "platform/machine.h"
 
 namespace platform {

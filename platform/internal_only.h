@@ -1,0 +1,12 @@
+// The gate in front of the machine's internals (machine.h, machine_state.h and whatever else
+// platform/ keeps to itself): included by each of those headers, it stops the build
+// unless the including target was given VORTREL_MACHINE_INTERNALS. platform/ itself, the
+// hosts, the tests and the benchmarks get it, because they look inside the machine on purpose;
+// the programs and their libraries never do, so that everything they need from the PC goes
+// through platform/platform.h and platform/pc.h, which keeps them runnable on any host.
+#pragma once
+
+#ifndef VORTREL_MACHINE_INTERNALS
+#error \
+    "vortrel layering: this header is the emulated machine's internals, private to platform/, the hosts, tests and benchmarks; program and library code includes only platform/platform.h and platform/pc.h"
+#endif
