@@ -7,6 +7,6 @@
 #pragma once
 
 #ifndef VORTREL_MACHINE_INTERNALS
-#error \
-    "vortrel layering: this header is the emulated machine's internals, private to platform/, the hosts, tests and benchmarks; program and library code includes only platform/platform.h and platform/pc.h"
+// The compiler names the header that was reached in its "In file included from" lines.
+#error "vortrel layering: the machine's internals; programs include platform.h and pc.h only"
 #endif
