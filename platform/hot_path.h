@@ -6,9 +6,17 @@
 // register write and key test. Included by platform.h; nothing else includes it.
 #pragma once
 
+// Private like the rest of the machine's internals, but every program needs these verbs
+// inline: they come in through platform.h, never on their own.
+#if !defined(VORTREL_MACHINE_INTERNALS) && !defined(VORTREL_INCLUDING_HOT_PATH)
+#error "vortrel layering: platform/hot_path.h comes only through platform/platform.h"
+#endif
+
 #include <cstdint>
 #include <deque>
 #include <utility>
+
+#include "platform/platform.h"  // Regs and the verbs defined here (it includes this file last)
 
 namespace platform {
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/internal_only.h"
 #include "platform/platform.h"
 
 namespace platform {

@@ -9,14 +9,16 @@
 #include <utility>
 #include <vector>
 
+#include "platform/internal_only.h"
 #include "platform/machine.h"
+#include "platform/pc.h"
 
 namespace platform {
 
 constexpr uint32_t PLANE_SIZE = 65536;
 constexpr uint32_t TEXT_SIZE = 32768;
-constexpr uint16_t GRAPHICS_SEGMENT = 0xA000;
-constexpr uint16_t TEXT_SEGMENT = 0xB800;
+using pc::GRAPHICS_SEGMENT;
+using pc::TEXT_SEGMENT;
 constexpr int TEXT_COLUMNS = 80;
 constexpr int TEXT_ROWS = 25;
 
