@@ -9,6 +9,8 @@ namespace platform {
 
 namespace {
 
+using namespace vga;
+
 void set_cursor(Machine::State& s, int row, int col) {
     s.cursor_row = row;
     s.cursor_col = col;
@@ -78,8 +80,10 @@ void bios_video(Machine::State& s, Regs& r) {
             break;
         }
         case 0x01:
-            s.crtc[0x0A] = uint8_t((s.crtc[0x0A] & 0xC0) | (r.ch() & 0x3F));
-            s.crtc[0x0B] = uint8_t((s.crtc[0x0B] & 0xE0) | (r.cl() & 0x1F));
+            s.crtc[CRTC_CURSOR_START] =
+                uint8_t((s.crtc[CRTC_CURSOR_START] & ~CURSOR_SHAPE) | (r.ch() & CURSOR_SHAPE));
+            s.crtc[CRTC_CURSOR_END] =
+                uint8_t((s.crtc[CRTC_CURSOR_END] & ~CURSOR_LINE) | (r.cl() & CURSOR_LINE));
             break;
         case 0x02:
             if (r.bh() == 0 && r.dh() < TEXT_ROWS && r.dl() < TEXT_COLUMNS)
@@ -88,8 +92,8 @@ void bios_video(Machine::State& s, Regs& r) {
         case 0x03:
             r.set_dh(uint8_t(s.cursor_row));
             r.set_dl(uint8_t(s.cursor_col));
-            r.set_ch(s.crtc[0x0A]);
-            r.set_cl(s.crtc[0x0B]);
+            r.set_ch(s.crtc[CRTC_CURSOR_START]);
+            r.set_cl(s.crtc[CRTC_CURSOR_END]);
             break;
         case 0x0E:
             teletype(s, r.al());

@@ -25,7 +25,7 @@ Handler handler_at(const Machine::State& s, uint32_t address) {
 
 }  // namespace
 
-void interrupt_general(uint8_t number, Regs& r) {
+void HotPathFallback::interrupt_general(uint8_t number, Regs& r) {
     Machine::State& s = current_state();
     switch (number) {
         case 0x10:

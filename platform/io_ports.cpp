@@ -29,7 +29,7 @@ uint8_t port_in8(uint16_t port) {
         case 0x3C4:
             return s.hot.seq_index;
         case 0x3C5:
-            return s.seq[s.hot.seq_index & 0x07];
+            return s.seq[s.hot.seq_index & vga::SEQ_INDEX_MASK];
         case 0x3C6:
         case 0x3C7:
         case 0x3C8:
@@ -42,7 +42,7 @@ uint8_t port_in8(uint16_t port) {
         case 0x3CE:
             return s.hot.gc_index;
         case 0x3CF:
-            return s.gc[s.hot.gc_index & 0x0F];
+            return s.gc[s.hot.gc_index & vga::GC_INDEX_MASK];
         default:
             break;
     }
@@ -50,7 +50,7 @@ uint8_t port_in8(uint16_t port) {
         case 0x04:
             return s.crtc_index;
         case 0x05:
-            return s.crtc[s.crtc_index & 0x1F];
+            return s.crtc[s.crtc_index & vga::CRTC_INDEX_MASK];
         case 0x0A:
             s.attr_data = false;  // reading input status 1 resets the attribute flip-flop
             return read_input_status(s);
@@ -101,7 +101,7 @@ void port_out8(uint16_t port, uint8_t value) {
     }
 }
 
-void port_out16_general(uint16_t port, uint16_t value) {
+void HotPathFallback::port_out16_general(uint16_t port, uint16_t value) {
     port_out8(port, uint8_t(value));
     port_out8(uint16_t(port + 1), uint8_t(value >> 8));
 }

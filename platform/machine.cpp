@@ -27,7 +27,7 @@ Machine::State::State() {
     hot.gc = gc;
     hot.keys = &keys;
     hot.scan_pending = &scan_pending;
-    hot_set_map_mask(hot, 0x0F);
+    hot_set_map_mask(hot, vga::MAP_MASK_PLANES);
     hot_set_read_map(hot, 0x00);
     // Every vector starts at its own address in the BIOS segment, so a program that saves and
     // restores one gets back exactly what it read.
@@ -124,16 +124,16 @@ void Machine::set_key_test_alarm(uint64_t count) {
 }
 
 uint8_t Machine::seq_reg(uint8_t index) const {
-    return state_->seq[index & 7];
+    return state_->seq[index & vga::SEQ_INDEX_MASK];
 }
 uint8_t Machine::gc_reg(uint8_t index) const {
-    return state_->gc[index & 15];
+    return state_->gc[index & vga::GC_INDEX_MASK];
 }
 uint8_t Machine::crtc_reg(uint8_t index) const {
-    return state_->crtc[index & 31];
+    return state_->crtc[index & vga::CRTC_INDEX_MASK];
 }
 uint8_t Machine::attr_reg(uint8_t index) const {
-    return state_->attr[index & 31];
+    return state_->attr[index & vga::ATTR_INDEX_MASK];
 }
 uint8_t Machine::misc_output() const {
     return state_->misc;

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/machine.h"
+#include "platform/vga_regs.h"
 
 namespace platform {
 
@@ -19,24 +20,14 @@ constexpr uint16_t GRAPHICS_SEGMENT = 0xA000;
 constexpr uint16_t TEXT_SEGMENT = 0xB800;
 constexpr int TEXT_COLUMNS = 80;
 constexpr int TEXT_ROWS = 25;
+constexpr int TEXT_CELL_WIDTH = 9;  // dots, the ninth a gap or a box character's continuation
+constexpr int TEXT_CELL_HEIGHT = 16;
 
 // One heap's accounting: real blocks from malloc, each charged its size rounded up to a
 // paragraph plus a paragraph of header, as a DOS run-time's heap would charge it.
 struct Heap {
     uint32_t free_room = 0;
     std::unordered_map<void*, uint32_t> blocks;  // block -> bytes charged
-};
-
-// Display timing derived from the CRT controller, sequencer 01h and misc output; recomputed
-// whenever one of the registers it depends on is written.
-struct Timing {
-    uint64_t frame_ns = 1;          // one whole frame, vertical total included
-    uint64_t retrace_start_ns = 0;  // offset of the vertical retrace within the frame
-    uint64_t retrace_ns = 1;        // its length
-    uint32_t dot_hz = 25175000;
-    uint32_t dots_per_line = 800;
-    uint32_t display_dots = 640;  // horizontal display enable, in dots
-    uint32_t display_lines = 400;
 };
 
 struct Machine::State {
@@ -47,16 +38,16 @@ struct Machine::State {
     // and read map live in `hot`, where the inline verbs of platform.h reach them.
     HotPath hot;
     // ---- sequencer (3C5h data) ----
-    uint8_t seq[8] = {};
+    uint8_t seq[vga::SEQ_COUNT] = {};
     // ---- graphics controller (3CFh data) ----
-    uint8_t gc[16] = {};
+    uint8_t gc[vga::GC_COUNT] = {};
     // ---- CRT controller (3D4h/3D5h, 3B4h/3B5h) ----
     uint8_t crtc_index = 0;
-    uint8_t crtc[32] = {};
+    uint8_t crtc[vga::CRTC_COUNT] = {};
     // ---- attribute controller (3C0h/3C1h) ----
     uint8_t attr_index = 0;  // bits 0-4 register, bit 5 palette address source
     bool attr_data = false;  // flip-flop: false = next write is an index
-    uint8_t attr[32] = {};
+    uint8_t attr[vga::ATTR_COUNT] = {};
     // ---- miscellaneous output (write 3C2h, read 3CCh) ----
     uint8_t misc = 0;
     // ---- DAC (3C6h-3C9h) ----
@@ -72,8 +63,8 @@ struct Machine::State {
     uint8_t text[TEXT_SIZE] = {};
     uint8_t sink[PLANE_SIZE] = {};  // never read: where writes to masked-off planes go
 
-    // ---- timing and the retrace latch ----
-    Timing timing;
+    // ---- the display as the registers set it, and the retrace latch ----
+    Display display;
     uint64_t frame_origin_ns = 0;  // start of the frame that holds last_seen_ns
     uint64_t last_seen_ns = 0;     // the clock as the machine last looked at it
     uint16_t latched_start = 0;    // CRTC 0Ch/0Dh as latched at the last retrace start
@@ -126,13 +117,16 @@ inline Machine::State& current_state() {
     return *g_current_state;
 }
 
-// Clock (timing.cpp).
+// Clock (timing.cpp) and the display record (display.cpp).
 uint64_t clock_now(Machine::State& s);
 // Bring the frame bookkeeping up to `now`, latching the start address and pixel panning if a
 // retrace start was passed since the machine last looked.
 void sync_clock(Machine::State& s);
-// Recompute s.timing from the registers (after a write to one it depends on).
-void recompute_timing(Machine::State& s);
+// Recompute s.display from the registers, after a write to one it depends on, keeping the
+// frame that holds the present moment as the reference frame. A write that changes the
+// timing brings the clock up to date first (sync_clock), so that the frames before it keep
+// their old length.
+void recompute_display(Machine::State& s);
 // Input status 1 as read at 3DAh/3BAh, with the wait-for-change rule and frame counting.
 uint8_t read_input_status(Machine::State& s);
 // The retrace bit and display-disabled bit at display time t.
@@ -140,8 +134,8 @@ uint8_t status_at(const Machine::State& s, uint64_t t);
 // Start address and pixel panning the monitor uses now (a const look at the latch).
 uint16_t effective_start(const Machine::State& s, uint8_t* pan);
 
-// Registers (sequencer.cpp, graphics_controller.cpp, crt_controller.cpp, attribute_dac.cpp,
-// misc_output.cpp).
+// Registers (sequencer.cpp, graphics_controller.cpp, crt_controller.cpp,
+// attribute_controller.cpp, dac.cpp, misc_output.cpp).
 void seq_write(Machine::State& s, uint8_t index, uint8_t value);
 void gc_write(Machine::State& s, uint8_t index, uint8_t value);
 void crtc_write(Machine::State& s, uint8_t index, uint8_t value);
@@ -153,7 +147,7 @@ void misc_write(Machine::State& s, uint8_t value);
 // Ports of the CRT controller and input status 1 follow misc output bit 0 (3Dxh colour,
 // 3Bxh mono).
 inline bool colour_io(const Machine::State& s) {
-    return (s.misc & 0x01) != 0;
+    return (s.misc & vga::MISC_COLOUR_IO) != 0;
 }
 // CRTC cursor location registers 0Eh/0Fh, set by the BIOS.
 void crtc_set_cursor_location(Machine::State& s, uint16_t cell);

@@ -134,11 +134,11 @@ bool load_mode(Machine::State& s, uint8_t mode) {
     std::memcpy(s.gc, table->gc, sizeof table->gc);
     std::memcpy(s.attr, table->attr, sizeof table->attr);
     s.hot.seq_index = s.hot.gc_index = s.crtc_index = 0;
-    s.attr_index = 0x20;  // palette address source set: the display runs
+    s.attr_index = vga::ATTR_PALETTE_SOURCE;  // the display runs
     s.attr_data = false;
-    hot_set_map_mask(s.hot, s.seq[0x02]);
-    hot_set_read_map(s.hot, s.gc[0x04]);
-    s.hot.chain4 = (s.seq[0x04] & 0x08) != 0;
+    hot_set_map_mask(s.hot, s.seq[vga::SEQ_MAP_MASK]);
+    hot_set_read_map(s.hot, s.gc[vga::GC_READ_MAP]);
+    s.hot.chain4 = (s.seq[vga::SEQ_MEMORY_MODE] & vga::MEMORY_MODE_CHAIN4) != 0;
     s.dac_pel_mask = 0xFF;
     s.dac_read_index = s.dac_write_index = 0;
     s.dac_read_step = s.dac_write_step = 0;
@@ -148,7 +148,7 @@ bool load_mode(Machine::State& s, uint8_t mode) {
     } else {
         load_ega_palette(s);
     }
-    recompute_timing(s);
+    recompute_display(s);
     s.latched_start = 0;
     s.latched_pan = 0;
     s.video_mode = mode;

@@ -1,29 +1,10 @@
-// Attribute controller (3C0h index/data through one flip-flop, 3C1h read): 00h-0Fh palette,
-// 10h mode control, 11h overscan, 12h colour plane enable, 13h horizontal pixel panning
-// (latched at the next vertical retrace), 14h colour select. DAC: 3C6h pixel mask, 3C7h read
-// index (reads back the DAC state), 3C8h write index, 3C9h data, three 6-bit components an
-// entry.
+// DAC: 3C6h pixel mask, 3C7h read index (reads back the DAC state), 3C8h write index, 3C9h
+// data, three 6-bit components an entry, each index stepping on after its third.
 #include "platform/machine_state.h"
 
 namespace platform {
 
-void attr_port_write(Machine::State& s, uint8_t value) {
-    if (!s.attr_data) {
-        s.attr_index = value & 0x3F;
-        s.attr_data = true;
-        return;
-    }
-    s.attr_data = false;
-    uint8_t index = s.attr_index & 0x1F;
-    if (index > 0x14) return;
-    if (index == 0x13) sync_clock(s);  // the panning is latched like the start address
-    s.attr[index] = value;
-}
-
-uint8_t attr_data_read(const Machine::State& s) {
-    uint8_t index = s.attr_index & 0x1F;
-    return index <= 0x14 ? s.attr[index] : 0;
-}
+using namespace vga;
 
 void dac_port_write(Machine::State& s, uint16_t port, uint8_t value) {
     switch (port) {
@@ -42,7 +23,7 @@ void dac_port_write(Machine::State& s, uint16_t port, uint8_t value) {
             break;
         case 0x3C9:
             // An entry changes only when all three components have arrived.
-            s.dac_pending[s.dac_write_step] = value & 0x3F;
+            s.dac_pending[s.dac_write_step] = value & DAC_COMPONENT;
             if (++s.dac_write_step == 3) {
                 for (int c = 0; c < 3; ++c) s.dac[s.dac_write_index][c] = s.dac_pending[c];
                 s.dac_write_step = 0;
@@ -60,7 +41,7 @@ uint8_t dac_port_read(Machine::State& s, uint16_t port) {
         case 0x3C6:
             return s.dac_pel_mask;
         case 0x3C7:
-            return s.dac_reading ? 0x03 : 0x00;
+            return s.dac_reading ? DAC_STATE_READING : 0x00;
         case 0x3C8:
             return s.dac_write_index;
         case 0x3C9: {
