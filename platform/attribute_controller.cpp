@@ -9,22 +9,26 @@ namespace platform {
 using namespace vga;
 
 void attr_port_write(Machine::State& s, uint8_t value) {
-    if (!s.attr_data) {
-        s.attr_index = value & ATTR_INDEX_WRITABLE;
-        s.attr_data = true;
+    if (!s.attr.data) {
+        s.attr.index = value & ATTR_INDEX_WRITABLE;
+        s.attr.data = true;
         return;
     }
-    s.attr_data = false;
-    uint8_t index = s.attr_index & ATTR_INDEX_MASK;
+    s.attr.data = false;
+    uint8_t index = s.attr.index & ATTR_INDEX_MASK;
     if (index > ATTR_LAST) return;
     if (index == ATTR_PANNING) sync_clock(s);  // the panning is latched like the start address
-    s.attr[index] = value;
+    s.attr.reg[index] = value;
     if (index == ATTR_MODE_CONTROL) recompute_display(s);  // 16 or 256 colours
 }
 
+void attr_reset_flip_flop(Machine::State& s) {
+    s.attr.data = false;
+}
+
 uint8_t attr_data_read(const Machine::State& s) {
-    uint8_t index = s.attr_index & ATTR_INDEX_MASK;
-    return index <= ATTR_LAST ? s.attr[index] : 0;
+    uint8_t index = s.attr.index & ATTR_INDEX_MASK;
+    return index <= ATTR_LAST ? s.attr.reg[index] : 0;
 }
 
 }  // namespace platform

@@ -80,10 +80,7 @@ void bios_video(Machine::State& s, Regs& r) {
             break;
         }
         case 0x01:
-            s.crtc[CRTC_CURSOR_START] =
-                uint8_t((s.crtc[CRTC_CURSOR_START] & ~CURSOR_SHAPE) | (r.ch() & CURSOR_SHAPE));
-            s.crtc[CRTC_CURSOR_END] =
-                uint8_t((s.crtc[CRTC_CURSOR_END] & ~CURSOR_LINE) | (r.cl() & CURSOR_LINE));
+            crtc_set_cursor_shape(s, r.ch(), r.cl());
             break;
         case 0x02:
             if (r.bh() == 0 && r.dh() < TEXT_ROWS && r.dl() < TEXT_COLUMNS)
@@ -92,8 +89,8 @@ void bios_video(Machine::State& s, Regs& r) {
         case 0x03:
             r.set_dh(uint8_t(s.cursor_row));
             r.set_dl(uint8_t(s.cursor_col));
-            r.set_ch(s.crtc[CRTC_CURSOR_START]);
-            r.set_cl(s.crtc[CRTC_CURSOR_END]);
+            r.set_ch(s.crtc.reg[CRTC_CURSOR_START]);
+            r.set_cl(s.crtc.reg[CRTC_CURSOR_END]);
             break;
         case 0x0E:
             teletype(s, r.al());

@@ -38,26 +38,34 @@ bool affects_layout(uint8_t index) {
 void crtc_write(Machine::State& s, uint8_t index, uint8_t value) {
     index &= CRTC_INDEX_MASK;
     if (index > CRTC_LAST) return;  // no register there
-    if (index <= CRTC_LAST_PROTECTED && (s.crtc[CRTC_VERTICAL_RETRACE_END] & RETRACE_END_PROTECT)) {
+    if (index <= CRTC_LAST_PROTECTED &&
+        (s.crtc.reg[CRTC_VERTICAL_RETRACE_END] & RETRACE_END_PROTECT)) {
         if (index != CRTC_OVERFLOW) return;
-        value = uint8_t((s.crtc[CRTC_OVERFLOW] & ~OVERFLOW_LINE_COMPARE_8) |
+        value = uint8_t((s.crtc.reg[CRTC_OVERFLOW] & ~OVERFLOW_LINE_COMPARE_8) |
                         (value & OVERFLOW_LINE_COMPARE_8));
     }
     if (affects_timing(index)) {
         sync_clock(s);
-        s.crtc[index] = value;
+        s.crtc.reg[index] = value;
         recompute_display(s);
         return;
     }
     // A new start address must not be mistaken for one latched at a retrace already passed.
     if (index == CRTC_START_HIGH || index == CRTC_START_LOW) sync_clock(s);
-    s.crtc[index] = value;
+    s.crtc.reg[index] = value;
     if (affects_layout(index)) recompute_display(s);
 }
 
+void crtc_set_cursor_shape(Machine::State& s, uint8_t start, uint8_t end) {
+    uint8_t& start_reg = s.crtc.reg[CRTC_CURSOR_START];
+    uint8_t& end_reg = s.crtc.reg[CRTC_CURSOR_END];
+    start_reg = uint8_t((start_reg & ~CURSOR_SHAPE) | (start & CURSOR_SHAPE));
+    end_reg = uint8_t((end_reg & ~CURSOR_LINE) | (end & CURSOR_LINE));
+}
+
 void crtc_set_cursor_location(Machine::State& s, uint16_t cell) {
-    s.crtc[CRTC_CURSOR_HIGH] = uint8_t(cell >> 8);
-    s.crtc[CRTC_CURSOR_LOW] = uint8_t(cell);
+    s.crtc.reg[CRTC_CURSOR_HIGH] = uint8_t(cell >> 8);
+    s.crtc.reg[CRTC_CURSOR_LOW] = uint8_t(cell);
 }
 
 }  // namespace platform

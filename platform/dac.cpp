@@ -9,27 +9,27 @@ using namespace vga;
 void dac_port_write(Machine::State& s, uint16_t port, uint8_t value) {
     switch (port) {
         case 0x3C6:
-            s.dac_pel_mask = value;
+            s.dac.pel_mask = value;
             break;
         case 0x3C7:
-            s.dac_read_index = value;
-            s.dac_read_step = 0;
-            s.dac_reading = true;
+            s.dac.read_index = value;
+            s.dac.read_step = 0;
+            s.dac.reading = true;
             break;
         case 0x3C8:
-            s.dac_write_index = value;
-            s.dac_write_step = 0;
-            s.dac_reading = false;
+            s.dac.write_index = value;
+            s.dac.write_step = 0;
+            s.dac.reading = false;
             break;
         case 0x3C9:
             // An entry changes only when all three components have arrived.
-            s.dac_pending[s.dac_write_step] = value & DAC_COMPONENT;
-            if (++s.dac_write_step == 3) {
-                for (int c = 0; c < 3; ++c) s.dac[s.dac_write_index][c] = s.dac_pending[c];
-                s.dac_write_step = 0;
-                ++s.dac_write_index;
+            s.dac.pending[s.dac.write_step] = value & DAC_COMPONENT;
+            if (++s.dac.write_step == 3) {
+                for (int c = 0; c < 3; ++c) s.dac.entries[s.dac.write_index][c] = s.dac.pending[c];
+                s.dac.write_step = 0;
+                ++s.dac.write_index;
             }
-            s.dac_reading = false;
+            s.dac.reading = false;
             break;
         default:
             break;
@@ -39,16 +39,16 @@ void dac_port_write(Machine::State& s, uint16_t port, uint8_t value) {
 uint8_t dac_port_read(Machine::State& s, uint16_t port) {
     switch (port) {
         case 0x3C6:
-            return s.dac_pel_mask;
+            return s.dac.pel_mask;
         case 0x3C7:
-            return s.dac_reading ? DAC_STATE_READING : 0x00;
+            return s.dac.reading ? DAC_STATE_READING : 0x00;
         case 0x3C8:
-            return s.dac_write_index;
+            return s.dac.write_index;
         case 0x3C9: {
-            uint8_t v = s.dac[s.dac_read_index][s.dac_read_step];
-            if (++s.dac_read_step == 3) {
-                s.dac_read_step = 0;
-                ++s.dac_read_index;
+            uint8_t v = s.dac.entries[s.dac.read_index][s.dac.read_step];
+            if (++s.dac.read_step == 3) {
+                s.dac.read_step = 0;
+                ++s.dac.read_index;
             }
             return v;
         }

@@ -19,8 +19,8 @@ uint64_t lines_to_ns(const Display& d, uint64_t lines) {
 }
 
 void derive_timing(const Machine::State& s, Display& d) {
-    const uint8_t* c = s.crtc;
-    uint32_t char_dots = (s.seq[SEQ_CLOCKING_MODE] & CLOCKING_8_DOTS) ? 8 : 9;
+    const uint8_t* c = s.crtc.reg;
+    uint32_t char_dots = (s.seq.reg[SEQ_CLOCKING_MODE] & CLOCKING_8_DOTS) ? 8 : 9;
     uint8_t clock = (s.misc >> MISC_CLOCK_SHIFT) & MISC_CLOCK_FIELD;
     d.dot_hz = clock == MISC_CLOCK_28MHZ ? DOT_CLOCK_28 : DOT_CLOCK_25;
     d.dots_per_line = (uint32_t(c[CRTC_HORIZONTAL_TOTAL]) + HORIZONTAL_TOTAL_BIAS) * char_dots;
@@ -54,8 +54,8 @@ void derive_timing(const Machine::State& s, Display& d) {
 // one 256-colour pixel) and their height from the vertical display end over the scan lines
 // of a row.
 void derive_layout(const Machine::State& s, Display& d) {
-    const uint8_t max_scan = s.crtc[CRTC_MAXIMUM_SCAN_LINE];
-    d.graphics = (s.gc[GC_MISCELLANEOUS] & GC_MISC_GRAPHICS) != 0;
+    const uint8_t max_scan = s.crtc.reg[CRTC_MAXIMUM_SCAN_LINE];
+    d.graphics = (s.gc.reg[GC_MISCELLANEOUS] & GC_MISC_GRAPHICS) != 0;
     d.lines_per_row = (max_scan & MAX_SCAN_LINES) + 1;
     d.doubled = (max_scan & MAX_SCAN_DOUBLE) != 0;
     if (!d.graphics) {
@@ -65,10 +65,10 @@ void derive_layout(const Machine::State& s, Display& d) {
         d.row_bytes = TEXT_COLUMNS * 2;
         return;
     }
-    const int characters = s.crtc[CRTC_HORIZONTAL_DISPLAY_END] + 1;
-    if (s.attr[ATTR_MODE_CONTROL] & ATTR_MODE_8BIT) {
-        d.format = (s.seq[SEQ_MEMORY_MODE] & MEMORY_MODE_CHAIN4) ? PixelFormat::CHAINED_8
-                                                                 : PixelFormat::UNCHAINED_8;
+    const int characters = s.crtc.reg[CRTC_HORIZONTAL_DISPLAY_END] + 1;
+    if (s.attr.reg[ATTR_MODE_CONTROL] & ATTR_MODE_8BIT) {
+        d.format = (s.seq.reg[SEQ_MEMORY_MODE] & MEMORY_MODE_CHAIN4) ? PixelFormat::CHAINED_8
+                                                                     : PixelFormat::UNCHAINED_8;
         d.width = characters * 4;
     } else {
         d.format = PixelFormat::PLANAR_4;
@@ -77,7 +77,7 @@ void derive_layout(const Machine::State& s, Display& d) {
     int rows = int(d.display_lines) / d.lines_per_row;
     if (d.doubled) rows /= 2;
     d.height = rows;
-    d.row_bytes = s.crtc[CRTC_OFFSET] * 2;  // the offset counts words
+    d.row_bytes = s.crtc.reg[CRTC_OFFSET] * 2;  // the offset counts words
 }
 
 }  // namespace

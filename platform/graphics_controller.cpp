@@ -15,7 +15,7 @@ void gc_write(Machine::State& s, uint8_t index, uint8_t value) {
         hot_set_read_map(s.hot, value);  // the plane a read comes from
         return;
     }
-    s.gc[index] = value;
+    s.gc.reg[index] = value;
     if (index == GC_MISCELLANEOUS) recompute_display(s);  // text or graphics
 }
 

@@ -18,7 +18,7 @@ using Palette = std::array<uint32_t, 256>;
 
 // DAC entry as 0x00RRGGBB: 6-bit components widened so that 3Fh becomes FFh.
 uint32_t dac_rgb(const Machine::State& s, uint8_t index) {
-    const uint8_t* e = s.dac[index & s.dac_pel_mask];
+    const uint8_t* e = s.dac.entries[index & s.dac.pel_mask];
     auto wide = [](uint8_t v) { return uint32_t((v << 2) | (v >> 4)); };
     return wide(e[0]) << 16 | wide(e[1]) << 8 | wide(e[2]);
 }
@@ -27,10 +27,10 @@ uint32_t dac_rgb(const Machine::State& s, uint8_t index) {
 // select (bits 4-5 from it when the mode control asks for it, bits 6-7 always), DAC.
 std::array<uint32_t, 16> attribute_palette(const Machine::State& s) {
     std::array<uint32_t, 16> colours{};
-    const bool p54 = (s.attr[ATTR_MODE_CONTROL] & ATTR_MODE_P54_SELECT) != 0;
-    const uint8_t select = s.attr[ATTR_COLOUR_SELECT];
+    const bool p54 = (s.attr.reg[ATTR_MODE_CONTROL] & ATTR_MODE_P54_SELECT) != 0;
+    const uint8_t select = s.attr.reg[ATTR_COLOUR_SELECT];
     for (int c = 0; c < ATTR_PALETTE_COUNT; ++c) {
-        uint8_t v = s.attr[c & s.attr[ATTR_PLANE_ENABLE] & ATTR_PLANES];
+        uint8_t v = s.attr.reg[c & s.attr.reg[ATTR_PLANE_ENABLE] & ATTR_PLANES];
         uint8_t index = p54 ? uint8_t((v & ATTR_PALETTE_LOW) | (select & COLOUR_SELECT_45) << 4)
                             : uint8_t((v & ATTR_PALETTE_BITS) | (select & COLOUR_SELECT_67) << 4);
         colours[c] = dac_rgb(s, index);
@@ -62,18 +62,18 @@ void text_scan_out(const Machine::State& s, uint16_t start, Frame& out) {
     constexpr uint32_t NOT_DRAWN = 0xFFFFFFFFu;  // no cell key has bits above 17
     const std::array<uint32_t, 16> colours = attribute_palette(s);
     const uint8_t* font = font_8x16();
-    const uint8_t mode = s.attr[ATTR_MODE_CONTROL];
+    const uint8_t mode = s.attr.reg[ATTR_MODE_CONTROL];
     const bool blink_enabled = (mode & ATTR_MODE_BLINK) != 0;
     const bool line_graphics = (mode & ATTR_MODE_LINE_GRAPHICS) != 0;
     const uint64_t frame = frame_number(s);
     const bool blink_on = (frame / 16) % 2 == 0;
-    const uint8_t cursor_start = s.crtc[CRTC_CURSOR_START];
+    const uint8_t cursor_start = s.crtc.reg[CRTC_CURSOR_START];
     const bool cursor_on = (frame / 8) % 2 == 0 && !(cursor_start & CURSOR_OFF);
     const uint32_t cursor_location =
-        uint32_t(s.crtc[CRTC_CURSOR_HIGH]) << 8 | s.crtc[CRTC_CURSOR_LOW];
+        uint32_t(s.crtc.reg[CRTC_CURSOR_HIGH]) << 8 | s.crtc.reg[CRTC_CURSOR_LOW];
     const uint32_t cursor_cell = (cursor_location - start) % CELLS;
     const int cursor_top = cursor_start & CURSOR_LINE;
-    const int cursor_bottom = s.crtc[CRTC_CURSOR_END] & CURSOR_LINE;
+    const int cursor_bottom = s.crtc.reg[CRTC_CURSOR_END] & CURSOR_LINE;
 
     // Everything besides a cell's own key that decides its pixels.
     decltype(out.text_context) context{};

@@ -11,7 +11,7 @@ void seq_write(Machine::State& s, uint8_t index, uint8_t value) {
     if (index == SEQ_CLOCKING_MODE) {
         // 8- or 9-dot characters set the line length.
         sync_clock(s);
-        s.seq[index] = value;
+        s.seq.reg[index] = value;
         recompute_display(s);
         return;
     }
@@ -19,7 +19,7 @@ void seq_write(Machine::State& s, uint8_t index, uint8_t value) {
         hot_set_map_mask(s.hot, value);  // the planes a write goes to
         return;
     }
-    s.seq[index] = value;
+    s.seq.reg[index] = value;
     if (index == SEQ_MEMORY_MODE) {
         s.hot.chain4 = (value & MEMORY_MODE_CHAIN4) != 0;
         recompute_display(s);  // chained or unchained 256 colours

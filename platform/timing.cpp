@@ -33,7 +33,7 @@ bool retrace_start_passed(const Machine::State& s, uint64_t now) {
 }
 
 uint16_t start_registers(const Machine::State& s) {
-    return uint16_t((s.crtc[CRTC_START_HIGH] << 8) | s.crtc[CRTC_START_LOW]);
+    return uint16_t((s.crtc.reg[CRTC_START_HIGH] << 8) | s.crtc.reg[CRTC_START_LOW]);
 }
 
 // Move the display clock forward to t: sleep in a window, jump a virtual clock.
@@ -56,7 +56,7 @@ void sync_clock(Machine::State& s) {
     if (now < s.last_seen_ns) now = s.last_seen_ns;  // a clock never runs backwards here
     if (retrace_start_passed(s, now)) {
         s.latched_start = start_registers(s);
-        s.latched_pan = s.attr[ATTR_PANNING];
+        s.latched_pan = s.attr.reg[ATTR_PANNING];
     }
     uint64_t f = s.display.frame_ns;
     if (now >= s.frame_origin_ns) s.frame_origin_ns += (now - s.frame_origin_ns) / f * f;
@@ -66,7 +66,7 @@ void sync_clock(Machine::State& s) {
 uint16_t effective_start(const Machine::State& s, uint8_t* pan) {
     uint64_t now = s.host ? s.host->now_ns() : s.virtual_ns;
     bool passed = retrace_start_passed(s, now);
-    if (pan) *pan = passed ? s.attr[ATTR_PANNING] : s.latched_pan;
+    if (pan) *pan = passed ? s.attr.reg[ATTR_PANNING] : s.latched_pan;
     return passed ? start_registers(s) : s.latched_start;
 }
 
