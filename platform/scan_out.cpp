@@ -124,7 +124,9 @@ void text_scan_out(const Machine::State& s, uint16_t start, Frame& out) {
 }
 
 void planar_scan_out(const Machine::State& s, uint16_t start, uint8_t pan, Frame& out) {
-    const int width = s.display.width;
+    // Whole bytes of eight pixels, as the record always has them here: said so, the compiler
+    // unrolls the colour lookup by eight.
+    const int width = s.display.width / 8 * 8;
     const int height = s.display.height;
     const int row_bytes = s.display.row_bytes;
     const int shift = pan & PANNING_SHIFT;
