@@ -11,6 +11,8 @@ namespace {
 
 using namespace vga;
 
+constexpr uint8_t MODE_KEEP_MEMORY = 0x80;  // bit 7 of a mode number: set it, keep memory
+
 void set_cursor(Machine::State& s, int row, int col) {
     s.cursor_row = row;
     s.cursor_col = col;
@@ -73,9 +75,9 @@ void teletype(Machine::State& s, uint8_t ch) {
 void bios_video(Machine::State& s, Regs& r) {
     switch (r.ah()) {
         case 0x00: {
-            uint8_t mode = r.al() & 0x7F;
+            uint8_t mode = r.al() & uint8_t(~MODE_KEEP_MEMORY);
             if (!load_mode(s, mode)) break;  // modes without a table leave the machine alone
-            if (!(r.al() & 0x80)) clear_display_memory(s, mode == 0x03);
+            if (!(r.al() & MODE_KEEP_MEMORY)) clear_display_memory(s, mode == 0x03);
             set_cursor(s, 0, 0);
             break;
         }

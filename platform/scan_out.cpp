@@ -55,6 +55,15 @@ uint64_t frame_number(const Machine::State& s) {
     return now / s.display.frame_ns;
 }
 
+// A text cell's attribute byte: foreground colour in bits 0-3, background in bits 4-7, of
+// which bit 7 blinks the character instead when the mode control enables blinking.
+constexpr uint8_t CELL_FOREGROUND = 0x0F;
+constexpr uint8_t CELL_BLINK = 0x80;
+constexpr uint8_t CELL_BACKGROUND_BLINKING = 0x07;  // bits 4-6 after the shift
+constexpr uint8_t CELL_BACKGROUND = 0x0F;
+// The box-drawing characters of code page 437, which continue into the ninth column.
+constexpr uint8_t BOX_FIRST = 0xC0, BOX_LAST = 0xDF;
+
 void text_scan_out(const Machine::State& s, uint16_t start, Frame& out) {
     constexpr int CELL_W = TEXT_CELL_WIDTH, CELL_H = TEXT_CELL_HEIGHT;
     constexpr uint32_t CELLS = TEXT_SIZE / 2;
@@ -97,17 +106,18 @@ void text_scan_out(const Machine::State& s, uint16_t start, Frame& out) {
             uint32_t cell = uint32_t(row * TEXT_COLUMNS + col);
             uint32_t address = (start + cell) % CELLS * 2;
             uint8_t ch = s.text[address], at = s.text[address + 1];
-            bool blinked_out = blink_enabled && (at & 0x80) && !blink_on;
+            bool blinked_out = blink_enabled && (at & CELL_BLINK) && !blink_on;
             bool cursor_here = cursor_on && cell == cursor_cell;
             uint32_t key = uint32_t(ch) | uint32_t(at) << 8 | uint32_t(blinked_out) << 16 |
                            uint32_t(cursor_here) << 17;
             if (out.text_cells[cell] == key) continue;
             out.text_cells[cell] = key;
 
-            uint32_t bg = colours[(at >> 4) & (blink_enabled ? 0x07 : 0x0F)];
-            uint32_t fg = blinked_out ? bg : colours[at & 0x0F];
+            uint32_t bg =
+                colours[(at >> 4) & (blink_enabled ? CELL_BACKGROUND_BLINKING : CELL_BACKGROUND)];
+            uint32_t fg = blinked_out ? bg : colours[at & CELL_FOREGROUND];
             // Box-drawing characters continue into the ninth column.
-            bool ninth = line_graphics && ch >= 0xC0 && ch <= 0xDF;
+            bool ninth = line_graphics && ch >= BOX_FIRST && ch <= BOX_LAST;
             for (int y = 0; y < CELL_H; ++y) {
                 uint32_t* p = &out.pixels[size_t(row * CELL_H + y) * size_t(out.width) +
                                           size_t(col * CELL_W)];

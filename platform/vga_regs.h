@@ -1,6 +1,7 @@
 // The VGA's registers by name: the index of every register the machine models, within its
-// unit's index space, and the bits and fields of the ones the machine decodes. Private to
-// platform/ (programs write registers through their own names in the libraries).
+// unit's index space, and the bits and fields of the ones the machine decodes. The machine's
+// own vocabulary: platform.h reaches it only because the inline plane switches of
+// hot_path.h decode two registers; programs and libraries name registers themselves.
 #pragma once
 
 #include <cstdint>
