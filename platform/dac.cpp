@@ -8,20 +8,20 @@ using namespace vga;
 
 void dac_port_write(Machine::State& s, uint16_t port, uint8_t value) {
     switch (port) {
-        case 0x3C6:
+        case pc::DAC_PEL_MASK:
             s.dac.pel_mask = value;
             break;
-        case 0x3C7:
+        case pc::DAC_READ_INDEX:
             s.dac.read_index = value;
             s.dac.read_step = 0;
             s.dac.reading = true;
             break;
-        case 0x3C8:
+        case pc::DAC_WRITE_INDEX:
             s.dac.write_index = value;
             s.dac.write_step = 0;
             s.dac.reading = false;
             break;
-        case 0x3C9:
+        case pc::DAC_DATA:
             // An entry changes only when all three components have arrived.
             s.dac.pending[s.dac.write_step] = value & DAC_COMPONENT;
             if (++s.dac.write_step == 3) {
@@ -38,13 +38,13 @@ void dac_port_write(Machine::State& s, uint16_t port, uint8_t value) {
 
 uint8_t dac_port_read(Machine::State& s, uint16_t port) {
     switch (port) {
-        case 0x3C6:
+        case pc::DAC_PEL_MASK:
             return s.dac.pel_mask;
-        case 0x3C7:
+        case pc::DAC_READ_INDEX:
             return s.dac.reading ? DAC_STATE_READING : 0x00;
-        case 0x3C8:
+        case pc::DAC_WRITE_INDEX:
             return s.dac.write_index;
-        case 0x3C9: {
+        case pc::DAC_DATA: {
             uint8_t v = s.dac.entries[s.dac.read_index][s.dac.read_step];
             if (++s.dac.read_step == 3) {
                 s.dac.read_step = 0;

@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "platform/platform.h"  // Regs and the verbs defined here (it includes this file last)
+#include "platform/pc.h"
 #include "platform/vga_regs.h"
 
 namespace platform {
@@ -76,12 +77,12 @@ class HotPathFallback {
 inline void port_out16(uint16_t port, uint16_t value) {
     HotPath& h = *g_hot_path;
     const uint8_t index = uint8_t(value);
-    if (port == 0x3C4 && (index & vga::SEQ_INDEX_MASK) == vga::SEQ_MAP_MASK) {
+    if (port == pc::SEQUENCER_INDEX && (index & vga::SEQ_INDEX_MASK) == vga::SEQ_MAP_MASK) {
         h.seq_index = index;
         hot_set_map_mask(h, uint8_t(value >> 8));
         return;
     }
-    if (port == 0x3CE && (index & vga::GC_INDEX_MASK) == vga::GC_READ_MAP) {
+    if (port == pc::GRAPHICS_INDEX && (index & vga::GC_INDEX_MASK) == vga::GC_READ_MAP) {
         h.gc_index = index;
         hot_set_read_map(h, uint8_t(value >> 8));
         return;

@@ -8,11 +8,14 @@ namespace platform {
 
 namespace {
 
-// Offset of a port within the active CRT block (3B4h or 3D4h), or -1 if inactive.
-int crtc_block_port(const Machine::State& s, uint16_t port) {
-    uint16_t base = colour_io(s) ? 0x3D0 : 0x3B0;
-    if ((port & 0xFFF0) != base) return -1;
-    return port & 0x0F;
+// What a port is in the active CRT block (3Dxh or 3Bxh, as misc output bit 0 selects).
+enum class CrtBlockPort { NONE, INDEX, DATA, STATUS };
+CrtBlockPort crtc_block_port(const Machine::State& s, uint16_t port) {
+    uint16_t index = colour_io(s) ? pc::CRTC_INDEX_COLOUR : pc::CRTC_INDEX_MONO;
+    if (port == index) return CrtBlockPort::INDEX;
+    if (port == index + pc::CRTC_DATA_OFFSET) return CrtBlockPort::DATA;
+    if (port == index + pc::INPUT_STATUS_OFFSET) return CrtBlockPort::STATUS;
+    return CrtBlockPort::NONE;
 }
 
 }  // namespace
@@ -20,80 +23,80 @@ int crtc_block_port(const Machine::State& s, uint16_t port) {
 uint8_t port_in8(uint16_t port) {
     Machine::State& s = current_state();
     switch (port) {
-        case 0x3C0:
+        case pc::ATTRIBUTE_PORT:
             return s.attr.index;
-        case 0x3C1:
+        case pc::ATTRIBUTE_READ:
             return attr_data_read(s);
-        case 0x3C2:
+        case pc::INPUT_STATUS_0:
             return 0x00;  // input status 0: no switch sense, no vertical interrupt
-        case 0x3C4:
+        case pc::SEQUENCER_INDEX:
             return s.hot.seq_index;
-        case 0x3C5:
+        case pc::SEQUENCER_DATA:
             return s.seq.reg[s.hot.seq_index & vga::SEQ_INDEX_MASK];
-        case 0x3C6:
-        case 0x3C7:
-        case 0x3C8:
-        case 0x3C9:
+        case pc::DAC_PEL_MASK:
+        case pc::DAC_READ_INDEX:
+        case pc::DAC_WRITE_INDEX:
+        case pc::DAC_DATA:
             return dac_port_read(s, port);
-        case 0x3CA:
+        case pc::FEATURE_CONTROL_READ:
             return 0x00;  // feature control
-        case 0x3CC:
+        case pc::MISC_OUTPUT_READ:
             return s.misc;
-        case 0x3CE:
+        case pc::GRAPHICS_INDEX:
             return s.hot.gc_index;
-        case 0x3CF:
+        case pc::GRAPHICS_DATA:
             return s.gc.reg[s.hot.gc_index & vga::GC_INDEX_MASK];
         default:
             break;
     }
     switch (crtc_block_port(s, port)) {
-        case 0x04:
+        case CrtBlockPort::INDEX:
             return s.crtc.index;
-        case 0x05:
+        case CrtBlockPort::DATA:
             return s.crtc.reg[s.crtc.index & vga::CRTC_INDEX_MASK];
-        case 0x0A:
+        case CrtBlockPort::STATUS:
             attr_reset_flip_flop(s);
             return read_input_status(s);
         default:
-            return 0xFF;
+            return 0xFF;  // feature control (3xAh), the other blocks' ports, unknown ports
     }
 }
 
 void port_out8(uint16_t port, uint8_t value) {
     Machine::State& s = current_state();
     switch (port) {
-        case 0x3C0:
+        case pc::ATTRIBUTE_PORT:
             attr_port_write(s, value);
             return;
-        case 0x3C2:
+        case pc::MISC_OUTPUT_WRITE:
             misc_write(s, value);
             return;
-        case 0x3C4:
+        case pc::SEQUENCER_INDEX:
             s.hot.seq_index = value;
             return;
-        case 0x3C5:
+        case pc::SEQUENCER_DATA:
             seq_write(s, s.hot.seq_index, value);
             return;
-        case 0x3C6:
-        case 0x3C7:
-        case 0x3C8:
-        case 0x3C9:
+        case pc::DAC_PEL_MASK:
+        case pc::DAC_READ_INDEX:
+        case pc::DAC_WRITE_INDEX:
+        case pc::DAC_DATA:
             dac_port_write(s, port, value);
             return;
-        case 0x3CE:
+        case pc::GRAPHICS_INDEX:
             s.hot.gc_index = value;
             return;
-        case 0x3CF:
+        case pc::GRAPHICS_DATA:
             gc_write(s, s.hot.gc_index, value);
             return;
         default:
             break;
     }
     switch (crtc_block_port(s, port)) {
-        case 0x04:
+        case CrtBlockPort::INDEX:
             s.crtc.index = value;
             return;
-        case 0x05:
+        case CrtBlockPort::DATA:
             crtc_write(s, s.crtc.index, value);
             return;
         default:

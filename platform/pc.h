@@ -11,12 +11,14 @@ namespace pc {
 constexpr uint16_t ATTRIBUTE_PORT = 0x3C0;     // index and data writes, alternately
 constexpr uint16_t ATTRIBUTE_READ = 0x3C1;     // data read at the last index written
 constexpr uint16_t MISC_OUTPUT_WRITE = 0x3C2;  // miscellaneous output register
+constexpr uint16_t INPUT_STATUS_0 = 0x3C2;     // read at the misc output's write port
 constexpr uint16_t SEQUENCER_INDEX = 0x3C4;    // data at +1
 constexpr uint16_t SEQUENCER_DATA = 0x3C5;
 constexpr uint16_t DAC_PEL_MASK = 0x3C6;
 constexpr uint16_t DAC_READ_INDEX = 0x3C7;   // write: start reading at; read: DAC state
 constexpr uint16_t DAC_WRITE_INDEX = 0x3C8;  // write: start writing at
 constexpr uint16_t DAC_DATA = 0x3C9;         // red, green, blue in turn, 6 bits each
+constexpr uint16_t FEATURE_CONTROL_READ = 0x3CA;
 constexpr uint16_t MISC_OUTPUT_READ = 0x3CC;
 constexpr uint16_t GRAPHICS_INDEX = 0x3CE;  // data at +1
 constexpr uint16_t GRAPHICS_DATA = 0x3CF;
