@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/scripted_host.h"
 #include "host/window.h"
 #include "host/window_view.h"
 #include "planar/planar.h"
@@ -30,8 +31,7 @@ using Key = std::pair<int, int>;  // (character, scan)
 class WindowHostTest : public MachineTest {
   protected:
     void TearDown() override {
-        machine.set_host(nullptr);
-        window.reset();
+        scripted.reset();
         MachineTest::TearDown();
     }
 
@@ -41,9 +41,14 @@ class WindowHostTest : public MachineTest {
         options.title = "wintest";
         options.mouse = mouse;
         std::string error;
-        window = host::open_window(machine, options, error);
-        ASSERT_TRUE(window) << error;
-        machine.set_host(window.get());
+        std::unique_ptr<host::LiveHost> live = host::open_window(machine, options, error);
+        ASSERT_TRUE(live) << error;
+        window = live.get();
+        // The window under the scripted layer with no script, as a run without one has it.
+        host::RunScript script;
+        script.mouse = mouse;
+        scripted = std::make_unique<host::ScriptedHost>(machine, std::move(live), script);
+        scripted->start();
         SDL_Window* w = SDL_GetWindowFromID(1);
         ASSERT_NE(w, nullptr);
         SDL_GetWindowSize(w, &width, &height);
@@ -113,7 +118,8 @@ class WindowHostTest : public MachineTest {
         return r.ax;
     }
 
-    std::unique_ptr<platform::Host> window;
+    std::unique_ptr<host::ScriptedHost> scripted;
+    host::LiveHost* window = nullptr;  // the window host, under `scripted`
     int width = 0, height = 0;
 };
 
