@@ -64,8 +64,8 @@ enum class ScriptEnd {
 // - Keys are typed only while the BIOS buffer has room; the rest waits, in order, until the
 //   program has taken some, as a typist waits for a keyboard that has stopped taking keys.
 // When the program blocks on a key read while a hold is pending, the hold is released: the
-// program can no longer make the key tests it waits for. With `end_when_idle` (headless,
-// where nobody else types) the script also ends the run once it is used up and the program
+// program can no longer make the key tests it waits for. With `end_when_idle` (a host
+// nobody types at) the script also ends the run once it is used up and the program
 // has made KEY_PATIENCE more tests without blocking on a read.
 // The player does not set the machine's key-test alarm itself (the layer that runs it shares
 // the alarm with a live host): each time its next need moves it tells `alarm`, with the
@@ -84,11 +84,9 @@ class KeyScriptPlayer {
     bool release_for_blocked_read();
     // Host::on_frame, forwarded: types the keys up to the next hold.
     void on_frame();
-    // Host::on_key_test_alarm, forwarded when the count reaches alarm() (a ring later than
-    // that opens the hold all the same).
+    // Host::on_key_test_alarm, forwarded when the count reaches the need last given to the
+    // sink (a ring later than that opens the hold all the same).
     ScriptEnd on_key_test_alarm(uint64_t count);
-    // The key-test count the script waits for next (0: none), as last given to the sink.
-    uint64_t alarm() const { return alarm_; }
     bool finished() const {
         return next_ >= items_.size() && (hold_ == Hold::NONE || hold_ == Hold::IDLE);
     }

@@ -22,9 +22,9 @@ namespace host {
 // failure of the run (status 3).
 //
 // Input goes into the machine whenever the host handles its events: Machine::push_key (a
-// key as the BIOS buffer holds it; see translate_key for key presses), Machine::ctrl_break,
-// Machine::set_mouse_state. A host that runs the mouse wraps the standard driver before the
-// scripted layer is built, so that a mouse script goes in front of it.
+// key as the BIOS buffer holds it; translate_key makes one of a key press), Machine::ctrl_break,
+// Machine::set_mouse_state. The layer is built after the live host and installs a mouse
+// script, when there is one, as the machine's mouse driver over whatever the live host set.
 class LiveHost {
   public:
     virtual ~LiveHost() = default;

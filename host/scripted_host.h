@@ -29,8 +29,8 @@ struct RunScript {
 
 class ScriptedHost final : public platform::Host {
   public:
-    // Sets up the machine's mouse from the script (none, or the mouse script in front of the
-    // driver the live host left). Then call start() before the program runs.
+    // Sets up the machine's mouse from the script: none, or the mouse script as its driver.
+    // Then call start() before the program runs.
     ScriptedHost(platform::Machine& machine, std::unique_ptr<LiveHost> live, RunScript script);
     ~ScriptedHost() override;
     ScriptedHost(const ScriptedHost&) = delete;
