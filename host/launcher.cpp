@@ -133,15 +133,15 @@ int run_program(int argc, char** argv, const char* name, ProgramEntry entry, Pro
             return EXIT_USAGE;
         }
     }
-    ScriptedHost host(machine, std::move(live), std::move(options.script));
-    host.start();
+    ScriptedHost scripted(machine, std::move(live), std::move(options.script));
+    scripted.start();
 
     int status = run_entry(entry, name);
-    if (host.ended_idle()) {
+    if (scripted.ended_idle()) {
         report(name,
                "the key script is used up (or none was given) and the program keeps "
                "testing for keys without reading one; the run ended after " +
-                   host.ended_idle_after() + " (give {wait N}" +
+                   scripted.ended_idle_after() + " (give {wait N}" +
                    (traits.waits_for_retrace ? ", --frames N" : "") + " or more keys)");
     }
 
