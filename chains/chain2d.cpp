@@ -1,10 +1,12 @@
 // chain2d: an elastic chain of 33 nodes in the plane of the 320x240 screen, its ends dragged
 // by the mouse buttons, one fixed-point step per displayed frame.
 #include "chains/chains.h"
-#include "planar/planar.h"
+#include "platform/pc.h"
+#include "unchained/arithmetic.h"
 #include "unchained/display.h"
 #include "unchained/lines.h"
 #include "unchained/mouse.h"
+#include "video/video_mode.h"
 
 namespace {
 
@@ -98,7 +100,7 @@ bool chain2d_frame(ChainNodes& nodes, ChainControls& controls) {
     flip_pages(controls);
 
     take_one_key(controls);
-    return controls.key != KEY_ESC;
+    return controls.key != pc::ESC;
 }
 
 int chain2d_main() {
@@ -107,6 +109,6 @@ int chain2d_main() {
     chain2d_start(nodes, controls);
     while (chain2d_frame(nodes, controls)) {
     }
-    set_video_mode(3);
+    set_video_mode(pc::MODE_TEXT);
     return 0;
 }

@@ -32,7 +32,6 @@ void advance_axis(Fix8* pos, Fix8* vel, const Fix8* half, uint16_t stiffness_shi
 
 // ---- control state and keys (chain_keys.cpp) ----
 
-constexpr int16_t KEY_ESC = 27;
 constexpr uint16_t MAX_STIFFNESS_SHIFT = 16;
 constexpr uint16_t MAX_DAMPING = 256;
 constexpr uint16_t SECOND_PAGE = 0x8000;

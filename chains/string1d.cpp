@@ -1,10 +1,11 @@
 // string1d: a string of 33 nodes moving up and down, its left end on the mouse's row, one
 // fixed-point step per displayed frame.
 #include "chains/chains.h"
-#include "planar/planar.h"
+#include "platform/pc.h"
 #include "unchained/display.h"
 #include "unchained/lines.h"
 #include "unchained/mouse.h"
+#include "video/video_mode.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ bool string1d_frame(StringNodes& nodes, ChainControls& controls) {
     flip_pages(controls);
 
     take_waiting_keys(controls);
-    return controls.key != KEY_ESC;
+    return controls.key != pc::ESC;
 }
 
 int string1d_main() {
@@ -71,6 +72,6 @@ int string1d_main() {
     string1d_start(nodes, controls);
     while (string1d_frame(nodes, controls)) {
     }
-    set_video_mode(3);
+    set_video_mode(pc::MODE_TEXT);
     return 0;
 }

@@ -15,6 +15,7 @@
 #include "chaoplot/params.h"
 #include "chaoplot/plot.h"
 #include "common/console.h"
+#include "platform/pc.h"
 
 // What a run ended on: the time and state after its last step (never plotted).
 struct RunEnd {
@@ -152,7 +153,7 @@ struct KeyboardPoll {
     }
 };
 
-constexpr int16_t DRIVER_KEY_ESC = 27;
+constexpr int16_t DRIVER_KEY_ESC = pc::ESC;
 
 // The adaptive driver: step doubling with an error estimate, step-size control and local
 // extrapolation. Reads x0, v0 at the start, t0 and D every pass, the accuracy every attempt;

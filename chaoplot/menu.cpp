@@ -6,11 +6,12 @@
 
 #include "chaoplot/params.h"
 #include "common/console.h"
+#include "platform/pc.h"
 #include "platform/platform.h"
 
 namespace {
 
-constexpr int16_t TEXT_MODE = 3;
+constexpr int16_t TEXT_MODE = pc::MODE_TEXT;
 constexpr int SCREEN_COLUMNS = 80;
 constexpr uint8_t FULL_BLOCK = 0xDB;
 // The colour sample on the "C)" row stands where the values do.

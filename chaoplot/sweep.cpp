@@ -24,12 +24,13 @@
 #include "chaoplot/plot.h"
 #include "common/console.h"
 #include "planar/planar.h"
+#include "platform/pc.h"
 #include "platform/platform.h"
 
 namespace {
 
 constexpr int16_t COLUMNS = 640;
-constexpr uint8_t KEY_ESC = 27;
+constexpr uint8_t KEY_ESC = pc::ESC;
 // A worker hands over what it has every this many passes (a fraction of a millisecond of
 // work), so that the column being drawn is drawn while it is computed and its key tests keep
 // coming during a long run.

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "platform/pc.h"
 #include "platform/platform.h"
 
 // Key codes: 1..255 a character code; 256 + scan code for a key without one.
@@ -24,7 +25,7 @@ void edit_field(int16_t column, int16_t row, const char* prompt, char* text);
 inline bool key_available() {
     platform::Regs regs;
     regs.set_ah(0x0B);
-    platform::interrupt(0x21, regs);
+    platform::interrupt(pc::DOS_SERVICES, regs);
     return regs.al() != 0;
 }
 // DOS console input without echo (21h/07h): one character code; a key without one gives 0,

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "common/console.h"
+#include "platform/pc.h"
 
 namespace {
 
 constexpr int16_t KEY_BACKSPACE = 8;
 constexpr int16_t KEY_ENTER = 13;
-constexpr int16_t KEY_ESC = 27;
 constexpr int16_t KEY_UP = 256 + 72;
 constexpr int16_t KEY_LEFT = 256 + 75;
 constexpr int16_t KEY_RIGHT = 256 + 77;
@@ -39,7 +39,7 @@ void edit_field(int16_t column, int16_t row, const char* prompt, char* text) {
 
     for (;;) {
         const int16_t key = read_key();
-        if (key == KEY_ESC) {
+        if (key == pc::ESC) {
             std::memcpy(text, saved.c_str(), saved.size() + 1);
             return;
         }

@@ -6,11 +6,12 @@
 #include <cstdio>
 #include <vector>
 
-#include "planar/planar.h"
+#include "platform/pc.h"
 #include "platform/platform.h"
+#include "video/video_mode.h"
 
 void fatal_error(const char* format, ...) {
-    set_video_mode(3);
+    set_video_mode(pc::MODE_TEXT);
 
     va_list args;
     va_start(args, format);

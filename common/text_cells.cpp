@@ -1,7 +1,8 @@
 // Direct character output into text video memory, and the hook the field editor draws with.
 #include "common/console.h"
-#include "planar/planar.h"
+#include "platform/pc.h"
 #include "platform/platform.h"
+#include "video/video_mode.h"
 
 CharWriter char_writer = put_char_at;
 
@@ -18,5 +19,5 @@ void put_char_at(int16_t column, int16_t row, int16_t character) {
     regs.set_bh(0);
     regs.set_dh(uint8_t(row));
     regs.set_dl(uint8_t(next));
-    platform::interrupt(0x10, regs);
+    platform::interrupt(pc::VIDEO_BIOS, regs);
 }

@@ -12,7 +12,6 @@ namespace host {
 namespace {
 
 constexpr int TITLE_BAR_ROOM = 40;  // pixels kept free for the window manager's decorations
-constexpr uint64_t NS_PER_S = 1000000000;
 constexpr int MAX_SCREENSHOTS = 100000;
 constexpr int BAND_GAP = 8;
 constexpr size_t MAX_BANDS = 16;
@@ -102,15 +101,7 @@ void initial_window_size(int usable_width, int usable_height, int& width, int& h
 }
 
 uint64_t frame_period_ns(const platform::Machine& machine) {
-    uint32_t char_dots = (machine.seq_reg(0x01) & 0x01) ? 8 : 9;
-    uint32_t dot_hz = ((machine.misc_output() >> 2) & 0x03) == 1 ? 28322000 : 25175000;
-    uint32_t dots_per_line = (uint32_t(machine.crtc_reg(0x00)) + 5) * char_dots;
-    // The vertical total is 10 bits (overflow register 07h bits 0 and 5) and counts lines - 2.
-    uint8_t overflow = machine.crtc_reg(0x07);
-    uint32_t total = machine.crtc_reg(0x06) | (overflow & 0x01) << 8 | (overflow >> 5 & 0x01) << 9;
-    uint64_t dots = uint64_t(total + 2) * dots_per_line;
-    // Rounded to the nearest nanosecond, as the emulated clock rounds it.
-    return std::max<uint64_t>((dots * NS_PER_S + dot_hz / 2) / dot_hz, 1);
+    return machine.display().frame_ns;
 }
 
 std::string screenshot_path(const std::string& folder, const std::string& program) {

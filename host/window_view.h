@@ -46,8 +46,7 @@ constexpr int MAX_WINDOW_SIDE = 16384;
 // usable desktop with room left for the window's title bar, and within MAX_WINDOW_SIDE.
 void initial_window_size(int usable_width, int usable_height, int& width, int& height);
 
-// Length of one display frame in nanoseconds, from the CRT controller totals, the character
-// width (sequencer 01h) and the dot clock (miscellaneous output), as the monitor times it.
+// Length of one display frame in nanoseconds, as the machine's display record times it.
 uint64_t frame_period_ns(const platform::Machine& machine);
 
 // "<folder>/vortrel-<program>-<n>.png" for the first n from 1 on that names no file yet;

@@ -1,20 +1,10 @@
-// Planar 16-colour graphics: the BIOS mode set with the display state it records (shared by
-// all three programs), lines and pixels on the 640x480 screen, and screen save/restore.
+// Planar 16-colour graphics: lines and pixels on the 640x480 screen, and screen save/restore.
+// The mode set and the display state it records (video/video_mode.h) come with it.
 #pragma once
 
 #include <cstdint>
 
-// Display state, written only by set_video_mode.
-extern uint16_t display_segment;  // B800h, B000h or A000h
-extern uint16_t crtc_port;        // CRT controller index port; data is +1, input status +6
-extern uint16_t bytes_per_row;    // bytes of one scan line in one plane
-
-// bytes_per_row for BIOS modes 0 to 13h.
-extern const uint16_t mode_row_bytes[20];
-
-// Records the display state and sets the mode through BIOS 10h/00h (clearing the screen).
-// Returns the AX the BIOS leaves (no defined meaning).
-uint16_t set_video_mode(int16_t mode);
+#include "video/video_mode.h"
 
 // Line between two points, both ends included; colour bits 0-3; mode 1 = XOR, else replace.
 void draw_line(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t colour, int16_t mode);

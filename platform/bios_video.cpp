@@ -9,6 +9,10 @@ namespace platform {
 
 namespace {
 
+using namespace vga;
+
+constexpr uint8_t MODE_KEEP_MEMORY = 0x80;  // bit 7 of a mode number: set it, keep memory
+
 void set_cursor(Machine::State& s, int row, int col) {
     s.cursor_row = row;
     s.cursor_col = col;
@@ -71,15 +75,14 @@ void teletype(Machine::State& s, uint8_t ch) {
 void bios_video(Machine::State& s, Regs& r) {
     switch (r.ah()) {
         case 0x00: {
-            uint8_t mode = r.al() & 0x7F;
+            uint8_t mode = r.al() & uint8_t(~MODE_KEEP_MEMORY);
             if (!load_mode(s, mode)) break;  // modes without a table leave the machine alone
-            if (!(r.al() & 0x80)) clear_display_memory(s, mode == 0x03);
+            if (!(r.al() & MODE_KEEP_MEMORY)) clear_display_memory(s, mode == 0x03);
             set_cursor(s, 0, 0);
             break;
         }
         case 0x01:
-            s.crtc[0x0A] = uint8_t((s.crtc[0x0A] & 0xC0) | (r.ch() & 0x3F));
-            s.crtc[0x0B] = uint8_t((s.crtc[0x0B] & 0xE0) | (r.cl() & 0x1F));
+            crtc_set_cursor_shape(s, r.ch(), r.cl());
             break;
         case 0x02:
             if (r.bh() == 0 && r.dh() < TEXT_ROWS && r.dl() < TEXT_COLUMNS)
@@ -88,8 +91,8 @@ void bios_video(Machine::State& s, Regs& r) {
         case 0x03:
             r.set_dh(uint8_t(s.cursor_row));
             r.set_dl(uint8_t(s.cursor_col));
-            r.set_ch(s.crtc[0x0A]);
-            r.set_cl(s.crtc[0x0B]);
+            r.set_ch(s.crtc.reg[CRTC_CURSOR_START]);
+            r.set_cl(s.crtc.reg[CRTC_CURSOR_END]);
             break;
         case 0x0E:
             teletype(s, r.al());

@@ -36,7 +36,8 @@ void mem_write_block(uint16_t segment, uint16_t offset, const uint8_t* src, size
         while (count > 0) {
             size_t run = std::min<size_t>(count, PLANE_SIZE - offset);
             for (int p = 0; p < 4; ++p)
-                if (s.seq[0x02] & (1u << p)) std::memcpy(s.planes[p] + offset, src, run);
+                if (s.seq.reg[vga::SEQ_MAP_MASK] & (1u << p))
+                    std::memcpy(s.planes[p] + offset, src, run);
             src += run;
             count -= run;
             offset = uint16_t(offset + run);
@@ -55,7 +56,8 @@ void mem_fill16(uint16_t segment, uint16_t offset, uint16_t value, size_t count)
         while (bytes > 0) {
             size_t run = std::min<size_t>(bytes, PLANE_SIZE - offset);
             for (int p = 0; p < 4; ++p)
-                if (s.seq[0x02] & (1u << p)) std::memset(s.planes[p] + offset, uint8_t(value), run);
+                if (s.seq.reg[vga::SEQ_MAP_MASK] & (1u << p))
+                    std::memset(s.planes[p] + offset, uint8_t(value), run);
             bytes -= run;
             offset = uint16_t(offset + run);
         }

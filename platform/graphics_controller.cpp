@@ -7,13 +7,16 @@
 
 namespace platform {
 
+using namespace vga;
+
 void gc_write(Machine::State& s, uint8_t index, uint8_t value) {
-    index &= 0x0F;
-    if (index == 0x04) {
-        hot_set_read_map(s.hot, value);  // 04h bits 0-1: the plane a read comes from
+    index &= GC_INDEX_MASK;
+    if (index == GC_READ_MAP) {
+        hot_set_read_map(s.hot, value);  // the plane a read comes from
         return;
     }
-    s.gc[index] = value;
+    s.gc.reg[index] = value;
+    if (index == GC_MISCELLANEOUS) recompute_display(s);  // text or graphics
 }
 
 }  // namespace platform

@@ -24,7 +24,7 @@ void* heap_alloc(Machine::State& s, Heap& heap, uint32_t size) {
     void* block = nullptr;
     if (size != 0 && cost <= heap.free_room) block = std::malloc(size);
     if (!block) {
-        s.error_number = ERROR_NO_MEMORY;
+        s.heaps.error_number = ERROR_NO_MEMORY;
         return nullptr;
     }
     heap.free_room -= uint32_t(cost);
@@ -59,12 +59,12 @@ void* heap_realloc(Machine::State& s, Heap& heap, void* block, uint32_t size) {
     uint32_t old_cost = it->second;
     uint64_t cost = block_cost(size);
     if (cost > uint64_t(heap.free_room) + old_cost) {
-        s.error_number = ERROR_NO_MEMORY;
+        s.heaps.error_number = ERROR_NO_MEMORY;
         return nullptr;  // the old block stays as it was
     }
     void* moved = std::realloc(block, size);
     if (!moved) {
-        s.error_number = ERROR_NO_MEMORY;
+        s.heaps.error_number = ERROR_NO_MEMORY;
         return nullptr;
     }
     heap.blocks.erase(it);
@@ -76,57 +76,57 @@ void* heap_realloc(Machine::State& s, Heap& heap, void* block, uint32_t size) {
 }  // namespace
 
 void heaps_init(Machine::State& s) {
-    s.near_heap.free_room = NEAR_HEAP_FREE;
-    s.far_heap.free_room = FAR_HEAP_FREE;
+    s.heaps.near_heap.free_room = NEAR_HEAP_FREE;
+    s.heaps.far_heap.free_room = FAR_HEAP_FREE;
 }
 
 void heaps_release_all(Machine::State& s) {
     // Like DOS at program end: whatever the program still holds goes back with the machine.
-    for (auto& [block, cost] : s.near_heap.blocks) std::free(block);
-    for (auto& [block, cost] : s.far_heap.blocks) std::free(block);
-    s.near_heap.blocks.clear();
-    s.far_heap.blocks.clear();
+    for (auto& [block, cost] : s.heaps.near_heap.blocks) std::free(block);
+    for (auto& [block, cost] : s.heaps.far_heap.blocks) std::free(block);
+    s.heaps.near_heap.blocks.clear();
+    s.heaps.far_heap.blocks.clear();
 }
 
 void* near_alloc(uint16_t size) {
     Machine::State& s = current_state();
-    return heap_alloc(s, s.near_heap, size);
+    return heap_alloc(s, s.heaps.near_heap, size);
 }
 
 void* near_realloc(void* block, uint16_t size) {
     Machine::State& s = current_state();
-    return heap_realloc(s, s.near_heap, block, size);
+    return heap_realloc(s, s.heaps.near_heap, block, size);
 }
 
 void near_free(void* block) {
-    heap_free(current_state().near_heap, block);
+    heap_free(current_state().heaps.near_heap, block);
 }
 
 uint16_t near_free_room() {
-    uint32_t room = current_state().near_heap.free_room;
+    uint32_t room = current_state().heaps.near_heap.free_room;
     return uint16_t(room > 0xFFFF ? 0xFFFF : room);
 }
 
 void* far_alloc(uint32_t size) {
     Machine::State& s = current_state();
-    return heap_alloc(s, s.far_heap, size);
+    return heap_alloc(s, s.heaps.far_heap, size);
 }
 
 void* far_realloc(void* block, uint32_t size) {
     Machine::State& s = current_state();
-    return heap_realloc(s, s.far_heap, block, size);
+    return heap_realloc(s, s.heaps.far_heap, block, size);
 }
 
 void far_free(void* block) {
-    heap_free(current_state().far_heap, block);
+    heap_free(current_state().heaps.far_heap, block);
 }
 
 uint32_t far_free_room() {
-    return current_state().far_heap.free_room;
+    return current_state().heaps.far_heap.free_room;
 }
 
 const char* error_text() {
-    switch (current_state().error_number) {
+    switch (current_state().heaps.error_number) {
         case 0:
             return "Error 0";
         case ERROR_NO_MEMORY:
@@ -134,6 +134,10 @@ const char* error_text() {
         default:
             return "Unknown error";
     }
+}
+
+void Machine::set_far_heap_size(uint32_t free_bytes) {
+    state_->heaps.far_heap.free_room = free_bytes;
 }
 
 }  // namespace platform

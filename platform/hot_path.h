@@ -6,9 +6,18 @@
 // register write and key test. Included by platform.h; nothing else includes it.
 #pragma once
 
+// Private like the rest of the machine's internals, but every program needs these verbs
+// inline: they come in through platform.h, never on their own.
+#if !defined(VORTREL_MACHINE_INTERNALS) && !defined(VORTREL_INCLUDING_HOT_PATH)
+#error "vortrel layering: platform/hot_path.h comes only through platform/platform.h"
+#endif
+
 #include <cstdint>
 #include <deque>
 #include <utility>
+
+#include "platform/platform.h"  // Regs and the verbs defined here (it includes this file last)
+#include "platform/vga_regs.h"
 
 namespace platform {
 
@@ -39,44 +48,51 @@ struct HotPath {
 // The current machine's hot path (set with the current machine).
 extern HotPath* g_hot_path;
 
-// Sequencer 02h, the map mask.
+// The sequencer's map mask.
 inline void hot_set_map_mask(HotPath& h, uint8_t value) {
-    h.seq[0x02] = value;
-    h.write_target = h.targets[value & 0x0F];
+    h.seq[vga::SEQ_MAP_MASK] = value;
+    h.write_target = h.targets[value & vga::MAP_MASK_PLANES];
 }
 
-// Graphics controller 04h, the read map select.
+// The graphics controller's read map select.
 inline void hot_set_read_map(HotPath& h, uint8_t value) {
-    h.gc[0x04] = value;
-    h.read_source = h.planes + (value & 3u) * 65536u;
+    h.gc[vga::GC_READ_MAP] = value;
+    h.read_source = h.planes + (value & vga::READ_MAP_PLANE) * 65536u;
 }
 
-// All other 16-bit port writes.
-void port_out16_general(uint16_t port, uint16_t value);
+// What the inline verbs fall back on beyond their fast cases. Private, so that a program
+// reaches the machine only through the verbs of platform.h; the verbs are friends.
+class HotPathFallback {
+    // A 16-bit port write that is not a plane switch: two byte writes.
+    static void port_out16_general(uint16_t port, uint16_t value);
+    // The service dispatch behind interrupt: every service, and the console input status
+    // when it rings the alarm.
+    static void interrupt_general(uint8_t number, Regs& r);
+
+    friend void port_out16(uint16_t port, uint16_t value);
+    friend void interrupt(uint8_t number, Regs& r);
+};
 
 inline void port_out16(uint16_t port, uint16_t value) {
     HotPath& h = *g_hot_path;
-    if (port == 0x3C4 && (value & 0x07) == 0x02) {
-        h.seq_index = uint8_t(value);
+    const uint8_t index = uint8_t(value);
+    if (port == 0x3C4 && (index & vga::SEQ_INDEX_MASK) == vga::SEQ_MAP_MASK) {
+        h.seq_index = index;
         hot_set_map_mask(h, uint8_t(value >> 8));
         return;
     }
-    if (port == 0x3CE && (value & 0x0F) == 0x04) {
-        h.gc_index = uint8_t(value);
+    if (port == 0x3CE && (index & vga::GC_INDEX_MASK) == vga::GC_READ_MAP) {
+        h.gc_index = index;
         hot_set_read_map(h, uint8_t(value >> 8));
         return;
     }
-    port_out16_general(port, value);
+    HotPathFallback::port_out16_general(port, value);
 }
 
 // The console input status (21h/0Bh AL): FFh while a key or an owed scan code waits, else 00h.
 inline uint8_t console_status(const HotPath& h) {
     return *h.scan_pending || !h.keys->empty() ? 0xFF : 0x00;
 }
-
-// The service dispatch behind interrupt: every service, and the console input status when
-// it rings the alarm.
-void interrupt_general(uint8_t number, Regs& r);
 
 // The integration drivers ask 21h/0Bh once a step, millions of times a run. Unless that test
 // rings the host's alarm, the answer is a count and two loads, given here without the call
@@ -90,7 +106,7 @@ inline void interrupt(uint8_t number, Regs& r) {
             return;
         }
     }
-    interrupt_general(number, r);
+    HotPathFallback::interrupt_general(number, r);
 }
 
 // Chain-4 turns the low two address bits into the plane number: offset o is byte o / 4 of

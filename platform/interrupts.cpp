@@ -25,7 +25,7 @@ Handler handler_at(const Machine::State& s, uint32_t address) {
 
 }  // namespace
 
-void interrupt_general(uint8_t number, Regs& r) {
+void HotPathFallback::interrupt_general(uint8_t number, Regs& r) {
     Machine::State& s = current_state();
     switch (number) {
         case 0x10:
@@ -41,8 +41,8 @@ void interrupt_general(uint8_t number, Regs& r) {
             dos_services(s, r);
             break;
         case 0x33:
-            if (s.mouse_driver) {
-                MouseDriver driver = s.mouse_driver;  // a driver may replace itself
+            if (s.mouse.driver) {
+                MouseDriver driver = s.mouse.driver;  // a driver may replace itself
                 driver(r);
             }
             break;

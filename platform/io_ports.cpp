@@ -21,7 +21,7 @@ uint8_t port_in8(uint16_t port) {
     Machine::State& s = current_state();
     switch (port) {
         case 0x3C0:
-            return s.attr_index;
+            return s.attr.index;
         case 0x3C1:
             return attr_data_read(s);
         case 0x3C2:
@@ -29,7 +29,7 @@ uint8_t port_in8(uint16_t port) {
         case 0x3C4:
             return s.hot.seq_index;
         case 0x3C5:
-            return s.seq[s.hot.seq_index & 0x07];
+            return s.seq.reg[s.hot.seq_index & vga::SEQ_INDEX_MASK];
         case 0x3C6:
         case 0x3C7:
         case 0x3C8:
@@ -42,17 +42,17 @@ uint8_t port_in8(uint16_t port) {
         case 0x3CE:
             return s.hot.gc_index;
         case 0x3CF:
-            return s.gc[s.hot.gc_index & 0x0F];
+            return s.gc.reg[s.hot.gc_index & vga::GC_INDEX_MASK];
         default:
             break;
     }
     switch (crtc_block_port(s, port)) {
         case 0x04:
-            return s.crtc_index;
+            return s.crtc.index;
         case 0x05:
-            return s.crtc[s.crtc_index & 0x1F];
+            return s.crtc.reg[s.crtc.index & vga::CRTC_INDEX_MASK];
         case 0x0A:
-            s.attr_data = false;  // reading input status 1 resets the attribute flip-flop
+            attr_reset_flip_flop(s);
             return read_input_status(s);
         default:
             return 0xFF;
@@ -91,17 +91,17 @@ void port_out8(uint16_t port, uint8_t value) {
     }
     switch (crtc_block_port(s, port)) {
         case 0x04:
-            s.crtc_index = value;
+            s.crtc.index = value;
             return;
         case 0x05:
-            crtc_write(s, s.crtc_index, value);
+            crtc_write(s, s.crtc.index, value);
             return;
         default:
             return;  // feature control (3xAh) and unknown ports
     }
 }
 
-void port_out16_general(uint16_t port, uint16_t value) {
+void HotPathFallback::port_out16_general(uint16_t port, uint16_t value) {
     port_out8(port, uint8_t(value));
     port_out8(uint16_t(port + 1), uint8_t(value >> 8));
 }

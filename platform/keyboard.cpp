@@ -1,6 +1,6 @@
 // Keyboard and DOS console: the BIOS keyboard buffer (INT 16h 00h/01h/02h), the DOS console
 // input functions (INT 21h 07h/08h with the two-call extended keys, 0Bh status), character
-// output 02h, vector functions 25h/35h and terminate 4Ch.
+// output 02h, vector functions 25h/35h and terminate 4Ch; and the host's keys into the buffer.
 #include "platform/machine_state.h"
 
 namespace platform {
@@ -16,7 +16,7 @@ inline void key_test(Machine::State& s) {
 }
 
 void wait_for_key(Machine::State& s) {
-    while (s.keys.empty()) {
+    while (s.keyboard.keys.empty()) {
         if (!s.host) throw ProgramExit{0, true};  // nothing will ever arrive
         s.host->wait_for_key();
     }
@@ -24,8 +24,8 @@ void wait_for_key(Machine::State& s) {
 
 std::pair<uint8_t, uint8_t> take_key(Machine::State& s) {
     wait_for_key(s);
-    std::pair<uint8_t, uint8_t> key = s.keys.front();
-    s.keys.pop_front();
+    std::pair<uint8_t, uint8_t> key = s.keyboard.keys.front();
+    s.keyboard.keys.pop_front();
     return key;
 }
 
@@ -43,11 +43,12 @@ void bios_keyboard(Machine::State& s, Regs& r) {
         case 0x01:
         case 0x11:
             key_test(s);
-            if (s.keys.empty()) {
+            if (s.keyboard.keys.empty()) {
                 r.flags |= ZERO_FLAG;
             } else {
                 r.flags &= uint16_t(~ZERO_FLAG);
-                r.ax = uint16_t(s.keys.front().second << 8 | s.keys.front().first);
+                r.ax =
+                    uint16_t(s.keyboard.keys.front().second << 8 | s.keyboard.keys.front().first);
             }
             break;
         case 0x02:
@@ -65,15 +66,15 @@ void dos_services(Machine::State& s, Regs& r) {
             break;
         case 0x07:
         case 0x08:
-            if (s.scan_pending) {
-                s.scan_pending = false;
-                r.set_al(s.pending_scan);
+            if (s.keyboard.scan_pending) {
+                s.keyboard.scan_pending = false;
+                r.set_al(s.keyboard.pending_scan);
                 break;
             } else {
                 auto [character, scan] = take_key(s);
                 if (character == 0) {
-                    s.scan_pending = true;
-                    s.pending_scan = scan;
+                    s.keyboard.scan_pending = true;
+                    s.keyboard.pending_scan = scan;
                 }
                 r.set_al(character);
             }
@@ -94,6 +95,23 @@ void dos_services(Machine::State& s, Regs& r) {
         default:
             break;
     }
+}
+
+// ---- the host's side: keys into the BIOS buffer ----
+
+bool Machine::push_key(uint8_t character, uint8_t scan) {
+    if (state_->keyboard.keys.size() >= KEY_BUFFER_KEYS) return false;
+    state_->keyboard.keys.emplace_back(character, scan);
+    return true;
+}
+
+void Machine::ctrl_break() {
+    push_key(0, 0);
+    call_vector_1b(*state_);
+}
+
+size_t Machine::keys_queued() const {
+    return state_->keyboard.keys.size();
 }
 
 }  // namespace platform

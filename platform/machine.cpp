@@ -1,5 +1,6 @@
-// The Machine object: construction at power-on, the current-machine pointer, host wiring,
-// input from the host and the inspection helpers for hosts and tests.
+// The Machine object: construction at power-on, the current-machine pointer, host wiring and
+// the inspection helpers for hosts and tests. Input from the host goes to its unit's file
+// (keyboard.cpp, mouse.cpp), as does the far heap's size (heaps.cpp).
 #include "platform/machine.h"
 
 #include <algorithm>
@@ -23,16 +24,16 @@ Machine::State::State() {
     for (unsigned mask = 0; mask < 16; ++mask)
         for (unsigned p = 0; p < 4; ++p) hot.targets[mask][p] = (mask >> p) & 1 ? planes[p] : sink;
     hot.text = text;
-    hot.seq = seq;
-    hot.gc = gc;
-    hot.keys = &keys;
-    hot.scan_pending = &scan_pending;
-    hot_set_map_mask(hot, 0x0F);
+    hot.seq = seq.reg;
+    hot.gc = gc.reg;
+    hot.keys = &keyboard.keys;
+    hot.scan_pending = &keyboard.scan_pending;
+    hot_set_map_mask(hot, vga::MAP_MASK_PLANES);
     hot_set_read_map(hot, 0x00);
     // Every vector starts at its own address in the BIOS segment, so a program that saves and
     // restores one gets back exactly what it read.
     for (int n = 0; n < 256; ++n) vectors[n] = 0xF000E000u + uint32_t(n) * 4;
-    mouse_driver = platform::standard_mouse_driver(*this);
+    mouse.driver = platform::standard_mouse_driver(*this);
     platform::heaps_init(*this);
     worker_threads = std::max(1u, std::thread::hardware_concurrency());  // 0: cannot tell
     Regs power_on;
@@ -73,44 +74,6 @@ Host* Machine::host() const {
     return state_->host;
 }
 
-bool Machine::push_key(uint8_t character, uint8_t scan) {
-    if (state_->keys.size() >= KEY_BUFFER_KEYS) return false;
-    state_->keys.emplace_back(character, scan);
-    return true;
-}
-
-void Machine::ctrl_break() {
-    push_key(0, 0);
-    call_vector_1b(*state_);
-}
-
-size_t Machine::keys_queued() const {
-    return state_->keys.size();
-}
-
-void Machine::set_mouse_present(bool present) {
-    state_->mouse_present = present;
-}
-
-void Machine::set_mouse_state(int x, int y, uint16_t buttons) {
-    State& s = *state_;
-    s.mouse_x = std::clamp(x, s.mouse_min_x, s.mouse_max_x);
-    s.mouse_y = std::clamp(y, s.mouse_min_y, s.mouse_max_y);
-    s.mouse_buttons = buttons;
-}
-
-void Machine::set_mouse_driver(MouseDriver driver) {
-    state_->mouse_driver = std::move(driver);
-}
-
-MouseDriver Machine::standard_mouse_driver() {
-    return platform::standard_mouse_driver(*state_);
-}
-
-void Machine::set_far_heap_size(uint32_t free_bytes) {
-    state_->far_heap.free_room = free_bytes;
-}
-
 void Machine::set_worker_threads(unsigned threads) {
     state_->worker_threads = std::max(1u, threads);
 }
@@ -124,25 +87,25 @@ void Machine::set_key_test_alarm(uint64_t count) {
 }
 
 uint8_t Machine::seq_reg(uint8_t index) const {
-    return state_->seq[index & 7];
+    return state_->seq.reg[index & vga::SEQ_INDEX_MASK];
 }
 uint8_t Machine::gc_reg(uint8_t index) const {
-    return state_->gc[index & 15];
+    return state_->gc.reg[index & vga::GC_INDEX_MASK];
 }
 uint8_t Machine::crtc_reg(uint8_t index) const {
-    return state_->crtc[index & 31];
+    return state_->crtc.reg[index & vga::CRTC_INDEX_MASK];
 }
 uint8_t Machine::attr_reg(uint8_t index) const {
-    return state_->attr[index & 31];
+    return state_->attr.reg[index & vga::ATTR_INDEX_MASK];
 }
 uint8_t Machine::misc_output() const {
     return state_->misc;
 }
 
 void Machine::dac_entry(uint8_t index, uint8_t& r, uint8_t& g, uint8_t& b) const {
-    r = state_->dac[index][0];
-    g = state_->dac[index][1];
-    b = state_->dac[index][2];
+    r = state_->dac.entries[index][0];
+    g = state_->dac.entries[index][1];
+    b = state_->dac.entries[index][2];
 }
 
 uint8_t* Machine::plane(int p) {
@@ -184,22 +147,6 @@ uint32_t Machine::vector(uint8_t number) const {
 uint64_t Machine::default_breaks() const {
     return state_->default_breaks;
 }
-int Machine::mouse_min_x() const {
-    return state_->mouse_min_x;
-}
-int Machine::mouse_max_x() const {
-    return state_->mouse_max_x;
-}
-int Machine::mouse_min_y() const {
-    return state_->mouse_min_y;
-}
-int Machine::mouse_max_y() const {
-    return state_->mouse_max_y;
-}
-bool Machine::mouse_cursor_visible() const {
-    return state_->mouse_cursor_counter >= 0;
-}
-
 std::vector<std::string> Machine::text_lines() const {
     std::vector<std::string> lines(TEXT_ROWS, std::string(TEXT_COLUMNS, ' '));
     for (int row = 0; row < TEXT_ROWS; ++row)

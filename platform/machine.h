@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/internal_only.h"
 #include "platform/platform.h"
 
 namespace platform {
@@ -18,7 +19,7 @@ namespace platform {
 // polls; a host may pump input and present frames there, or end the run by throwing
 // ProgramExit{0, true}.
 class Host {
-public:
+  public:
     virtual ~Host() = default;
     // Nanoseconds of display time: real time in a window, a virtual clock headless.
     virtual uint64_t now_ns() = 0;
@@ -53,12 +54,41 @@ struct Frame {
     std::array<uint32_t, 18> text_context{};
 };
 
+// How the scan-out turns display memory into pixels.
+enum class PixelFormat : uint8_t {
+    TEXT,         // character and attribute cells through the 8x16 font, 16 colours
+    PLANAR_4,     // one bit per plane, four planes: 16 colours through the attribute palette
+    CHAINED_8,    // a byte per pixel, chain-4 addressing (mode 13h): 256 colours
+    UNCHAINED_8,  // a byte per pixel, the planes addressed directly (320x240 pages)
+};
+
+// What the registers make of the picture and of its timing, as the monitor shows it. The
+// machine recomputes it on every register write that changes it; the scan-out draws from it
+// and the hosts size and pace their window by it, so nothing outside the machine decodes a
+// register.
+struct Display {
+    bool graphics = false;  // display memory is read as pixels, not as text cells
+    PixelFormat format = PixelFormat::TEXT;
+    int width = 720;  // visible pixels, as the scan-out draws them
+    int height = 400;
+    int row_bytes = 160;            // display memory bytes (per plane) from one row to the next
+    int lines_per_row = 16;         // scan lines a row (or a text cell) is shown on, less doubling
+    bool doubled = false;           // every scan line shown twice
+    uint64_t frame_ns = 1;          // one whole frame, vertical total included
+    uint64_t retrace_start_ns = 0;  // offset of the vertical retrace within the frame
+    uint64_t retrace_ns = 1;        // its length
+    uint32_t dot_hz = 25175000;
+    uint32_t dots_per_line = 800;
+    uint32_t display_dots = 640;  // horizontal display enable, in dots
+    uint32_t display_lines = 400;
+};
+
 // A mouse driver behind interrupt 33h. The standard one is built in; a test can install
 // another that reports other values.
 using MouseDriver = std::function<void(Regs&)>;
 
 class Machine {
-public:
+  public:
     Machine();
     ~Machine();
     Machine(const Machine&) = delete;
@@ -128,8 +158,9 @@ public:
 
     // What the monitor shows now, from the register state (display start as latched).
     void scan_out(Frame& out) const;
-    // Whether the scan-out reads display memory as pixels (graphics controller 06h bit 0)
-    // rather than as text cells.
+    // The picture's format, size and timing as the registers set them now.
+    const Display& display() const;
+    // Whether the scan-out reads display memory as pixels rather than as text cells.
     bool graphics_shown() const;
     // The text screen as 25 lines of 80 code-page-437 bytes (characters only).
     std::vector<std::string> text_lines() const;
@@ -137,7 +168,7 @@ public:
     struct State;  // the hardware model, private to platform/
     State& state() { return *state_; }
 
-private:
+  private:
     std::unique_ptr<State> state_;
 };
 

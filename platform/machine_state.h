@@ -9,16 +9,21 @@
 #include <utility>
 #include <vector>
 
+#include "platform/internal_only.h"
 #include "platform/machine.h"
+#include "platform/pc.h"
+#include "platform/vga_regs.h"
 
 namespace platform {
 
 constexpr uint32_t PLANE_SIZE = 65536;
 constexpr uint32_t TEXT_SIZE = 32768;
-constexpr uint16_t GRAPHICS_SEGMENT = 0xA000;
-constexpr uint16_t TEXT_SEGMENT = 0xB800;
+using pc::GRAPHICS_SEGMENT;
+using pc::TEXT_SEGMENT;
 constexpr int TEXT_COLUMNS = 80;
 constexpr int TEXT_ROWS = 25;
+constexpr int TEXT_CELL_WIDTH = 9;  // dots, the ninth a gap or a box character's continuation
+constexpr int TEXT_CELL_HEIGHT = 16;
 
 // One heap's accounting: real blocks from malloc, each charged its size rounded up to a
 // paragraph plus a paragraph of header, as a DOS run-time's heap would charge it.
@@ -27,16 +32,64 @@ struct Heap {
     std::unordered_map<void*, uint32_t> blocks;  // block -> bytes charged
 };
 
-// Display timing derived from the CRT controller, sequencer 01h and misc output; recomputed
-// whenever one of the registers it depends on is written.
-struct Timing {
-    uint64_t frame_ns = 1;          // one whole frame, vertical total included
-    uint64_t retrace_start_ns = 0;  // offset of the vertical retrace within the frame
-    uint64_t retrace_ns = 1;        // its length
-    uint32_t dot_hz = 25175000;
-    uint32_t dots_per_line = 800;
-    uint32_t display_dots = 640;  // horizontal display enable, in dots
-    uint32_t display_lines = 400;
+// ---- the state of each unit, changed only by the unit's own file (and the BIOS mode set,
+// which loads every register at once) ----
+
+// Sequencer (sequencer.cpp). Its index register is in HotPath.
+struct Sequencer {
+    uint8_t reg[vga::SEQ_COUNT] = {};
+};
+
+// Graphics controller (graphics_controller.cpp). Its index register is in HotPath.
+struct GraphicsController {
+    uint8_t reg[vga::GC_COUNT] = {};
+};
+
+// CRT controller (crt_controller.cpp), at 3D4h/3D5h or 3B4h/3B5h.
+struct CrtController {
+    uint8_t index = 0;
+    uint8_t reg[vga::CRTC_COUNT] = {};
+};
+
+// Attribute controller (attribute_controller.cpp), at 3C0h/3C1h.
+struct AttributeController {
+    uint8_t index = 0;  // bits 0-4 register, bit 5 palette address source
+    bool data = false;  // flip-flop: false = next write is an index
+    uint8_t reg[vga::ATTR_COUNT] = {};
+};
+
+// DAC (dac.cpp), at 3C6h-3C9h.
+struct Dac {
+    uint8_t entries[256][3] = {};  // 6-bit red, green, blue
+    uint8_t pel_mask = 0xFF;
+    uint8_t write_index = 0, write_step = 0;
+    uint8_t read_index = 0, read_step = 0;
+    uint8_t pending[3] = {};  // components of the entry being written
+    bool reading = false;     // the read index was set last
+};
+
+// The BIOS keyboard buffer and the DOS console input (keyboard.cpp). The key-test count and
+// its alarm are in HotPath.
+struct Keyboard {
+    std::deque<std::pair<uint8_t, uint8_t>> keys;  // (character, scan)
+    bool scan_pending = false;                     // 21h/07h returned 0 and owes the scan code
+    uint8_t pending_scan = 0;
+};
+
+// The mouse driver (mouse.cpp).
+struct Mouse {
+    MouseDriver driver;
+    bool present = true;
+    int x = 320, y = 100;
+    int min_x = 0, max_x = 639, min_y = 0, max_y = 199;
+    uint16_t buttons = 0;
+    int cursor_counter = -1;  // shown while >= 0, as drivers count show/hide calls
+};
+
+// The near and far heaps and the run-time's error number (heaps.cpp).
+struct Heaps {
+    Heap near_heap, far_heap;
+    int error_number = 0;
 };
 
 struct Machine::State {
@@ -46,34 +99,20 @@ struct Machine::State {
     // The index registers 3C4h/3CEh, chain-4 and the memory path derived from the map mask
     // and read map live in `hot`, where the inline verbs of platform.h reach them.
     HotPath hot;
-    // ---- sequencer (3C5h data) ----
-    uint8_t seq[8] = {};
-    // ---- graphics controller (3CFh data) ----
-    uint8_t gc[16] = {};
-    // ---- CRT controller (3D4h/3D5h, 3B4h/3B5h) ----
-    uint8_t crtc_index = 0;
-    uint8_t crtc[32] = {};
-    // ---- attribute controller (3C0h/3C1h) ----
-    uint8_t attr_index = 0;  // bits 0-4 register, bit 5 palette address source
-    bool attr_data = false;  // flip-flop: false = next write is an index
-    uint8_t attr[32] = {};
-    // ---- miscellaneous output (write 3C2h, read 3CCh) ----
-    uint8_t misc = 0;
-    // ---- DAC (3C6h-3C9h) ----
-    uint8_t dac[256][3] = {};
-    uint8_t dac_pel_mask = 0xFF;
-    uint8_t dac_write_index = 0, dac_write_step = 0;
-    uint8_t dac_read_index = 0, dac_read_step = 0;
-    uint8_t dac_pending[3] = {};
-    bool dac_reading = false;
+    Sequencer seq;
+    GraphicsController gc;
+    CrtController crtc;
+    AttributeController attr;
+    uint8_t misc = 0;  // miscellaneous output (misc_output.cpp)
+    Dac dac;
 
     // ---- display memory ----
     uint8_t planes[4][PLANE_SIZE] = {};
     uint8_t text[TEXT_SIZE] = {};
     uint8_t sink[PLANE_SIZE] = {};  // never read: where writes to masked-off planes go
 
-    // ---- timing and the retrace latch ----
-    Timing timing;
+    // ---- the display as the registers set it, and the retrace latch ----
+    Display display;
     uint64_t frame_origin_ns = 0;  // start of the frame that holds last_seen_ns
     uint64_t last_seen_ns = 0;     // the clock as the machine last looked at it
     uint16_t latched_start = 0;    // CRTC 0Ch/0Dh as latched at the last retrace start
@@ -87,31 +126,19 @@ struct Machine::State {
     uint8_t video_mode = 3;
     int cursor_row = 0, cursor_col = 0;
 
-    // ---- keyboard and DOS console input ----
-    std::deque<std::pair<uint8_t, uint8_t>> keys;  // (character, scan)
-    bool scan_pending = false;                     // 21h/07h returned 0 and owes the scan code
-    uint8_t pending_scan = 0;
-    // The key-test count and its alarm are in `hot`.
+    Keyboard keyboard;
 
     // ---- interrupt vectors ----
     uint32_t vectors[256] = {};
     std::vector<Handler> handlers;  // registered program handlers, by address slot
     uint64_t default_breaks = 0;
 
-    // ---- mouse ----
-    MouseDriver mouse_driver;
-    bool mouse_present = true;
-    int mouse_x = 320, mouse_y = 100;
-    int mouse_min_x = 0, mouse_max_x = 639, mouse_min_y = 0, mouse_max_y = 199;
-    uint16_t mouse_buttons = 0;
-    int mouse_cursor_counter = -1;  // shown while >= 0, as drivers count show/hide calls
+    Mouse mouse;
 
     // ---- the real computer's threads, for platform::worker_threads ----
     unsigned worker_threads = 1;
 
-    // ---- heaps ----
-    Heap near_heap, far_heap;
-    int error_number = 0;
+    Heaps heaps;
 
     State();
     ~State();
@@ -126,13 +153,16 @@ inline Machine::State& current_state() {
     return *g_current_state;
 }
 
-// Clock (timing.cpp).
+// Clock (timing.cpp) and the display record (display.cpp).
 uint64_t clock_now(Machine::State& s);
 // Bring the frame bookkeeping up to `now`, latching the start address and pixel panning if a
 // retrace start was passed since the machine last looked.
 void sync_clock(Machine::State& s);
-// Recompute s.timing from the registers (after a write to one it depends on).
-void recompute_timing(Machine::State& s);
+// Recompute s.display from the registers, after a write to one it depends on, keeping the
+// frame that holds the present moment as the reference frame. A write that changes the
+// timing brings the clock up to date first (sync_clock), so that the frames before it keep
+// their old length.
+void recompute_display(Machine::State& s);
 // Input status 1 as read at 3DAh/3BAh, with the wait-for-change rule and frame counting.
 uint8_t read_input_status(Machine::State& s);
 // The retrace bit and display-disabled bit at display time t.
@@ -140,23 +170,28 @@ uint8_t status_at(const Machine::State& s, uint64_t t);
 // Start address and pixel panning the monitor uses now (a const look at the latch).
 uint16_t effective_start(const Machine::State& s, uint8_t* pan);
 
-// Registers (sequencer.cpp, graphics_controller.cpp, crt_controller.cpp, attribute_dac.cpp,
-// misc_output.cpp).
+// Registers (sequencer.cpp, graphics_controller.cpp, crt_controller.cpp,
+// attribute_controller.cpp, dac.cpp, misc_output.cpp).
 void seq_write(Machine::State& s, uint8_t index, uint8_t value);
 void gc_write(Machine::State& s, uint8_t index, uint8_t value);
 void crtc_write(Machine::State& s, uint8_t index, uint8_t value);
 void attr_port_write(Machine::State& s, uint8_t value);
 uint8_t attr_data_read(const Machine::State& s);
+// Reading input status 1 makes the next 3C0h write an index.
+void attr_reset_flip_flop(Machine::State& s);
 void dac_port_write(Machine::State& s, uint16_t port, uint8_t value);
 uint8_t dac_port_read(Machine::State& s, uint16_t port);
 void misc_write(Machine::State& s, uint8_t value);
 // Ports of the CRT controller and input status 1 follow misc output bit 0 (3Dxh colour,
 // 3Bxh mono).
 inline bool colour_io(const Machine::State& s) {
-    return (s.misc & 0x01) != 0;
+    return (s.misc & vga::MISC_COLOUR_IO) != 0;
 }
 // CRTC cursor location registers 0Eh/0Fh, set by the BIOS.
 void crtc_set_cursor_location(Machine::State& s, uint16_t cell);
+// CRTC cursor start 0Ah and end 0Bh as BIOS 10h/01h sets them: the lines and the cursor-off
+// bit, the other bits kept.
+void crtc_set_cursor_shape(Machine::State& s, uint8_t start, uint8_t end);
 
 // BIOS video (bios_video.cpp, mode_tables.cpp).
 void bios_video(Machine::State& s, Regs& r);

@@ -45,15 +45,15 @@ constexpr ModeTable MODE_TABLES[] = {
 };
 
 void set_dac(Machine::State& s, int index, uint8_t r, uint8_t g, uint8_t b) {
-    s.dac[index][0] = r;
-    s.dac[index][1] = g;
-    s.dac[index][2] = b;
+    s.dac.entries[index][0] = r;
+    s.dac.entries[index][1] = g;
+    s.dac.entries[index][2] = b;
 }
 
 // The EGA-compatible 64 colours: bits 0-2 are blue, green, red at 2/3 intensity, bits 3-5
 // the same at 1/3.
 void load_ega_palette(Machine::State& s) {
-    std::memset(s.dac, 0, sizeof s.dac);
+    std::memset(s.dac.entries, 0, sizeof s.dac.entries);
     for (int i = 0; i < 64; ++i) {
         auto level = [i](int high_bit, int low_bit) {
             return uint8_t(((i >> high_bit) & 1) * 0x2A + ((i >> low_bit) & 1) * 0x15);
@@ -80,7 +80,7 @@ void load_vga_palette(Machine::State& s) {
         {0x0E, 0x11, 0x15, 0x18, 0x1C}, {0x14, 0x16, 0x18, 0x1A, 0x1C},
         {0x00, 0x04, 0x08, 0x0C, 0x10}, {0x08, 0x0A, 0x0C, 0x0E, 0x10},
         {0x0B, 0x0C, 0x0D, 0x0F, 0x10}};
-    std::memset(s.dac, 0, sizeof s.dac);
+    std::memset(s.dac.entries, 0, sizeof s.dac.entries);
     for (int i = 0; i < 16; ++i) set_dac(s, i, CGA[i][0], CGA[i][1], CGA[i][2]);
     for (int i = 0; i < 16; ++i) set_dac(s, 16 + i, GREYS[i], GREYS[i], GREYS[i]);
     for (int g = 0; g < 9; ++g) {
@@ -125,30 +125,30 @@ bool load_mode(Machine::State& s, uint8_t mode) {
 
     sync_clock(s);
     s.misc = table->misc;
-    std::memset(s.seq, 0, sizeof s.seq);
-    std::memset(s.crtc, 0, sizeof s.crtc);
-    std::memset(s.gc, 0, sizeof s.gc);
-    std::memset(s.attr, 0, sizeof s.attr);
-    std::memcpy(s.seq, table->seq, sizeof table->seq);
-    std::memcpy(s.crtc, table->crtc, sizeof table->crtc);
-    std::memcpy(s.gc, table->gc, sizeof table->gc);
-    std::memcpy(s.attr, table->attr, sizeof table->attr);
-    s.hot.seq_index = s.hot.gc_index = s.crtc_index = 0;
-    s.attr_index = 0x20;  // palette address source set: the display runs
-    s.attr_data = false;
-    hot_set_map_mask(s.hot, s.seq[0x02]);
-    hot_set_read_map(s.hot, s.gc[0x04]);
-    s.hot.chain4 = (s.seq[0x04] & 0x08) != 0;
-    s.dac_pel_mask = 0xFF;
-    s.dac_read_index = s.dac_write_index = 0;
-    s.dac_read_step = s.dac_write_step = 0;
-    s.dac_reading = false;
+    std::memset(s.seq.reg, 0, sizeof s.seq.reg);
+    std::memset(s.crtc.reg, 0, sizeof s.crtc.reg);
+    std::memset(s.gc.reg, 0, sizeof s.gc.reg);
+    std::memset(s.attr.reg, 0, sizeof s.attr.reg);
+    std::memcpy(s.seq.reg, table->seq, sizeof table->seq);
+    std::memcpy(s.crtc.reg, table->crtc, sizeof table->crtc);
+    std::memcpy(s.gc.reg, table->gc, sizeof table->gc);
+    std::memcpy(s.attr.reg, table->attr, sizeof table->attr);
+    s.hot.seq_index = s.hot.gc_index = s.crtc.index = 0;
+    s.attr.index = vga::ATTR_PALETTE_SOURCE;  // the display runs
+    s.attr.data = false;
+    hot_set_map_mask(s.hot, s.seq.reg[vga::SEQ_MAP_MASK]);
+    hot_set_read_map(s.hot, s.gc.reg[vga::GC_READ_MAP]);
+    s.hot.chain4 = (s.seq.reg[vga::SEQ_MEMORY_MODE] & vga::MEMORY_MODE_CHAIN4) != 0;
+    s.dac.pel_mask = 0xFF;
+    s.dac.read_index = s.dac.write_index = 0;
+    s.dac.read_step = s.dac.write_step = 0;
+    s.dac.reading = false;
     if (mode == 0x13) {
         load_vga_palette(s);
     } else {
         load_ega_palette(s);
     }
-    recompute_timing(s);
+    recompute_display(s);
     s.latched_start = 0;
     s.latched_pan = 0;
     s.video_mode = mode;

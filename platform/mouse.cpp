@@ -1,6 +1,7 @@
 // The standard mouse driver behind INT 33h: 00h reset, 01h/02h show/hide, 03h status,
 // 04h set position, 07h/08h ranges, 0Ah text cursor. Coordinates are the driver's, within
-// the ranges last set.
+// the ranges last set. Also the host's side: the pointer's position and buttons fed in, and
+// the driver's state for inspection.
 #include <algorithm>
 #include <utility>
 
@@ -20,37 +21,37 @@ void set_range(int& lo, int& hi, int& position, uint16_t a, uint16_t b) {
 
 void standard_driver(Machine::State& s, Regs& r) {
     // Without a driver the interrupt vector is a bare IRET: nothing changes.
-    if (!s.mouse_present) return;
+    if (!s.mouse.present) return;
     switch (r.ax) {
         case 0x00:
             mouse_reset_ranges(s);
-            s.mouse_x = (s.mouse_max_x + 1) / 2;
-            s.mouse_y = (s.mouse_max_y + 1) / 2;
-            s.mouse_buttons = 0;
-            s.mouse_cursor_counter = -1;
+            s.mouse.x = (s.mouse.max_x + 1) / 2;
+            s.mouse.y = (s.mouse.max_y + 1) / 2;
+            s.mouse.buttons = 0;
+            s.mouse.cursor_counter = -1;
             r.ax = 0xFFFF;
             r.bx = 2;
             break;
         case 0x01:
-            if (s.mouse_cursor_counter < 0) ++s.mouse_cursor_counter;
+            if (s.mouse.cursor_counter < 0) ++s.mouse.cursor_counter;
             break;
         case 0x02:
-            --s.mouse_cursor_counter;
+            --s.mouse.cursor_counter;
             break;
         case 0x03:
-            r.bx = s.mouse_buttons;
-            r.cx = uint16_t(s.mouse_x);
-            r.dx = uint16_t(s.mouse_y);
+            r.bx = s.mouse.buttons;
+            r.cx = uint16_t(s.mouse.x);
+            r.dx = uint16_t(s.mouse.y);
             break;
         case 0x04:
-            s.mouse_x = std::clamp(int(int16_t(r.cx)), s.mouse_min_x, s.mouse_max_x);
-            s.mouse_y = std::clamp(int(int16_t(r.dx)), s.mouse_min_y, s.mouse_max_y);
+            s.mouse.x = std::clamp(int(int16_t(r.cx)), s.mouse.min_x, s.mouse.max_x);
+            s.mouse.y = std::clamp(int(int16_t(r.dx)), s.mouse.min_y, s.mouse.max_y);
             break;
         case 0x07:
-            set_range(s.mouse_min_x, s.mouse_max_x, s.mouse_x, r.cx, r.dx);
+            set_range(s.mouse.min_x, s.mouse.max_x, s.mouse.x, r.cx, r.dx);
             break;
         case 0x08:
-            set_range(s.mouse_min_y, s.mouse_max_y, s.mouse_y, r.cx, r.dx);
+            set_range(s.mouse.min_y, s.mouse.max_y, s.mouse.y, r.cx, r.dx);
             break;
         case 0x0A:
             break;  // text cursor shape: the emulated screen draws no pointer
@@ -62,14 +63,55 @@ void standard_driver(Machine::State& s, Regs& r) {
 }  // namespace
 
 void mouse_reset_ranges(Machine::State& s) {
-    s.mouse_min_x = 0;
-    s.mouse_max_x = 639;
-    s.mouse_min_y = 0;
-    s.mouse_max_y = s.video_mode == 0x12 ? 479 : 199;
+    s.mouse.min_x = 0;
+    s.mouse.max_x = 639;
+    s.mouse.min_y = 0;
+    s.mouse.max_y = s.video_mode == 0x12 ? 479 : 199;
 }
 
 MouseDriver standard_mouse_driver(Machine::State& s) {
     return [&s](Regs& r) { standard_driver(s, r); };
+}
+
+// ---- the host's side: the pointer and buttons, and the driver's state ----
+
+void Machine::set_mouse_present(bool present) {
+    state_->mouse.present = present;
+}
+
+void Machine::set_mouse_state(int x, int y, uint16_t buttons) {
+    State& s = *state_;
+    s.mouse.x = std::clamp(x, s.mouse.min_x, s.mouse.max_x);
+    s.mouse.y = std::clamp(y, s.mouse.min_y, s.mouse.max_y);
+    s.mouse.buttons = buttons;
+}
+
+void Machine::set_mouse_driver(MouseDriver driver) {
+    state_->mouse.driver = std::move(driver);
+}
+
+MouseDriver Machine::standard_mouse_driver() {
+    return platform::standard_mouse_driver(*state_);
+}
+
+int Machine::mouse_min_x() const {
+    return state_->mouse.min_x;
+}
+
+int Machine::mouse_max_x() const {
+    return state_->mouse.max_x;
+}
+
+int Machine::mouse_min_y() const {
+    return state_->mouse.min_y;
+}
+
+int Machine::mouse_max_y() const {
+    return state_->mouse.max_y;
+}
+
+bool Machine::mouse_cursor_visible() const {
+    return state_->mouse.cursor_counter >= 0;
 }
 
 }  // namespace platform

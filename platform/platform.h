@@ -115,4 +115,7 @@ struct ProgramExit {
 
 // interrupt, port_out16, mem_read8 and mem_write8 are defined inline here: they run once per
 // pixel or once per integration step.
+// The one way in to hot_path.h for code outside the machine (it checks this).
+#define VORTREL_INCLUDING_HOT_PATH
 #include "platform/hot_path.h"
+#undef VORTREL_INCLUDING_HOT_PATH

@@ -1,7 +1,7 @@
-// Scan-out: what the monitor shows, computed from the register state. Text mode as 720x400
-// (80x25 cells of 9x16 dots), the 16-colour planar screen through the attribute palette,
-// and the 256-colour screen, chained or unchained, with start address, offset, scan
-// doubling and vertical display end from the CRT controller. Colours come from the DAC.
+// Scan-out: what the monitor shows, drawn as the display record lays it out. Text mode as
+// 720x400 (80x25 cells of 9x16 dots), the 16-colour planar screen through the attribute
+// palette, and the 256-colour screen, chained or unchained, with the start address latched
+// at the last retrace and the pixel panning. Colours come from the DAC.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -12,24 +12,27 @@ namespace platform {
 
 namespace {
 
+using namespace vga;
+
 using Palette = std::array<uint32_t, 256>;
 
 // DAC entry as 0x00RRGGBB: 6-bit components widened so that 3Fh becomes FFh.
 uint32_t dac_rgb(const Machine::State& s, uint8_t index) {
-    const uint8_t* e = s.dac[index & s.dac_pel_mask];
+    const uint8_t* e = s.dac.entries[index & s.dac.pel_mask];
     auto wide = [](uint8_t v) { return uint32_t((v << 2) | (v >> 4)); };
     return wide(e[0]) << 16 | wide(e[1]) << 8 | wide(e[2]);
 }
 
 // The 16 colours of text and planar modes: colour plane enable, palette register, colour
-// select (bits 4-5 from 14h when 10h bit 7 asks for it, bits 6-7 always), DAC.
+// select (bits 4-5 from it when the mode control asks for it, bits 6-7 always), DAC.
 std::array<uint32_t, 16> attribute_palette(const Machine::State& s) {
     std::array<uint32_t, 16> colours{};
-    for (int c = 0; c < 16; ++c) {
-        uint8_t v = s.attr[c & s.attr[0x12] & 0x0F];
-        uint8_t select = s.attr[0x14];
-        uint8_t index = (s.attr[0x10] & 0x80) ? uint8_t((v & 0x0F) | (select & 0x0F) << 4)
-                                              : uint8_t((v & 0x3F) | (select & 0x0C) << 4);
+    const bool p54 = (s.attr.reg[ATTR_MODE_CONTROL] & ATTR_MODE_P54_SELECT) != 0;
+    const uint8_t select = s.attr.reg[ATTR_COLOUR_SELECT];
+    for (int c = 0; c < ATTR_PALETTE_COUNT; ++c) {
+        uint8_t v = s.attr.reg[c & s.attr.reg[ATTR_PLANE_ENABLE] & ATTR_PLANES];
+        uint8_t index = p54 ? uint8_t((v & ATTR_PALETTE_LOW) | (select & COLOUR_SELECT_45) << 4)
+                            : uint8_t((v & ATTR_PALETTE_BITS) | (select & COLOUR_SELECT_67) << 4);
         colours[c] = dac_rgb(s, index);
     }
     return colours;
@@ -49,40 +52,49 @@ constexpr std::array<uint64_t, 256> SPREAD = make_spread();
 // Frame number of display time now, which paces the cursor and blink phases.
 uint64_t frame_number(const Machine::State& s) {
     uint64_t now = s.host ? s.host->now_ns() : s.virtual_ns;
-    return now / s.timing.frame_ns;
+    return now / s.display.frame_ns;
 }
 
-int graphics_rows(const Machine::State& s) {
-    int rows = int(s.timing.display_lines) / ((s.crtc[0x09] & 0x1F) + 1);
-    if (s.crtc[0x09] & 0x80) rows /= 2;  // scan doubling
-    return rows;
-}
+// A text cell's attribute byte: foreground colour in bits 0-3, background in bits 4-7, of
+// which bit 7 blinks the character instead when the mode control enables blinking.
+constexpr uint8_t CELL_FOREGROUND = 0x0F;
+constexpr uint8_t CELL_BLINK = 0x80;
+constexpr uint8_t CELL_BACKGROUND_BLINKING = 0x07;  // bits 4-6 after the shift
+constexpr uint8_t CELL_BACKGROUND = 0x0F;
+// The box-drawing characters of code page 437, which continue into the ninth column.
+constexpr uint8_t BOX_FIRST = 0xC0, BOX_LAST = 0xDF;
 
 void text_scan_out(const Machine::State& s, uint16_t start, Frame& out) {
-    constexpr int CELL_W = 9, CELL_H = 16;
+    constexpr int CELL_W = TEXT_CELL_WIDTH, CELL_H = TEXT_CELL_HEIGHT;
     constexpr uint32_t CELLS = TEXT_SIZE / 2;
     constexpr size_t SCREEN_CELLS = size_t(TEXT_COLUMNS) * TEXT_ROWS;
     constexpr uint32_t NOT_DRAWN = 0xFFFFFFFFu;  // no cell key has bits above 17
     const std::array<uint32_t, 16> colours = attribute_palette(s);
     const uint8_t* font = font_8x16();
-    const bool blink_enabled = (s.attr[0x10] & 0x08) != 0;
-    const bool line_graphics = (s.attr[0x10] & 0x04) != 0;
+    const uint8_t mode = s.attr.reg[ATTR_MODE_CONTROL];
+    const bool blink_enabled = (mode & ATTR_MODE_BLINK) != 0;
+    const bool line_graphics = (mode & ATTR_MODE_LINE_GRAPHICS) != 0;
     const uint64_t frame = frame_number(s);
     const bool blink_on = (frame / 16) % 2 == 0;
-    const bool cursor_on = (frame / 8) % 2 == 0 && !(s.crtc[0x0A] & 0x20);
-    const uint32_t cursor_cell = ((uint32_t(s.crtc[0x0E]) << 8 | s.crtc[0x0F]) - start) % CELLS;
-    const int cursor_top = s.crtc[0x0A] & 0x1F, cursor_bottom = s.crtc[0x0B] & 0x1F;
+    const uint8_t cursor_start = s.crtc.reg[CRTC_CURSOR_START];
+    const bool cursor_on = (frame / 8) % 2 == 0 && !(cursor_start & CURSOR_OFF);
+    const uint32_t cursor_location =
+        uint32_t(s.crtc.reg[CRTC_CURSOR_HIGH]) << 8 | s.crtc.reg[CRTC_CURSOR_LOW];
+    const uint32_t cursor_cell = (cursor_location - start) % CELLS;
+    const int cursor_top = cursor_start & CURSOR_LINE;
+    const int cursor_bottom = s.crtc.reg[CRTC_CURSOR_END] & CURSOR_LINE;
 
     // Everything besides a cell's own key that decides its pixels.
     decltype(out.text_context) context{};
     std::copy(colours.begin(), colours.end(), context.begin());
     context[16] = uint32_t(blink_enabled) | uint32_t(line_graphics) << 1;
     context[17] = uint32_t(cursor_top) | uint32_t(cursor_bottom) << 8;
-    const bool reuse = out.width == TEXT_COLUMNS * CELL_W && out.height == TEXT_ROWS * CELL_H &&
+    const Display& d = s.display;
+    const bool reuse = out.width == d.width && out.height == d.height &&
                        out.text_cells.size() == SCREEN_CELLS && out.text_context == context;
     if (!reuse) {
-        out.width = TEXT_COLUMNS * CELL_W;
-        out.height = TEXT_ROWS * CELL_H;
+        out.width = d.width;
+        out.height = d.height;
         // Every pixel is written below: no need to clear first.
         out.pixels.resize(size_t(out.width) * size_t(out.height));
         out.text_cells.assign(SCREEN_CELLS, NOT_DRAWN);
@@ -94,17 +106,18 @@ void text_scan_out(const Machine::State& s, uint16_t start, Frame& out) {
             uint32_t cell = uint32_t(row * TEXT_COLUMNS + col);
             uint32_t address = (start + cell) % CELLS * 2;
             uint8_t ch = s.text[address], at = s.text[address + 1];
-            bool blinked_out = blink_enabled && (at & 0x80) && !blink_on;
+            bool blinked_out = blink_enabled && (at & CELL_BLINK) && !blink_on;
             bool cursor_here = cursor_on && cell == cursor_cell;
             uint32_t key = uint32_t(ch) | uint32_t(at) << 8 | uint32_t(blinked_out) << 16 |
                            uint32_t(cursor_here) << 17;
             if (out.text_cells[cell] == key) continue;
             out.text_cells[cell] = key;
 
-            uint32_t bg = colours[(at >> 4) & (blink_enabled ? 0x07 : 0x0F)];
-            uint32_t fg = blinked_out ? bg : colours[at & 0x0F];
+            uint32_t bg =
+                colours[(at >> 4) & (blink_enabled ? CELL_BACKGROUND_BLINKING : CELL_BACKGROUND)];
+            uint32_t fg = blinked_out ? bg : colours[at & CELL_FOREGROUND];
             // Box-drawing characters continue into the ninth column.
-            bool ninth = line_graphics && ch >= 0xC0 && ch <= 0xDF;
+            bool ninth = line_graphics && ch >= BOX_FIRST && ch <= BOX_LAST;
             for (int y = 0; y < CELL_H; ++y) {
                 uint32_t* p = &out.pixels[size_t(row * CELL_H + y) * size_t(out.width) +
                                           size_t(col * CELL_W)];
@@ -121,10 +134,12 @@ void text_scan_out(const Machine::State& s, uint16_t start, Frame& out) {
 }
 
 void planar_scan_out(const Machine::State& s, uint16_t start, uint8_t pan, Frame& out) {
-    const int width = (s.crtc[0x01] + 1) * 8;
-    const int height = graphics_rows(s);
-    const int row_bytes = s.crtc[0x13] * 2;
-    const int shift = pan & 0x07;
+    // Whole bytes of eight pixels, as the record always has them here: said so, the compiler
+    // unrolls the colour lookup by eight.
+    const int width = s.display.width / 8 * 8;
+    const int height = s.display.height;
+    const int row_bytes = s.display.row_bytes;
+    const int shift = pan & PANNING_SHIFT;
     out.width = width;
     out.height = height;
     out.pixels.resize(size_t(width) * size_t(height));
@@ -144,11 +159,13 @@ void planar_scan_out(const Machine::State& s, uint16_t start, uint8_t pan, Frame
     }
 }
 
+// Chained and unchained alike: pixel x of a row is byte x / 4 of plane x mod 4, which is
+// where chain-4 puts offset x and where an unchained program writes it.
 void colour256_scan_out(const Machine::State& s, uint16_t start, uint8_t pan, Frame& out) {
-    const int width = (s.crtc[0x01] + 1) * 4;
-    const int height = graphics_rows(s);
-    const int row_bytes = s.crtc[0x13] * 2;
-    const int shift = (pan & 0x07) >> 1;  // panning counts half pixels here
+    const int width = s.display.width;
+    const int height = s.display.height;
+    const int row_bytes = s.display.row_bytes;
+    const int shift = (pan & PANNING_SHIFT) >> 1;  // panning counts half pixels here
     out.width = width;
     out.height = height;
     out.pixels.resize(size_t(width) * size_t(height));
@@ -164,30 +181,25 @@ void colour256_scan_out(const Machine::State& s, uint16_t start, uint8_t pan, Fr
     }
 }
 
-// Graphics controller 06h bit 0: display memory is read as pixels, not as text cells.
-bool shows_graphics(const Machine::State& s) {
-    return (s.gc[0x06] & 0x01) != 0;
-}
-
 }  // namespace
-
-bool Machine::graphics_shown() const {
-    return shows_graphics(*state_);
-}
 
 void Machine::scan_out(Frame& out) const {
     const State& s = *state_;
     uint8_t pan = 0;
     uint16_t start = effective_start(s, &pan);
-    if (!shows_graphics(s)) {
-        text_scan_out(s, start, out);
-        return;
-    }
-    out.text_cells.clear();  // these pixels will no longer be the cells it remembers
-    if (s.attr[0x10] & 0x40) {
-        colour256_scan_out(s, start, pan, out);
-    } else {
-        planar_scan_out(s, start, pan, out);
+    switch (s.display.format) {
+        case PixelFormat::TEXT:
+            text_scan_out(s, start, out);
+            return;
+        case PixelFormat::PLANAR_4:
+            out.text_cells.clear();  // these pixels will no longer be the cells it remembers
+            planar_scan_out(s, start, pan, out);
+            return;
+        case PixelFormat::CHAINED_8:
+        case PixelFormat::UNCHAINED_8:
+            out.text_cells.clear();
+            colour256_scan_out(s, start, pan, out);
+            return;
     }
 }
 

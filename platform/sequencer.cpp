@@ -4,21 +4,26 @@
 
 namespace platform {
 
+using namespace vga;
+
 void seq_write(Machine::State& s, uint8_t index, uint8_t value) {
-    index &= 0x07;
-    if (index == 0x01) {
-        // 01h bit 0 picks 8- or 9-dot characters, which sets the line length.
+    index &= SEQ_INDEX_MASK;
+    if (index == SEQ_CLOCKING_MODE) {
+        // 8- or 9-dot characters set the line length.
         sync_clock(s);
-        s.seq[index] = value;
-        recompute_timing(s);
+        s.seq.reg[index] = value;
+        recompute_display(s);
         return;
     }
-    if (index == 0x02) {
-        hot_set_map_mask(s.hot, value);  // 02h: the planes a write goes to
+    if (index == SEQ_MAP_MASK) {
+        hot_set_map_mask(s.hot, value);  // the planes a write goes to
         return;
     }
-    s.seq[index] = value;
-    if (index == 0x04) s.hot.chain4 = (value & 0x08) != 0;  // 04h bit 3: chain 4
+    s.seq.reg[index] = value;
+    if (index == SEQ_MEMORY_MODE) {
+        s.hot.chain4 = (value & MEMORY_MODE_CHAIN4) != 0;
+        recompute_display(s);  // chained or unchained 256 colours
+    }
 }
 
 }  // namespace platform

@@ -1,15 +1,9 @@
-// 16-bit multiplication and division with 32-bit intermediates, as the processor's MUL/DIV
-// pairs give them.
-//
-// A divide that the processor would refuse (zero divisor, or a quotient too wide for 16 bits)
-// saturates instead of trapping: the result is the 16-bit value nearest the true quotient,
-// with a zero divisor counted as an infinitely large quotient of the dividend's sign (and
-// 0 / 0 as 0). Callers are not meant to get there; if they do, the value stays on the side
-// the arithmetic was heading.
+// 16-bit multiplication and division with 32-bit intermediates, and the saturation of the
+// divides the processor would refuse (the rule is in arithmetic.h).
+#include "unchained/arithmetic.h"
+
 #include <algorithm>
 #include <cstdint>
-
-#include "unchained/mouse.h"
 
 namespace {
 

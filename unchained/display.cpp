@@ -2,8 +2,9 @@
 // the CRT controller timing record, page showing, clearing and the retrace wait.
 #include "unchained/display.h"
 
-#include "planar/planar.h"
+#include "platform/pc.h"
 #include "platform/platform.h"
+#include "video/video_mode.h"
 
 uint16_t row_offset[240];
 
@@ -19,18 +20,12 @@ const VerticalTiming vertical_timings[3] = {
 
 namespace {
 
-constexpr uint16_t DISPLAY_MEMORY = 0xA000;
-constexpr uint16_t SEQUENCER = 0x3C4;
-constexpr uint16_t ATTRIBUTE = 0x3C0;
-constexpr uint16_t MISC_READ = 0x3CC;
-constexpr uint16_t MISC_WRITE = 0x3C2;
-constexpr uint16_t PAGE_WORDS = 9600;  // 19,200 bytes of each plane
-constexpr uint8_t RETRACE_BIT = 0x08;
+constexpr uint16_t PAGE_WORDS = 9600;    // 19,200 bytes of each plane
 constexpr uint16_t ALL_PLANES = 0x0F02;  // map mask (sequencer 02h) = 0Fh
 
 uint8_t read_crtc(uint8_t index) {
     platform::port_out8(crtc_port, index);
-    return platform::port_in8(uint16_t(crtc_port + 1));
+    return platform::port_in8(uint16_t(crtc_port + pc::CRTC_DATA_OFFSET));
 }
 
 void write_crtc(uint8_t index, uint8_t value) {
@@ -38,16 +33,16 @@ void write_crtc(uint8_t index, uint8_t value) {
 }
 
 uint8_t read_sequencer(uint8_t index) {
-    platform::port_out8(SEQUENCER, index);
-    return platform::port_in8(SEQUENCER + 1);
+    platform::port_out8(pc::SEQUENCER_INDEX, index);
+    return platform::port_in8(pc::SEQUENCER_DATA);
 }
 
 void write_sequencer(uint8_t index, uint8_t value) {
-    platform::port_out16(SEQUENCER, uint16_t(index | value << 8));
+    platform::port_out16(pc::SEQUENCER_INDEX, uint16_t(index | value << 8));
 }
 
 uint8_t input_status() {
-    return platform::port_in8(uint16_t(crtc_port + 6));
+    return platform::port_in8(uint16_t(crtc_port + pc::INPUT_STATUS_OFFSET));
 }
 
 // Bit `from` of a field, placed at bit `to` of a register byte.
@@ -76,8 +71,8 @@ void set_vertical_mode(int16_t n) {
     }
     write_crtc(0x09, max_scan);
 
-    uint8_t misc = uint8_t(platform::port_in8(MISC_READ) & 0x3F);
-    platform::port_out8(MISC_WRITE, uint8_t(misc | vertical_timings[k].polarity << 6));
+    uint8_t misc = uint8_t(platform::port_in8(pc::MISC_OUTPUT_READ) & 0x3F);
+    platform::port_out8(pc::MISC_OUTPUT_WRITE, uint8_t(misc | vertical_timings[k].polarity << 6));
 
     CrtcTiming timing;
     read_crtc_timing(timing);
@@ -153,14 +148,14 @@ void write_crtc_timing(const CrtcTiming& t) {
 }
 
 void clear_display_memory() {
-    platform::port_out16(SEQUENCER, ALL_PLANES);
-    platform::mem_fill16(DISPLAY_MEMORY, 0, 0, 32768);
+    platform::port_out16(pc::SEQUENCER_INDEX, ALL_PLANES);
+    platform::mem_fill16(pc::GRAPHICS_SEGMENT, 0, 0, 32768);
 }
 
 void clear_page(uint16_t page) {
     // With all four planes enabled one word clears eight pixels.
-    platform::port_out16(SEQUENCER, ALL_PLANES);
-    platform::mem_fill16(DISPLAY_MEMORY, page, 0, PAGE_WORDS);
+    platform::port_out16(pc::SEQUENCER_INDEX, ALL_PLANES);
+    platform::mem_fill16(pc::GRAPHICS_SEGMENT, page, 0, PAGE_WORDS);
 }
 
 void show_page(uint16_t start, int16_t pan) {
@@ -174,25 +169,26 @@ void show_page(uint16_t start, int16_t pan) {
     write_crtc(0x08, uint8_t((read_crtc(0x08) & 0x9F) | (whole & 3) << 5));
 
     // Reading input status 1 puts the attribute controller's flip-flop at its index.
-    platform::port_in8(0x3BA);
-    platform::port_in8(0x3DA);
-    platform::port_out8(ATTRIBUTE, 0x33);  // register 13h, display kept enabled (bit 5)
-    platform::port_out8(ATTRIBUTE, uint8_t(rest));
+    platform::port_in8(pc::INPUT_STATUS_MONO);
+    platform::port_in8(pc::INPUT_STATUS_COLOUR);
+    platform::port_out8(pc::ATTRIBUTE_PORT, 0x33);  // register 13h, display kept enabled (bit 5)
+    platform::port_out8(pc::ATTRIBUTE_PORT, uint8_t(rest));
 }
 
 void wait_vertical_retrace() {
     // Leave any retrace already under way, then catch the start of the next one.
-    while (input_status() & RETRACE_BIT) {
+    while (input_status() & pc::RETRACE_BIT) {
     }
-    while (!(input_status() & RETRACE_BIT)) {
+    while (!(input_status() & pc::RETRACE_BIT)) {
     }
 }
 
 void put_page_pixel(uint16_t page, int16_t x, int16_t y, int16_t colour) {
     // A pixel off the screen has no plane or row to go to; it is left out.
     if (x < 0 || x > 319 || y < 0 || y > 239) return;
-    platform::port_out16(SEQUENCER, plane_masks[x % 4]);
-    platform::mem_write8(DISPLAY_MEMORY, uint16_t(row_offset[y] + page + x / 4), uint8_t(colour));
+    platform::port_out16(pc::SEQUENCER_INDEX, plane_masks[x % 4]);
+    platform::mem_write8(pc::GRAPHICS_SEGMENT, uint16_t(row_offset[y] + page + x / 4),
+                         uint8_t(colour));
 }
 
 void set_preset_row_scan(int16_t value) {

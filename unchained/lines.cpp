@@ -5,13 +5,12 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "platform/pc.h"
 #include "platform/platform.h"
 #include "unchained/display.h"
 
 namespace {
 
-constexpr uint16_t DISPLAY_MEMORY = 0xA000;
-constexpr uint16_t SEQUENCER = 0x3C4;
 constexpr int32_t LAST_COLUMN = 319;
 constexpr int32_t LAST_ROW = 239;
 
@@ -52,18 +51,18 @@ void draw_page_line(uint16_t page, int16_t x1, int16_t y1, int16_t x2, int16_t y
             plane = 0;
             ++offset;
         }
-        platform::port_out16(SEQUENCER, plane_masks[plane]);
+        platform::port_out16(pc::SEQUENCER_INDEX, plane_masks[plane]);
     };
 
     // The walk stops just before the far end point: a flat line takes dx pixels, a steep one
     // dy. Counting them, rather than watching for the end's plane and offset, gives the same
     // pixels and cannot run on if the row table is not the one the row step assumes.
-    platform::port_out16(SEQUENCER, plane_masks[plane]);
+    platform::port_out16(pc::SEQUENCER_INDEX, plane_masks[plane]);
     int error = 0;
     if (dy < dx) {
         // Flat: one pixel per column, the row steps when the error passes half a pixel.
         for (int n = dx; n > 0; --n) {
-            platform::mem_write8(DISPLAY_MEMORY, offset, value);
+            platform::mem_write8(pc::GRAPHICS_SEGMENT, offset, value);
             next_plane();
             error += 2 * dy;
             if (error > dx) {
@@ -74,7 +73,7 @@ void draw_page_line(uint16_t page, int16_t x1, int16_t y1, int16_t x2, int16_t y
     } else {
         // Steep: one pixel per row; the write plane changes only at column steps.
         for (int n = dy; n > 0; --n) {
-            platform::mem_write8(DISPLAY_MEMORY, offset, value);
+            platform::mem_write8(pc::GRAPHICS_SEGMENT, offset, value);
             offset = uint16_t(offset + row_step);
             error += 2 * dx;
             if (error > dy) {

@@ -2,6 +2,7 @@
 // last mouse state they keep.
 #include "unchained/mouse.h"
 
+#include "platform/pc.h"
 #include "platform/platform.h"
 
 int16_t pointer_x = 0;
@@ -14,15 +15,13 @@ uint16_t pointer_buttons = 0;
 
 namespace {
 
-constexpr uint8_t MOUSE = 0x33;
-
 platform::Regs call_mouse(uint16_t function, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
     platform::Regs r;
     r.ax = function;
     r.bx = bx;
     r.cx = cx;
     r.dx = dx;
-    platform::interrupt(MOUSE, r);
+    platform::interrupt(pc::MOUSE_DRIVER, r);
     return r;
 }
 

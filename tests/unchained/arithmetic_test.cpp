@@ -1,10 +1,10 @@
 // 16-bit products and quotients with 32-bit intermediates, and what the divisions give where
 // the processor would refuse.
+#include "unchained/arithmetic.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
-
-#include "unchained/mouse.h"
 
 TEST(Arithmetic, ProductsAreExactIn32Bits) {
     EXPECT_EQ(umul_long(32, 2560), 81920u);

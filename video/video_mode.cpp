@@ -1,10 +1,12 @@
 // The BIOS mode set and the display state it records for every program: where display
 // memory lies, which CRT controller port block answers, and how long a scan line is.
-#include "planar/planar.h"
+#include "video/video_mode.h"
+
+#include "platform/pc.h"
 #include "platform/platform.h"
 
-uint16_t display_segment = 0xB800;
-uint16_t crtc_port = 0x3D4;
+uint16_t display_segment = pc::TEXT_SEGMENT;
+uint16_t crtc_port = pc::CRTC_INDEX_COLOUR;
 uint16_t bytes_per_row = 80;
 
 const uint16_t mode_row_bytes[20] = {
@@ -16,11 +18,11 @@ const uint16_t mode_row_bytes[20] = {
 };
 
 uint16_t set_video_mode(int16_t mode) {
-    if (mode == 7) {
-        display_segment = 0xB000;
-        crtc_port = 0x3B4;  // the monochrome port block; no later mode set moves it back
+    if (mode == pc::MODE_MONO_TEXT) {
+        display_segment = pc::MONO_TEXT_SEGMENT;
+        crtc_port = pc::CRTC_INDEX_MONO;  // no later mode set moves it back
     } else {
-        display_segment = mode > 7 ? 0xA000 : 0xB800;
+        display_segment = mode > pc::MODE_MONO_TEXT ? pc::GRAPHICS_SEGMENT : pc::TEXT_SEGMENT;
     }
     // A mode without a table entry keeps the row length it had: there is nothing sound to
     // look up for it, and indexing past the table would read foreign memory.
@@ -29,6 +31,6 @@ uint16_t set_video_mode(int16_t mode) {
     platform::Regs regs;
     regs.set_ah(0x00);
     regs.set_al(uint8_t(mode));
-    platform::interrupt(0x10, regs);
+    platform::interrupt(pc::VIDEO_BIOS, regs);
     return regs.ax;
 }

@@ -1,0 +1,102 @@
+// The display record: what the registers make of the picture (text or graphics, pixel format,
+// visible size, row length, scan doubling) and of its timing (frame and retrace intervals
+// from the CRT controller totals, the character width and the dot clock), derived once per
+// register write that changes it so that the scan-out and the hosts read plain fields.
+#include "platform/machine_state.h"
+
+namespace platform {
+
+namespace {
+
+using namespace vga;
+
+constexpr uint64_t NS_PER_S = 1000000000;
+constexpr uint32_t DOT_CLOCK_25 = 25175000;  // misc output clock select 00b: 640-dot timings
+constexpr uint32_t DOT_CLOCK_28 = 28322000;  // 01b: 720-dot timings
+
+uint64_t lines_to_ns(const Display& d, uint64_t lines) {
+    return (lines * d.dots_per_line * NS_PER_S + d.dot_hz / 2) / d.dot_hz;
+}
+
+void derive_timing(const Machine::State& s, Display& d) {
+    const uint8_t* c = s.crtc.reg;
+    uint32_t char_dots = (s.seq.reg[SEQ_CLOCKING_MODE] & CLOCKING_8_DOTS) ? 8 : 9;
+    uint8_t clock = (s.misc >> MISC_CLOCK_SHIFT) & MISC_CLOCK_FIELD;
+    d.dot_hz = clock == MISC_CLOCK_28MHZ ? DOT_CLOCK_28 : DOT_CLOCK_25;
+    d.dots_per_line = (uint32_t(c[CRTC_HORIZONTAL_TOTAL]) + HORIZONTAL_TOTAL_BIAS) * char_dots;
+    d.display_dots = (uint32_t(c[CRTC_HORIZONTAL_DISPLAY_END]) + 1) * char_dots;
+    // Vertical values are 10 bits: the high bits live in the overflow register.
+    const uint8_t o = c[CRTC_OVERFLOW];
+    uint32_t total =
+        c[CRTC_VERTICAL_TOTAL] | bit_to(o, OVERFLOW_TOTAL_8, 8) | bit_to(o, OVERFLOW_TOTAL_9, 9);
+    uint32_t retrace = c[CRTC_VERTICAL_RETRACE_START] | bit_to(o, OVERFLOW_RETRACE_START_8, 8) |
+                       bit_to(o, OVERFLOW_RETRACE_START_9, 9);
+    uint32_t display_end = c[CRTC_VERTICAL_DISPLAY_END] | bit_to(o, OVERFLOW_DISPLAY_END_8, 8) |
+                           bit_to(o, OVERFLOW_DISPLAY_END_9, 9);
+    uint32_t lines = total + VERTICAL_TOTAL_BIAS;
+    d.display_lines = display_end + 1;
+    // The retrace ends at the first line whose low 4 bits match the retrace end, so it lasts
+    // 1 to 16 lines. A retrace start beyond the total would never come; wrapping it keeps a
+    // program that waits for it from hanging.
+    uint32_t retrace_lines =
+        ((c[CRTC_VERTICAL_RETRACE_END] & RETRACE_END_LINE) - retrace) & RETRACE_END_LINE;
+    if (retrace_lines == 0) retrace_lines = 16;
+    d.frame_ns = lines_to_ns(d, lines);
+    if (d.frame_ns < 2) d.frame_ns = 2;
+    d.retrace_start_ns = lines_to_ns(d, retrace % lines) % d.frame_ns;
+    d.retrace_ns = lines_to_ns(d, retrace_lines);
+    if (d.retrace_ns >= d.frame_ns) d.retrace_ns = d.frame_ns - 1;
+    if (d.retrace_ns == 0) d.retrace_ns = 1;
+}
+
+// The picture's layout. Text is always 80x25 cells of 9x16 dots; graphics take their width
+// from the horizontal display end (8 pixels a character clock, 4 when two 4-bit pixels make
+// one 256-colour pixel) and their height from the vertical display end over the scan lines
+// of a row.
+void derive_layout(const Machine::State& s, Display& d) {
+    const uint8_t max_scan = s.crtc.reg[CRTC_MAXIMUM_SCAN_LINE];
+    d.graphics = (s.gc.reg[GC_MISCELLANEOUS] & GC_MISC_GRAPHICS) != 0;
+    d.lines_per_row = (max_scan & MAX_SCAN_LINES) + 1;
+    d.doubled = (max_scan & MAX_SCAN_DOUBLE) != 0;
+    if (!d.graphics) {
+        d.format = PixelFormat::TEXT;
+        d.width = TEXT_COLUMNS * TEXT_CELL_WIDTH;
+        d.height = TEXT_ROWS * TEXT_CELL_HEIGHT;
+        d.row_bytes = TEXT_COLUMNS * 2;
+        return;
+    }
+    const int characters = s.crtc.reg[CRTC_HORIZONTAL_DISPLAY_END] + 1;
+    if (s.attr.reg[ATTR_MODE_CONTROL] & ATTR_MODE_8BIT) {
+        d.format = (s.seq.reg[SEQ_MEMORY_MODE] & MEMORY_MODE_CHAIN4) ? PixelFormat::CHAINED_8
+                                                                     : PixelFormat::UNCHAINED_8;
+        d.width = characters * 4;
+    } else {
+        d.format = PixelFormat::PLANAR_4;
+        d.width = characters * 8;
+    }
+    int rows = int(d.display_lines) / d.lines_per_row;
+    if (d.doubled) rows /= 2;
+    d.height = rows;
+    d.row_bytes = s.crtc.reg[CRTC_OFFSET] * 2;  // the offset counts words
+}
+
+}  // namespace
+
+void recompute_display(Machine::State& s) {
+    Display& d = s.display;
+    derive_timing(s, d);
+    derive_layout(s, d);
+    // Keep the frame that holds the present moment as the reference frame.
+    if (s.last_seen_ns >= s.frame_origin_ns)
+        s.frame_origin_ns += (s.last_seen_ns - s.frame_origin_ns) / d.frame_ns * d.frame_ns;
+}
+
+const Display& Machine::display() const {
+    return state_->display;
+}
+
+bool Machine::graphics_shown() const {
+    return state_->display.graphics;
+}
+
+}  // namespace platform

@@ -1,0 +1,55 @@
+// Fixed numbers of the PC the programs are written for: VGA I/O ports, display memory
+// segments, BIOS video modes, interrupt numbers and key codes. Public, like platform.h: the
+// programs, their libraries and the machine itself all name these numbers from here.
+#pragma once
+
+#include <cstdint>
+
+namespace pc {
+
+// ---- VGA I/O ports ----
+constexpr uint16_t ATTRIBUTE_PORT = 0x3C0;     // index and data writes, alternately
+constexpr uint16_t ATTRIBUTE_READ = 0x3C1;     // data read at the last index written
+constexpr uint16_t MISC_OUTPUT_WRITE = 0x3C2;  // miscellaneous output register
+constexpr uint16_t SEQUENCER_INDEX = 0x3C4;    // data at +1
+constexpr uint16_t SEQUENCER_DATA = 0x3C5;
+constexpr uint16_t DAC_PEL_MASK = 0x3C6;
+constexpr uint16_t DAC_READ_INDEX = 0x3C7;   // write: start reading at; read: DAC state
+constexpr uint16_t DAC_WRITE_INDEX = 0x3C8;  // write: start writing at
+constexpr uint16_t DAC_DATA = 0x3C9;         // red, green, blue in turn, 6 bits each
+constexpr uint16_t MISC_OUTPUT_READ = 0x3CC;
+constexpr uint16_t GRAPHICS_INDEX = 0x3CE;  // data at +1
+constexpr uint16_t GRAPHICS_DATA = 0x3CF;
+// The CRT controller and input status 1 sit in the colour block (3Dxh) or the monochrome
+// block (3Bxh), as miscellaneous output bit 0 selects; their data and status ports are found
+// from the index port by the offsets below.
+constexpr uint16_t CRTC_INDEX_COLOUR = 0x3D4;
+constexpr uint16_t CRTC_INDEX_MONO = 0x3B4;
+constexpr uint16_t INPUT_STATUS_COLOUR = 0x3DA;  // reading it also resets the attribute flip-flop
+constexpr uint16_t INPUT_STATUS_MONO = 0x3BA;
+constexpr uint16_t CRTC_DATA_OFFSET = 1;
+constexpr uint16_t INPUT_STATUS_OFFSET = 6;
+constexpr uint8_t RETRACE_BIT = 0x08;  // input status 1: vertical retrace under way
+
+// ---- display memory segments ----
+constexpr uint16_t GRAPHICS_SEGMENT = 0xA000;   // the four planes (64 KB window)
+constexpr uint16_t MONO_TEXT_SEGMENT = 0xB000;  // monochrome text, mode 7
+constexpr uint16_t TEXT_SEGMENT = 0xB800;       // colour text, character and attribute pairs
+
+// ---- BIOS video modes (interrupt 10h, function 00h) ----
+constexpr uint8_t MODE_TEXT = 0x03;       // 80x25 text, 16 colours
+constexpr uint8_t MODE_MONO_TEXT = 0x07;  // 80x25 monochrome text
+constexpr uint8_t MODE_PLANAR = 0x12;     // 640x480, 16 colours in four planes
+constexpr uint8_t MODE_256 = 0x13;        // 320x200, 256 colours, chain-4
+
+// ---- interrupts ----
+constexpr uint8_t VIDEO_BIOS = 0x10;
+constexpr uint8_t KEYBOARD_BIOS = 0x16;
+constexpr uint8_t CTRL_BREAK_VECTOR = 0x1B;  // called by the BIOS on Ctrl-Break
+constexpr uint8_t DOS_SERVICES = 0x21;
+constexpr uint8_t MOUSE_DRIVER = 0x33;
+
+// ---- key codes (the character code a key gives) ----
+constexpr uint8_t ESC = 0x1B;
+
+}  // namespace pc
