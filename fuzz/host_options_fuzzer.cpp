@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <limits>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -357,9 +358,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     platform::set_current(&machine);
     options.script.mouse = !options.script.mouse_entries.empty();
     {
-        host::HeadlessHost headless(machine, std::move(options.script));
-        machine.set_host(&headless);
-        headless.start();
+        std::unique_ptr<host::ScriptedHost> headless =
+            host::make_headless_host(machine, std::move(options.script));
+        headless->start();
         try {
             stand_in_program(2000);
         } catch (const platform::ProgramExit& exit) {

@@ -1,5 +1,5 @@
-// The --keys script: parser, US keyboard layout, named keys, and the player that types the
-// script into the BIOS keyboard buffer.
+// The --keys script: parser (characters and key names from the US keyboard table) and the
+// player that types the script into the BIOS keyboard buffer.
 #include "host/key_script.h"
 
 #include <strings.h>
@@ -10,40 +10,11 @@
 #include <limits>
 #include <utility>
 
+#include "host/us_keyboard.h"
+
 namespace host {
 
 namespace {
-
-// One row of the US keyboard: the unshifted and shifted characters and the scan code of the
-// row's first key. Both characters of a key share its scan code.
-struct KeyRow {
-    const char* plain;
-    const char* shifted;
-    uint8_t first_scan;
-};
-
-constexpr KeyRow US_ROWS[] = {
-    {"1234567890-=", "!@#$%^&*()_+", 0x02},
-    {"qwertyuiop[]", "QWERTYUIOP{}", 0x10},
-    {"asdfghjkl;'`", "ASDFGHJKL:\"~", 0x1E},
-    {"zxcvbnm,./", "ZXCVBNM<>?", 0x2C},
-};
-
-struct NamedKey {
-    const char* name;
-    uint8_t character;
-    uint8_t scan;
-};
-
-constexpr NamedKey NAMED_KEYS[] = {
-    {"Esc", 27, 0x01}, {"Enter", 13, 0x1C}, {"Backspace", 8, 0x0E}, {"Tab", 9, 0x0F},
-    {"Up", 0, 0x48},   {"Down", 0, 0x50},   {"Left", 0, 0x4B},      {"Right", 0, 0x4D},
-    {"Home", 0, 0x47}, {"End", 0, 0x4F},    {"PgUp", 0, 0x49},      {"PgDn", 0, 0x51},
-    {"Ins", 0, 0x52},  {"Del", 0, 0x53},    {"F1", 0, 0x3B},        {"F2", 0, 0x3C},
-    {"F3", 0, 0x3D},   {"F4", 0, 0x3E},     {"F5", 0, 0x3F},        {"F6", 0, 0x40},
-    {"F7", 0, 0x41},   {"F8", 0, 0x42},     {"F9", 0, 0x43},        {"F10", 0, 0x44},
-    {"F11", 0, 0x85},  {"F12", 0, 0x86},
-};
 
 bool same_name(std::string_view a, const char* b) {
     return a.size() == std::strlen(b) && strncasecmp(a.data(), b, a.size()) == 0;
@@ -63,32 +34,6 @@ bool parse_wait(std::string_view name, bool& is_wait, uint64_t& count) {
 }
 
 }  // namespace
-
-bool us_key(char ch, uint8_t& character, uint8_t& scan) {
-    character = uint8_t(ch);
-    if (ch == ' ') {
-        scan = 0x39;
-        return true;
-    }
-    if (ch == '\\' || ch == '|') {
-        scan = 0x2B;
-        return true;
-    }
-    if (ch == '\0') return false;
-    for (const KeyRow& row : US_ROWS) {
-        const char* at = std::strchr(row.plain, ch);
-        if (at) {
-            scan = uint8_t(row.first_scan + (at - row.plain));
-            return true;
-        }
-        at = std::strchr(row.shifted, ch);
-        if (at) {
-            scan = uint8_t(row.first_scan + (at - row.shifted));
-            return true;
-        }
-    }
-    return false;
-}
 
 bool parse_key_script(std::string_view script, std::vector<KeyItem>& items, std::string& error) {
     items.clear();
@@ -119,16 +64,13 @@ bool parse_key_script(std::string_view script, std::vector<KeyItem>& items, std:
             } else if (same_name(name, "Ctrl-Break")) {
                 item.kind = KeyItem::CTRL_BREAK;
             } else {
-                const NamedKey* found = nullptr;
-                for (const NamedKey& key : NAMED_KEYS) {
-                    if (same_name(name, key.name)) found = &key;
-                }
+                const UsKey* found = us_named_key(name);
                 if (!found) {
                     error = "key script: unknown key name " + shown;
                     return false;
                 }
-                item.character = found->character;
-                item.scan = found->scan;
+                item.character = uint8_t(found->plain);
+                item.scan = uint8_t(found->plain >> 8);
             }
             items.push_back(item);
             i = close;
@@ -158,8 +100,11 @@ uint64_t later(uint64_t tests, uint64_t more) {
 }  // namespace
 
 KeyScriptPlayer::KeyScriptPlayer(platform::Machine& machine, std::vector<KeyItem> items,
-                                 bool end_when_idle)
-    : machine_(machine), items_(std::move(items)), end_when_idle_(end_when_idle) {}
+                                 bool end_when_idle, AlarmSink alarm)
+    : machine_(machine),
+      items_(std::move(items)),
+      end_when_idle_(end_when_idle),
+      alarm_sink_(std::move(alarm)) {}
 
 void KeyScriptPlayer::start() {
     // Nothing is typed before the program asks; only the hold that opens the script is armed.
@@ -222,7 +167,7 @@ ScriptEnd KeyScriptPlayer::on_key_test_alarm(uint64_t count) {
 void KeyScriptPlayer::arm(Hold hold, uint64_t at) {
     hold_ = hold;
     alarm_ = at;
-    machine_.set_key_test_alarm(at);
+    alarm_sink_(at);
 }
 
 void KeyScriptPlayer::play(bool looking, uint64_t tests, bool one_key) {

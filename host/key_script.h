@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,10 +24,6 @@ struct KeyItem {
 // "{{" is a literal brace, "{Name}" a named key, "{wait N}" a hold. Returns false with
 // `error` set to one line naming the offending piece.
 bool parse_key_script(std::string_view script, std::vector<KeyItem>& items, std::string& error);
-
-// The (character, scan) pair of a printable ASCII character on a US keyboard; false for
-// anything else.
-bool us_key(char ch, uint8_t& character, uint8_t& scan);
 
 // Key tests a program may make without reading a key before the script stops waiting for it
 // to ask: long enough for every plot of chaoplot's defaults to finish first (the constant-step
@@ -67,12 +64,17 @@ enum class ScriptEnd {
 // - Keys are typed only while the BIOS buffer has room; the rest waits, in order, until the
 //   program has taken some, as a typist waits for a keyboard that has stopped taking keys.
 // When the program blocks on a key read while a hold is pending, the hold is released: the
-// program can no longer make the key tests it waits for. With `end_when_idle` (headless,
-// where nobody else types) the script also ends the run once it is used up and the program
+// program can no longer make the key tests it waits for. With `end_when_idle` (a host
+// nobody types at) the script also ends the run once it is used up and the program
 // has made KEY_PATIENCE more tests without blocking on a read.
+// The player does not set the machine's key-test alarm itself (the layer that runs it shares
+// the alarm with a live host): each time its next need moves it tells `alarm`, with the
+// key-test count at which it wants on_key_test_alarm (0: none).
 class KeyScriptPlayer {
   public:
-    KeyScriptPlayer(platform::Machine& machine, std::vector<KeyItem> items, bool end_when_idle);
+    using AlarmSink = std::function<void(uint64_t count)>;
+    KeyScriptPlayer(platform::Machine& machine, std::vector<KeyItem> items, bool end_when_idle,
+                    AlarmSink alarm);
 
     // Arms the hold that opens the script (its own {wait N}, else patience). Call once the
     // machine's host is in place.
@@ -82,8 +84,8 @@ class KeyScriptPlayer {
     bool release_for_blocked_read();
     // Host::on_frame, forwarded: types the keys up to the next hold.
     void on_frame();
-    // Host::on_key_test_alarm, forwarded. The alarm may ring at any count (a window host
-    // shares it); holds open at the first ring at or past their count.
+    // Host::on_key_test_alarm, forwarded when the count reaches the need last given to the
+    // sink (a ring later than that opens the hold all the same).
     ScriptEnd on_key_test_alarm(uint64_t count);
     bool finished() const {
         return next_ >= items_.size() && (hold_ == Hold::NONE || hold_ == Hold::IDLE);
@@ -102,6 +104,7 @@ class KeyScriptPlayer {
     platform::Machine& machine_;
     std::vector<KeyItem> items_;
     bool end_when_idle_;
+    AlarmSink alarm_sink_;
     size_t next_ = 0;
     Hold hold_ = Hold::NONE;
     uint64_t alarm_ = 0;

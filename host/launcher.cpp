@@ -110,48 +110,38 @@ int run_program(int argc, char** argv, const char* name, ProgramEntry entry, Pro
     if (options.far_heap_given) machine.set_far_heap_size(options.far_heap);
     machine.set_worker_threads(options.threads != 0 ? options.threads : usable_cpus());
 
-    std::unique_ptr<platform::Host> host;
-    const HeadlessHost* headless_host = nullptr;
+    std::unique_ptr<LiveHost> live;
     if (options.headless) {
         // Headless, only a mouse script makes a mouse.
         options.script.mouse = !options.script.mouse_entries.empty();
-        auto headless = std::make_unique<HeadlessHost>(machine, std::move(options.script));
-        machine.set_host(headless.get());
-        headless->start();
-        headless_host = headless.get();
-        host = std::move(headless);
+        live = std::make_unique<HeadlessHost>();
     } else {
-        if (options.no_mouse) machine.set_mouse_present(false);
+        options.script.mouse = !options.no_mouse;
         WindowOptions window_options;
         window_options.title = name;
         window_options.mouse = !options.no_mouse;
 #ifdef VORTREL_WINDOW
-        std::unique_ptr<platform::Host> window;
-        if (!no_display(error)) window = open_window_module(machine, window_options, error);
+        if (!no_display(error)) live = open_window_module(machine, window_options, error);
 #else
-        std::unique_ptr<platform::Host> window;
         error = "this build has no window host; run with --headless";
 #endif
-        if (!window) {
+        if (!live) {
             while (!error.empty() && (error.back() == '\n' || error.back() == '\r'))
                 error.pop_back();
             report(name, error);
             platform::set_current(nullptr);
             return EXIT_USAGE;
         }
-        auto scripted =
-            std::make_unique<ScriptedHost>(machine, std::move(window), std::move(options.script));
-        machine.set_host(scripted.get());
-        scripted->start();
-        host = std::move(scripted);
     }
+    ScriptedHost scripted(machine, std::move(live), std::move(options.script));
+    scripted.start();
 
     int status = run_entry(entry, name);
-    if (headless_host && headless_host->ended_idle()) {
+    if (scripted.ended_idle()) {
         report(name,
                "the key script is used up (or none was given) and the program keeps "
                "testing for keys without reading one; the run ended after " +
-                   headless_host->ended_idle_after() + " (give {wait N}" +
+                   scripted.ended_idle_after() + " (give {wait N}" +
                    (traits.waits_for_retrace ? ", --frames N" : "") + " or more keys)");
     }
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "host/headless.h"
+#include "host/scripted_host.h"
 
 namespace host {
 

@@ -20,6 +20,7 @@
 #include "host/options.h"
 #include "host/png.h"
 #include "host/window_keys.h"
+#include "host/window_keys_sdl.h"
 #include "host/window_view.h"
 #include "host/window_x11.h"
 
@@ -30,10 +31,11 @@ namespace {
 constexpr uint64_t MS = 1000000;
 // Pictures of a computation that polls the keyboard rather than waiting for the display.
 constexpr uint64_t REFRESH_NS = 16666667;
-// The key-test alarm is spaced to ring about this often, however fast the program polls: rare
-// enough to cost nothing, often enough that a refresh is never late by much.
-constexpr uint64_t ALARM_SPACING_NS = 4 * MS;
-constexpr uint64_t MAX_ALARM_STRIDE = uint64_t(1) << 24;
+// The key tests the host asks to be called at are spaced to come about this often, however fast
+// the program polls: rare enough to cost nothing, often enough that a refresh is never late by
+// much.
+constexpr uint64_t KEY_TEST_SPACING_NS = 4 * MS;
+constexpr uint64_t MAX_KEY_TEST_STRIDE = uint64_t(1) << 24;
 // The text cursor changes every 8 frames and blinking characters every 16, so a screen that
 // waits for a key only changes on these boundaries.
 constexpr uint64_t CURSOR_PHASE_FRAMES = 8;
@@ -112,23 +114,26 @@ bool start_video(std::string& why) {
     return false;
 }
 
-class WindowHost final : public platform::Host {
+class WindowHost final : public LiveHost {
   public:
     WindowHost(platform::Machine& machine, const WindowOptions& options, SDL_Window* window);
     ~WindowHost() override;
     WindowHost(const WindowHost&) = delete;
     WindowHost& operator=(const WindowHost&) = delete;
 
-    uint64_t now_ns() override;
+    uint64_t now_ns() override { return clock_ns(); }
     void wait_until(uint64_t ns) override;
     void wait_for_key() override;
+    bool has_keyboard() const override { return true; }
     void on_frame(uint64_t count) override;
-    void on_key_test_alarm(uint64_t count) override;
+    void on_key_test(uint64_t count) override;
+    uint64_t next_key_test() const override { return next_key_test_; }
     void write_stderr(const char* text, size_t length) override;
 
   private:
     uint64_t clock_ns() const;
-    void arm_alarm(uint64_t count, uint64_t now);
+    // The next key test to be called at: `stride` tests after `count`, made at time `now`.
+    void plan_key_test(uint64_t count, uint64_t now);
     // Handles every queued event, then shows the picture again if the window needs it.
     void pump();
     void handle(const SDL_Event& e);
@@ -162,9 +167,9 @@ class WindowHost final : public platform::Host {
     bool redraw_ = false;
     uint64_t last_refresh_ns_ = 0;
 
-    uint64_t alarm_stride_ = 1;
-    uint64_t alarm_armed_count_ = 0, alarm_armed_ns_ = 0;
-    uint64_t next_alarm_ = 0;
+    uint64_t key_test_stride_ = 1;
+    uint64_t planned_at_count_ = 0, planned_at_ns_ = 0;
+    uint64_t next_key_test_ = 0;
 
     Cp437Encoder encoder_;
     bool take_text_ = true;  // the text event that follows belongs to the program
@@ -192,12 +197,11 @@ WindowHost::WindowHost(platform::Machine& machine, const WindowOptions& options,
         if (reset) watch->driver_found = r.ax != 0;
     });
     SDL_StartTextInput();
-    arm_alarm(machine_.key_tests(), 0);
+    plan_key_test(machine_.key_tests(), 0);
     draw();
 }
 
 WindowHost::~WindowHost() {
-    if (machine_.host() == this) machine_.set_host(nullptr);
     SDL_DestroyWindow(window_);
     SDL_Quit();
 }
@@ -207,24 +211,10 @@ uint64_t WindowHost::clock_ns() const {
     return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
 }
 
-uint64_t WindowHost::now_ns() {
-    uint64_t now = clock_ns();
-    // The machine has one key-test alarm and a key script shares it; whoever set it last,
-    // ours must stay armed or a computation would never be seen drawing.
-    uint64_t tests = machine_.key_tests();
-    if (tests >= next_alarm_) {
-        arm_alarm(tests, now);
-    } else {
-        machine_.set_key_test_alarm(next_alarm_);
-    }
-    return now;
-}
-
-void WindowHost::arm_alarm(uint64_t count, uint64_t now) {
-    alarm_armed_count_ = count;
-    alarm_armed_ns_ = now;
-    next_alarm_ = count + alarm_stride_;
-    machine_.set_key_test_alarm(next_alarm_);
+void WindowHost::plan_key_test(uint64_t count, uint64_t now) {
+    planned_at_count_ = count;
+    planned_at_ns_ = now;
+    next_key_test_ = count + key_test_stride_;
 }
 
 void WindowHost::wait_until(uint64_t ns) {
@@ -281,21 +271,21 @@ void WindowHost::on_frame(uint64_t) {
     last_refresh_ns_ = clock_ns();
 }
 
-void WindowHost::on_key_test_alarm(uint64_t count) {
+void WindowHost::on_key_test(uint64_t count) {
     uint64_t now = clock_ns();
-    if (count > alarm_armed_count_) {
-        double tests = double(count - alarm_armed_count_);
-        double elapsed = double(std::max<uint64_t>(now - alarm_armed_ns_, 1));
-        double stride = tests * double(ALARM_SPACING_NS) / elapsed;
-        alarm_stride_ = std::clamp<uint64_t>(uint64_t(std::min(stride, double(MAX_ALARM_STRIDE))),
-                                             1, MAX_ALARM_STRIDE);
+    if (count > planned_at_count_) {
+        double tests = double(count - planned_at_count_);
+        double elapsed = double(std::max<uint64_t>(now - planned_at_ns_, 1));
+        double stride = tests * double(KEY_TEST_SPACING_NS) / elapsed;
+        key_test_stride_ = std::clamp<uint64_t>(
+            uint64_t(std::min(stride, double(MAX_KEY_TEST_STRIDE))), 1, MAX_KEY_TEST_STRIDE);
     }
     if (now - last_refresh_ns_ >= REFRESH_NS) {
         last_refresh_ns_ = now;
         pump();
         refresh();
     }
-    arm_alarm(count, clock_ns());
+    plan_key_test(count, clock_ns());
 }
 
 void WindowHost::write_stderr(const char* text, size_t length) {
@@ -365,7 +355,7 @@ void WindowHost::handle(const SDL_Event& e) {
 
 void WindowHost::on_key(const SDL_KeyboardEvent& key) {
     const uint16_t mod = key.keysym.mod;
-    KeyAction action = translate_key(key.keysym.scancode, key.keysym.sym, mod);
+    KeyAction action = translate_sdl_key(key.keysym.scancode, key.keysym.sym, mod);
     take_text_ = false;
     switch (action.kind) {
         case KeyAction::NONE:
@@ -520,8 +510,8 @@ void WindowHost::save_screenshot() {
 
 }  // namespace
 
-std::unique_ptr<platform::Host> open_window(platform::Machine& machine,
-                                            const WindowOptions& options, std::string& error) {
+std::unique_ptr<LiveHost> open_window(platform::Machine& machine, const WindowOptions& options,
+                                      std::string& error) {
     // The first click on the window is a click for the program, not only a focus change.
     SDL_SetHint(SDL_HINT_MOUSE_FOCUS_CLICKTHROUGH, "1");
     SDL_SetHint(SDL_HINT_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR, "0");
@@ -569,8 +559,8 @@ std::unique_ptr<platform::Host> open_window(platform::Machine& machine,
     return std::make_unique<WindowHost>(machine, options, window);
 }
 
-platform::Host* vortrel_open_window(platform::Machine& machine, const WindowOptions& options,
-                                    std::string& error) {
+LiveHost* vortrel_open_window(platform::Machine& machine, const WindowOptions& options,
+                              std::string& error) {
     return open_window(machine, options, error).release();
 }
 

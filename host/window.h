@@ -1,9 +1,11 @@
-// The SDL2 window host: the machine's screen in a resizable 4:3 window, real keys and mouse.
+// The SDL2 window host: the machine's screen in a resizable 4:3 window, real keys and mouse; a
+// live host under the scripted layer.
 #pragma once
 
 #include <memory>
 #include <string>
 
+#include "host/live_host.h"
 #include "platform/machine.h"
 
 namespace host {
@@ -13,20 +15,20 @@ struct WindowOptions {
     bool mouse = true;  // false: --no-mouse
 };
 
-// Opens the window and returns a Host driving `machine` from it, or nullptr with `error` set
-// to one line (for instance when no display is available). The returned host owns the window;
-// destroying it closes the window, and it must go before the machine does. It wraps the
-// machine's standard mouse driver (to learn whether the program reset it) and keeps the
-// key-test alarm armed for itself: a key script sharing the alarm is served within a few
-// milliseconds of key tests. Host keys: Alt+Enter fullscreen, Ctrl+F5 screenshot into the
-// current folder; Ctrl+Pause (or Ctrl+Scroll Lock) is Ctrl-Break.
-std::unique_ptr<platform::Host> open_window(platform::Machine& machine,
-                                            const WindowOptions& options, std::string& error);
+// Opens the window and returns the live host driving `machine` from it, or nullptr with
+// `error` set to one line (for instance when no display is available). The returned host owns
+// the window; destroying it closes the window, and it must go before the machine does. It
+// wraps the machine's standard mouse driver (to learn whether the program reset it), so a
+// mouse script goes on after it is opened. It asks for a key test every few milliseconds of a
+// computation, to show its picture about 60 times a second. Host keys: Alt+Enter fullscreen,
+// Ctrl+F5 screenshot into the current folder; Ctrl+Pause (or Ctrl+Scroll Lock) is Ctrl-Break.
+std::unique_ptr<LiveHost> open_window(platform::Machine& machine, const WindowOptions& options,
+                                      std::string& error);
 
 // open_window with C linkage, the one entry point of the window module (the programs' binaries
 // load it only when they open a window). The caller owns the returned host.
-extern "C" platform::Host* vortrel_open_window(platform::Machine& machine,
-                                               const WindowOptions& options, std::string& error);
+extern "C" LiveHost* vortrel_open_window(platform::Machine& machine, const WindowOptions& options,
+                                         std::string& error);
 using OpenWindowEntry = decltype(&vortrel_open_window);
 inline constexpr const char OPEN_WINDOW_ENTRY[] = "vortrel_open_window";
 

@@ -1,9 +1,9 @@
-// Keyboard of the window host: SDL key events as the (character code, scan code) pairs a US PC
-// keyboard's BIOS puts in its buffer, the host's own keys, and typed text (Unicode from the
-// user's layout) as code page 437.
+// Keyboard of a live host: a key press, by its USB HID usage, as the (character code, scan
+// code) pair a US PC keyboard's BIOS puts in its buffer, the host's own keys, and typed text
+// (Unicode from the user's layout) as code page 437. No SDL here: a host gives the usage (an
+// SDL scancode is one, so is what a browser's KeyboardEvent.code names) and its modifiers.
 #pragma once
 
-#include <SDL.h>
 #include <iconv.h>
 
 #include <cstdint>
@@ -26,11 +26,21 @@ struct KeyAction {
     uint8_t scan = 0;
 };
 
-// What a key press gives, from its physical key (`code`, the US position), the layout's symbol
-// for it (`symbol`: Ctrl and Alt with a letter follow the layout's letter) and the modifier
-// state (SDL KMOD_* bits). Alt is taken before Ctrl, Ctrl before Shift, as the BIOS does; the
-// layout's AltGr (KMOD_MODE) is not Alt but a typing modifier.
-KeyAction translate_key(SDL_Scancode code, SDL_Keycode symbol, uint16_t mod);
+// The modifier state of a key press, as bits. A layout's AltGr is not Alt but a typing
+// modifier: a host leaves it out.
+enum KeyModifier : uint16_t {
+    MOD_SHIFT = 0x01,
+    MOD_CTRL = 0x02,
+    MOD_ALT = 0x04,
+    MOD_CAPS_LOCK = 0x08,
+    MOD_NUM_LOCK = 0x10,
+};
+
+// What a key press gives, from its physical key (`usage`, the US position as a USB HID usage),
+// the letter the user's layout puts on that key ('a' to 'z', else 0: Ctrl and Alt with a letter
+// follow the layout's letter) and the modifiers (KeyModifier bits). Alt is taken before Ctrl,
+// Ctrl before Shift, as the BIOS does.
+KeyAction translate_key(uint16_t usage, char layout_letter, uint16_t modifiers);
 
 // Converts UTF-8 text to code page 437, dropping characters the code page does not have and
 // control characters.

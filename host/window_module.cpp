@@ -30,9 +30,8 @@ std::string window_module_path(const char* relative, std::string& error) {
 
 }  // namespace
 
-std::unique_ptr<platform::Host> open_window_module(platform::Machine& machine,
-                                                   const WindowOptions& options,
-                                                   std::string& error) {
+std::unique_ptr<LiveHost> open_window_module(platform::Machine& machine,
+                                             const WindowOptions& options, std::string& error) {
     std::string path = window_module_path(VORTREL_WINDOW_MODULE, error);
     if (path.empty()) return nullptr;
     // RTLD_NOW: a symbol the module needs and the binary lacks is an error here, not a crash
@@ -48,7 +47,7 @@ std::unique_ptr<platform::Host> open_window_module(platform::Machine& machine,
         error = "cannot open a window: " + path + ": " + why + RUN_HEADLESS;
         return nullptr;
     }
-    return std::unique_ptr<platform::Host>(entry(machine, options, error));
+    return std::unique_ptr<LiveHost>(entry(machine, options, error));
 }
 
 }  // namespace host

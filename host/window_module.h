@@ -15,8 +15,7 @@ namespace host {
 // `error` set to one line when the module is missing or cannot be loaded (exit status 2 in the
 // launcher), or when the window cannot be opened. The module stays loaded to the end of the
 // process.
-std::unique_ptr<platform::Host> open_window_module(platform::Machine& machine,
-                                                   const WindowOptions& options,
-                                                   std::string& error);
+std::unique_ptr<LiveHost> open_window_module(platform::Machine& machine,
+                                             const WindowOptions& options, std::string& error);
 
 }  // namespace host

@@ -165,7 +165,7 @@ MUTANTS = [
      "<= entries", "< entries", "mouse frames may repeat"),
     ("host/mouse_script.cpp", "[](uint64_t f, const MouseEntry& e) { return f < e.frame; });",
      "f < e.frame", "f <= e.frame", "a mouse entry takes effect one frame late"),
-    ("host/headless.cpp", "if (frame_limit_ != 0 && count >= frame_limit_) end_run_by_host();",
+    ("host/scripted_host.cpp", "if (frame_limit_ != 0 && count >= frame_limit_) end_run_by_host();",
      ">= frame_limit_", "> frame_limit_", "--frames N runs one frame more"),
     ("host/options.cpp", "options.script.frames == 0", "== 0", "== 1", "--frames 1 refused, 0 taken"),
     ("host/text_dump.cpp", "if (byte < 0x7F) return byte;", "< 0x7F", "< 0x80",
@@ -185,10 +185,12 @@ MUTANTS = [
      "a screenshot path that is a device or a FIFO is taken"),
     ("host/options.cpp", "options.threads == 0 ||", "options.threads == 0 ||", "",
      "--threads 0 taken"),
-    ("host/headless.cpp", "if (count - idle_from_frame_ >= IDLE_FRAMES) {", ">= IDLE_FRAMES",
+    ("host/scripted_host.cpp", "if (count - idle_from_frame_ >= IDLE_FRAMES) {", ">= IDLE_FRAMES",
      "> IDLE_FRAMES", "an idle frame loop runs one frame more"),
-    ("host/headless.cpp", "if (!keys_.idle() || count < last_mouse_frame_) {",
+    ("host/scripted_host.cpp", "if (!keys_.idle() || count < last_mouse_frame_) {",
      " || count < last_mouse_frame_", "", "an idle frame loop ends before its mouse script does"),
+    ("host/scripted_host.cpp", "if (at == 0 || (live != 0 && live < at)) at = live;", "live < at",
+     "live > at", "the key-test alarm rings at the later of the script's and the live host's need"),
 ]
 
 

@@ -92,8 +92,7 @@ class KeyPlayerTest : public MachineTest {
         run.mouse = !mouse.empty();
         run.mouse_entries = std::move(mouse);
         run.frames = frames;
-        headless = std::make_unique<host::HeadlessHost>(machine, std::move(run));
-        machine.set_host(headless.get());
+        headless = host::make_headless_host(machine, std::move(run));
         headless->start();
     }
     void TearDown() override {
@@ -121,7 +120,7 @@ class KeyPlayerTest : public MachineTest {
         return 0;
     }
 
-    std::unique_ptr<host::HeadlessHost> headless;
+    std::unique_ptr<host::ScriptedHost> headless;
 };
 
 TEST_F(KeyPlayerTest, KeysAreTypedOneAtATimeWhenTheProgramBlocksAndAWaitCountsKeyTests) {

@@ -56,8 +56,7 @@ TEST(MouseScriptParse, RejectsMalformedEntriesNamingThem) {
 class HeadlessMouseTest : public MachineTest {
   protected:
     void start(host::RunScript run) {
-        headless = std::make_unique<host::HeadlessHost>(machine, std::move(run));
-        machine.set_host(headless.get());
+        headless = host::make_headless_host(machine, std::move(run));
         headless->start();
     }
     void TearDown() override {
@@ -80,7 +79,7 @@ class HeadlessMouseTest : public MachineTest {
         }
     }
 
-    std::unique_ptr<host::HeadlessHost> headless;
+    std::unique_ptr<host::ScriptedHost> headless;
 };
 
 TEST_F(HeadlessMouseTest, FunctionThreeReportsTheEntryOfTheCurrentFrameClamped) {

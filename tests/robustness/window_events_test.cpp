@@ -14,6 +14,7 @@
 #include "chains/chains.h"
 #include "chaoplot/program.h"
 #include "common/memory.h"
+#include "host/scripted_host.h"
 #include "host/window.h"
 #include "tests/support/machine_fixture.h"
 
@@ -21,12 +22,12 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Stands between the machine and the window host: everything goes on to the window host,
-// and while the program runs (at its key tests and frames) the next window action is taken
-// every few milliseconds of real time.
-class WindowAbuse : public platform::Host {
+// Stands between the scripted layer and the window host: everything goes on to the window
+// host, and while the program runs (at its key tests and frames) the next window action is
+// taken every few milliseconds of real time.
+class WindowAbuse : public host::LiveHost {
   public:
-    WindowAbuse(std::unique_ptr<platform::Host> window, std::vector<std::function<void()>> acts)
+    WindowAbuse(std::unique_ptr<host::LiveHost> window, std::vector<std::function<void()>> acts)
         : window_(std::move(window)), acts_(std::move(acts)), next_(Clock::now()) {}
 
     size_t acts_done() const { return done_; }
@@ -34,14 +35,16 @@ class WindowAbuse : public platform::Host {
     uint64_t now_ns() override { return window_->now_ns(); }
     void wait_until(uint64_t ns) override { window_->wait_until(ns); }
     void wait_for_key() override { window_->wait_for_key(); }
+    bool has_keyboard() const override { return window_->has_keyboard(); }
     void on_frame(uint64_t count) override {
         act();
         window_->on_frame(count);
     }
-    void on_key_test_alarm(uint64_t count) override {
+    void on_key_test(uint64_t count) override {
         act();
-        window_->on_key_test_alarm(count);
+        window_->on_key_test(count);
     }
+    uint64_t next_key_test() const override { return window_->next_key_test(); }
     void write_stderr(const char* text, size_t length) override {
         window_->write_stderr(text, length);
     }
@@ -53,7 +56,7 @@ class WindowAbuse : public platform::Host {
         next_ = Clock::now() + std::chrono::milliseconds(40);
     }
 
-    std::unique_ptr<platform::Host> window_;
+    std::unique_ptr<host::LiveHost> window_;
     std::vector<std::function<void()>> acts_;
     size_t done_ = 0;
     Clock::time_point next_;
@@ -100,22 +103,26 @@ class WindowEventsTest : public MachineTest {
         host::WindowOptions options;
         options.title = "robustness";
         std::string error;
-        std::unique_ptr<platform::Host> window = host::open_window(machine, options, error);
+        std::unique_ptr<host::LiveHost> window = host::open_window(machine, options, error);
         if (!window) {
             ADD_FAILURE() << error;
             return {-1, false};
         }
         std::vector<std::function<void()>> acts = abuse_then_close();
         acts_planned = acts.size();
-        WindowAbuse abuse(std::move(window), std::move(acts));
-        machine.set_host(&abuse);
+        auto abuse = std::make_unique<WindowAbuse>(std::move(window), std::move(acts));
+        WindowAbuse& watched = *abuse;
+        host::RunScript script;
+        script.mouse = true;
+        host::ScriptedHost scripted(machine, std::move(abuse), script);
+        scripted.start();
         platform::ProgramExit exit{-1, false};
         try {
             entry();
         } catch (const platform::ProgramExit& e) {
             exit = e;
         }
-        acts_done = abuse.acts_done();
+        acts_done = watched.acts_done();
         machine.set_host(nullptr);
         return exit;
     }

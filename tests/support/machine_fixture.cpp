@@ -1,4 +1,8 @@
+// The machine fixture: reading the text screen, planar and unchained pixels, and typing
+// text as keys of the US keyboard.
 #include "tests/support/machine_fixture.h"
+
+#include "host/us_keyboard.h"
 
 std::string MachineTest::text_row(int row) const {
     std::string s(80, ' ');
@@ -25,22 +29,10 @@ int MachineTest::page_pixel(uint16_t page, int x, int y) const {
 }
 
 void MachineTest::type(const std::string& text) {
-    // US keyboard scan codes of the printable characters (unshifted and shifted share one).
-    static const char* rows[] = {"1234567890-=", "qwertyuiop[]", "asdfghjkl;'`", "zxcvbnm,./"};
-    static const char* shifted[] = {"!@#$%^&*()_+", "QWERTYUIOP{}", "ASDFGHJKL:\"~", "ZXCVBNM<>?"};
-    static const uint8_t first[] = {0x02, 0x10, 0x1E, 0x2C};
     for (char ch : text) {
-        uint8_t scan = 0;
-        if (ch == ' ') scan = 0x39;
-        if (ch == '\\' || ch == '|') scan = 0x2B;
-        for (int r = 0; r < 4 && !scan; ++r) {
-            for (int i = 0; rows[r][i]; ++i) {
-                if (rows[r][i] == ch || shifted[r][i] == ch) {
-                    scan = uint8_t(first[r] + i);
-                    break;
-                }
-            }
-        }
+        uint8_t character = 0, scan = 0;
+        // A character no key types goes in with scan code 0.
+        if (!host::us_key(ch, character, scan)) scan = 0;
         press(uint8_t(ch), scan);
     }
 }

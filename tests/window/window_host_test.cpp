@@ -17,6 +17,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/key_script.h"
+#include "host/scripted_host.h"
 #include "host/window.h"
 #include "host/window_view.h"
 #include "planar/planar.h"
@@ -30,20 +32,26 @@ using Key = std::pair<int, int>;  // (character, scan)
 class WindowHostTest : public MachineTest {
   protected:
     void TearDown() override {
-        machine.set_host(nullptr);
-        window.reset();
+        scripted.reset();
         MachineTest::TearDown();
     }
 
-    void open(bool mouse = true) {
+    // The window under the scripted layer, with the key script `keys` (none: as a run without
+    // one has it).
+    void open(bool mouse = true, const char* keys = "") {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         host::WindowOptions options;
         options.title = "wintest";
         options.mouse = mouse;
         std::string error;
-        window = host::open_window(machine, options, error);
-        ASSERT_TRUE(window) << error;
-        machine.set_host(window.get());
+        std::unique_ptr<host::LiveHost> live = host::open_window(machine, options, error);
+        ASSERT_TRUE(live) << error;
+        window = live.get();
+        host::RunScript script;
+        script.mouse = mouse;
+        ASSERT_TRUE(host::parse_key_script(keys, script.keys, error)) << error;
+        scripted = std::make_unique<host::ScriptedHost>(machine, std::move(live), script);
+        scripted->start();
         SDL_Window* w = SDL_GetWindowFromID(1);
         ASSERT_NE(w, nullptr);
         SDL_GetWindowSize(w, &width, &height);
@@ -113,7 +121,8 @@ class WindowHostTest : public MachineTest {
         return r.ax;
     }
 
-    std::unique_ptr<platform::Host> window;
+    std::unique_ptr<host::ScriptedHost> scripted;
+    host::LiveHost* window = nullptr;  // the window host, under `scripted`
     int width = 0, height = 0;
 };
 
@@ -313,6 +322,26 @@ TEST_F(WindowHostTest, ClosingTheWindowEndsTheRunWithStatusZero) {
         }
         EXPECT_TRUE(ended) << (quit ? "quit" : "close");
     }
+}
+
+// A computation only tests for keys; while the key script holds its next key back for a long
+// {wait N}, the window must still be called at its own key tests to take the user's keys (and
+// show the picture): the script's far need does not put the window's off.
+TEST_F(WindowHostTest, AComputationHearsTheWindowWhileAScriptKeyIsHeldBack) {
+    open(true, "{wait 100000000}x");
+    key(SDL_SCANCODE_Q, SDLK_q, 0, "q");
+    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    uint64_t tests = 0;
+    while (machine.keys_queued() == 0 && std::chrono::steady_clock::now() < give_up) {
+        for (int n = 0; n < 1000; ++n) {
+            platform::Regs r;
+            r.ax = 0x0B00;
+            platform::interrupt(0x21, r);
+        }
+        tests += 1000;
+    }
+    EXPECT_LT(tests, 100000000u);
+    EXPECT_EQ(take_keys(), std::vector<Key>{Key('q', 0x10)});
 }
 
 TEST_F(WindowHostTest, KeyWaitWakesForAKeyPressedLater) {
