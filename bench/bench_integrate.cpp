@@ -11,11 +11,12 @@
 #include <vector>
 
 #include "bench/medians.h"
+#include "chaoplot/doubled_step.h"
+#include "chaoplot/drivers.h"
 #include "chaoplot/integrate.h"
-#include "chaoplot/integrate_core.h"
-#include "chaoplot/menu.h"
 #include "chaoplot/params.h"
 #include "chaoplot/plot.h"
+#include "chaoplot/program.h"
 #include "planar/planar.h"
 #include "platform/machine.h"
 

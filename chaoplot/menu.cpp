@@ -8,6 +8,7 @@
 #include "common/console.h"
 #include "platform/pc.h"
 #include "platform/platform.h"
+#include "video/video_mode.h"
 
 namespace {
 

@@ -1,26 +1,6 @@
-// chaoplot's menu screen, help pages, commands and plot runs.
+// chaoplot's menu screen and its two help pages, in text mode, and the layout of the menu's
+// value rows that the field editor shares.
 #pragma once
-
-#include <cstdint>
-
-#include "planar/planar.h"
-
-// The double nearest to 1e99: the duration of the runs that end only by Esc.
-constexpr double ENDLESS_DURATION = 1e99;
-
-// The menu's text-to-double conversion: leading white space, optional sign, digits with an
-// optional point, optional exponent; stops at the first character that does not fit; text
-// without a number gives 0.
-double text_to_double(const char* text);
-
-void draw_menu();
-void show_help();
-void edit_parameter(double& field, int16_t row);
-void run_plot();
-void erase_graph();
-
-// The program entry: start-up and the command loop; returns after Esc.
-int chaoplot_main();
 
 // Values begin in column 31 of their rows and may run up to column 78: a character in column
 // 79 moves the cursor on by itself, and the row's line break would then leave an empty row.
@@ -28,6 +8,8 @@ int chaoplot_main();
 constexpr int VALUE_COLUMN = 31;
 constexpr int VALUE_ROOM = 48;
 
-// The kept graphics screen (153604 bytes, taken at start-up).
-extern ScreenImage* screen_copy;
-extern char field_text[80];
+// The menu: title, credits, one row per parameter with its value as value_text shows it, the
+// colour sample, the basin, graph and method choices and the commands. Sets text mode first.
+void draw_menu();
+// The two help pages, each shown until a key is read.
+void show_help();

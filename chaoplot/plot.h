@@ -3,12 +3,20 @@
 
 #include <cstdint>
 
+// A plotter: called by a driver once per accepted step with t >= start_time, with the time,
+// displacement, velocity and acceleration there; draws into the 640x480 screen from `params`
+// and keeps what it needs between calls in `plot_track`.
 using PlotFn = void (*)(double t, double x, double v, double a);
 
+// A plotter's memory between the calls of one run; the drivers clear has_prev as a run starts.
 struct PlotTrack {
+    // Line graphs: the previous point's column (the low 16 bits of wide_x). The bifurcation
+    // sweep instead keeps its column here (0..639), set before each column's run.
     int16_t prev_x;
-    int16_t prev_y;
+    int16_t prev_y;    // line graphs: the previous point's row, the low 16 bits of wide_y
     int16_t has_prev;  // 0: no point recorded in this run yet; -1: recorded
+    // Strobe graphs: the low 16 bits of the drive cycle index of the previous call,
+    // t / (2 pi / w) truncated toward zero; a change means a new cycle.
     int16_t prev_cycle;
     // The last line-graph point in full, of which prev_x and prev_y are the low 16 bits: the
     // next segment starts here, so a point beyond the 16-bit range is joined where it lies
@@ -35,6 +43,10 @@ bool strobe_cycle(PlotTrack& track, double drive_frequency, double t, double x, 
 // The row of a bifurcation point; false when it has no pixel or lies beyond the 16-bit range.
 bool bifurcation_row(double x_b, double vertical_scale, int16_t& row);
 
+// The five plotters, by graph type. The time graphs put t0..t0 + D across the columns and
+// join their points by lines, as does phase space (x across, v up); Poincare sets one pixel
+// (x, v) per drive cycle and bifurcation one pixel (its column, x) per cycle, both at the
+// state extrapolated back to the cycle's start. Points that have no pixel are skipped.
 void plot_displacement_time(double t, double x, double v, double a);
 void plot_velocity_time(double t, double x, double v, double a);
 void plot_phase(double t, double x, double v, double a);

@@ -1,5 +1,7 @@
 // chaoplot itself: start-up, the command loop with its key filter, the in-place editing of a
 // parameter, the plot runs with the bifurcation sweep, and the erase of the graphics screen.
+#include "chaoplot/program.h"
+
 #include <cstring>
 
 #include "chaoplot/integrate.h"
@@ -7,6 +9,7 @@
 #include "chaoplot/params.h"
 #include "chaoplot/plot.h"
 #include "chaoplot/sweep.h"
+#include "chaoplot/text_to_double.h"
 #include "common/console.h"
 #include "common/memory.h"
 #include "platform/pc.h"

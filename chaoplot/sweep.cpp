@@ -19,7 +19,7 @@
 #include <utility>
 #include <vector>
 
-#include "chaoplot/integrate_core.h"
+#include "chaoplot/dispatch.h"
 #include "chaoplot/params.h"
 #include "chaoplot/plot.h"
 #include "common/console.h"
@@ -80,16 +80,13 @@ struct ColumnSlot {
     bool lost = false;  // its worker was refused memory and left it to the drawing thread
 };
 
+// What the workers and the drawing thread of one sweep share; the law and the driver are the
+// template parameters of the code that runs on it.
 struct Sweep {
-    Sweep(bool quartic_law, bool adaptive_driver)
-        : base(params),
-          menu_force(params.drive_force),
-          quartic(quartic_law),
-          adaptive(adaptive_driver) {}
+    Sweep() : base(params), menu_force(params.drive_force) {}
 
     const SimParams base;  // the parameters as the sweep started
     const double menu_force;
-    const bool quartic, adaptive;
 
     std::mutex mutex;
     std::condition_variable handed_over;    // the drawing thread waits for its column here
@@ -113,28 +110,33 @@ void draw_record(int16_t column, const StrobeRecord& r) {
     if (r.drawn) put_pixel(column, r.row, params.graph_colour);
 }
 
+// Where a column's run goes: to a worker, which records it for the drawing thread, or to the
+// drawing thread itself, which draws it and makes its key tests as it goes.
+enum class ColumnMode { worker, drawing_thread };
+
 // One column's run with its own parameters and plotter memory, plot_bifurcation's
-// arithmetic on them. On a worker, in place of the key test a pass count and the hand-over.
-// On the drawing thread, for a column no worker finished: drawn and key-tested at once, the
-// first `skip` passes (drawn already from a worker's records) computed again but neither
-// drawn nor tested, so that no pixel is set twice (an XOR colour would undo it).
+// arithmetic on them, with the program law Law and the driver Driver (dispatch.h). On a
+// worker, in place of the key test a pass count and the hand-over. On the drawing thread, for
+// a column no worker finished: drawn and key-tested at once, the first `skip` passes (drawn
+// already from a worker's records) computed again but neither drawn nor tested, so that no
+// pixel is set twice (an XOR colour would undo it). The mode is a template parameter, so the
+// per-step path of either has no test of it.
+template <class Law, class Driver, ColumnMode MODE>
 class ColumnRun {
   public:
-    ColumnRun(Sweep& sweep, int16_t column, bool drawing_thread = false, uint64_t skip = 0)
-        : sweep_(sweep), column_(column), here_(drawing_thread), skip_(skip), p_(sweep.base) {
+    ColumnRun(Sweep& sweep, int16_t column, uint64_t skip = 0)
+        : sweep_(sweep), column_(column), skip_(skip), p_(sweep.base) {
         p_.drive_force = column_force(column, sweep.menu_force);
         track_.prev_x = column;
     }
 
     // False when a key test read Esc.
-    template <class Law>
     bool compute() {
         auto plot = [this](double t, double x, double v, double a) { strobe(t, x, v, a); };
         auto poll = [this](int16_t& k) { end_pass(k); };
         LawForce<Law> force(p_);
-        int16_t result = sweep_.adaptive ? adaptive_core(p_, track_, force, plot, poll)
-                                         : fixed_core(p_, track_, force, plot, poll);
-        if (!here_) hand_over(true);
+        int16_t result = Driver::run(p_, track_, force, plot, poll);
+        if constexpr (MODE == ColumnMode::worker) hand_over(true);
         return result == 0;
     }
 
@@ -147,7 +149,7 @@ class ColumnRun {
         if (!strobed && !(first && track_.has_prev)) return;
         StrobeRecord r = {passes_, track_.prev_cycle, 0, false};
         if (strobed) r.drawn = bifurcation_row(x_b, p_.vertical_scale, r.row);
-        if (!here_) {
+        if constexpr (MODE == ColumnMode::worker) {
             pending_.push_back(r);
         } else if (r.pass >= skip_) {
             draw_record(column_, r);
@@ -156,13 +158,13 @@ class ColumnRun {
 
     void end_pass(int16_t& k) {
         ++passes_;
-        if (here_) {
+        if constexpr (MODE == ColumnMode::drawing_thread) {
             if (passes_ > skip_ && esc_read()) k = KEY_ESC;
-            return;
+        } else {
+            if (passes_ % PASSES_PER_HANDOVER == 0) hand_over(false);
+            // The sweep has ended (Esc, or the host ended the run): stop as Esc stops a run.
+            if (sweep_.stop.load(std::memory_order_relaxed)) k = KEY_ESC;
         }
-        if (passes_ % PASSES_PER_HANDOVER == 0) hand_over(false);
-        // The sweep has ended (Esc, or the host ended the run): stop as Esc stops a run.
-        if (sweep_.stop.load(std::memory_order_relaxed)) k = KEY_ESC;
     }
 
     void hand_over(bool done) {
@@ -188,7 +190,6 @@ class ColumnRun {
 
     Sweep& sweep_;
     const int16_t column_;
-    const bool here_;
     const uint64_t skip_;
     SimParams p_;
     PlotTrack track_ = {0, 0, 0, 0};
@@ -216,17 +217,14 @@ void leave(Sweep& sweep, int lost) {
     sweep.handed_over.notify_all();
 }
 
+template <class Law, class Driver>
 void work(Sweep& sweep) {
     while (!sweep.stop.load()) {
         int column = sweep.next_column.fetch_add(1);
         if (column >= COLUMNS) break;
         try {
-            ColumnRun run(sweep, int16_t(column));
-            if (sweep.quartic) {
-                run.compute<QuarticLaw>();
-            } else {
-                run.compute<CubicLaw>();
-            }
+            ColumnRun<Law, Driver, ColumnMode::worker> run(sweep, int16_t(column));
+            run.compute();
         } catch (...) {
             // Refused memory for its records (nothing else a worker does can throw): one
             // worker fewer, and its column goes to the drawing thread.
@@ -240,8 +238,8 @@ void work(Sweep& sweep) {
 // The workers of one sweep; stopped and joined when it goes, however the sweep ends.
 class Workers {
   public:
-    // As many of `count` as the system gives.
-    Workers(Sweep& sweep, unsigned count) : sweep_(sweep) {
+    // As many of `count` as the system gives, each running `body` (a work<Law, Driver>).
+    Workers(Sweep& sweep, unsigned count, void (*body)(Sweep&)) : sweep_(sweep) {
         try {
             threads_.reserve(count);
         } catch (const std::bad_alloc&) {
@@ -254,7 +252,7 @@ class Workers {
             }
             try {
                 if (sweep_refusal) sweep_refusal(SweepRequest::worker_thread, i);
-                threads_.emplace_back(work, std::ref(sweep));
+                threads_.emplace_back(body, std::ref(sweep));
             } catch (const std::exception&) {  // std::system_error, std::bad_alloc
                 std::lock_guard<std::mutex> lock(sweep.mutex);
                 --sweep.live;
@@ -276,12 +274,14 @@ class Workers {
 };
 
 // The rest of a column no worker will finish, from its pass `skip` on, on this thread.
+template <class Law, class Driver>
 bool compute_column_here(Sweep& sweep, int16_t column, uint64_t skip) {
-    ColumnRun run(sweep, column, true, skip);
-    return sweep.quartic ? run.compute<QuarticLaw>() : run.compute<CubicLaw>();
+    ColumnRun<Law, Driver, ColumnMode::drawing_thread> run(sweep, column, skip);
+    return run.compute();
 }
 
 // Replays one column on the program's thread. False when a key test read Esc.
+template <class Law, class Driver>
 bool draw_column(Sweep& sweep, int16_t column, std::vector<StrobeRecord>& batch) {
     {
         std::lock_guard<std::mutex> lock(sweep.mutex);
@@ -317,7 +317,22 @@ bool draw_column(Sweep& sweep, int16_t column, std::vector<StrobeRecord>& batch)
         for (; passes_drawn < passes; ++passes_drawn)
             if (esc_read()) return false;
         if (done) return true;
-        if (orphaned) return compute_column_here(sweep, column, passes_drawn);
+        if (orphaned) return compute_column_here<Law, Driver>(sweep, column, passes_drawn);
+    }
+}
+
+template <class Law, class Driver>
+void sweep_in_parallel(AccelFn accel, Integrator run, unsigned workers) {
+    KeptForce kept;
+    Sweep sweep;
+    Workers threads(sweep, workers, work<Law, Driver>);
+    if (threads.empty()) {
+        sweep_columns(accel, run, kept.value());
+        return;
+    }
+    std::vector<StrobeRecord> batch;
+    for (plot_track.prev_x = 0; plot_track.prev_x < COLUMNS; ++plot_track.prev_x) {
+        if (!draw_column<Law, Driver>(sweep, plot_track.prev_x, batch)) break;
     }
 }
 
@@ -345,21 +360,19 @@ void run_sweep_sequential(AccelFn accel, Integrator run) {
 }
 
 void run_sweep_parallel(AccelFn accel, Integrator run, unsigned workers) {
-    bool own_law = accel == quartic_accel || accel == cubic_accel;
-    bool own_driver = run == integrate_adaptive || run == integrate_fixed;
-    if (!own_law || !own_driver || workers < 1) {
-        run_sweep_sequential(accel, run);
-        return;
-    }
-    KeptForce kept;
-    Sweep sweep(accel == quartic_accel, run == integrate_adaptive);
-    Workers threads(sweep, workers);
-    if (threads.empty()) {
-        sweep_columns(accel, run, kept.value());
-        return;
-    }
-    std::vector<StrobeRecord> batch;
-    for (plot_track.prev_x = 0; plot_track.prev_x < COLUMNS; ++plot_track.prev_x) {
-        if (!draw_column(sweep, plot_track.prev_x, batch)) break;
-    }
+    auto sequential = [&] { run_sweep_sequential(accel, run); };
+    if (workers < 1) return sequential();
+    with_program_law(
+        accel,
+        [&](auto law) {
+            with_program_driver(
+                run,
+                [&](auto driver) {
+                    using Law = typename decltype(law)::type;
+                    using Driver = typename decltype(driver)::type;
+                    sweep_in_parallel<Law, Driver>(accel, run, workers);
+                },
+                sequential);
+        },
+        sequential);
 }

@@ -7,8 +7,9 @@
 #include "chaoplot/integrate.h"
 
 // Column c (0..639) runs with drive_force = (c / 640) * the menu's value, its number held
-// in plot_track.prev_x; a run that returns non-zero (Esc) ends the sweep in its column. The
-// menu's drive_force is put back however the sweep ends. Picks run_sweep_parallel with
+// in plot_track.prev_x; a run that returns non-zero (Esc) ends the sweep in its column, and
+// plot_track.prev_x is left at that column (640 after a whole sweep). The menu's drive_force
+// is put back however the sweep ends; the other parameters are read, never written. Picks run_sweep_parallel with
 // sweep_workers() workers, or run_sweep_sequential when that is 0.
 void run_sweep(AccelFn accel, Integrator run);
 
@@ -27,8 +28,9 @@ void run_sweep_sequential(AccelFn accel, Integrator run);
 // keyboard, heaps); they all finish before this returns, also when a key test throws. A
 // worker thread the system will not start, or a worker refused memory for its records, only
 // means fewer workers: the calling thread computes what is left over itself, up to the whole
-// sweep, with the same screen, key tests and records. Used for the program's own force laws
-// and drivers; any other accel or run, or workers < 1, falls back to run_sweep_sequential.
+// sweep, with the same screen, key tests and records. Used for the force laws and drivers
+// the program has instantiations for (ProgramLaws, ProgramDrivers); any other accel or run,
+// or workers < 1, falls back to run_sweep_sequential.
 // The parameters other than drive_force are taken when the sweep starts.
 void run_sweep_parallel(AccelFn accel, Integrator run, unsigned workers);
 

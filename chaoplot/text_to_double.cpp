@@ -1,10 +1,10 @@
 // The menu's text-to-double conversion: our own scanner finds the longest prefix that is a
 // plain decimal number, and the standard library turns exactly that prefix into a double.
+#include "chaoplot/text_to_double.h"
+
 #include <charconv>
 #include <limits>
 #include <system_error>
-
-#include "chaoplot/menu.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "chaoplot/menu.h"
+#include "chaoplot/program.h"
 #include "fuzz/chaoplot_user.h"
 #include "platform/machine.h"
 

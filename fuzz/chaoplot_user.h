@@ -21,6 +21,7 @@
 
 #include "chaoplot/menu.h"
 #include "chaoplot/params.h"
+#include "chaoplot/program.h"
 #include "planar/planar.h"
 #include "platform/machine.h"
 

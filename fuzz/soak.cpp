@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "chains/chains.h"
-#include "chaoplot/menu.h"
+#include "chaoplot/program.h"
 #include "fuzz/chaoplot_user.h"
 #include "platform/machine.h"
 

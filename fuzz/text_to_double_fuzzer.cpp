@@ -14,7 +14,7 @@
 #include <memory>
 #include <string>
 
-#include "chaoplot/menu.h"
+#include "chaoplot/text_to_double.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // chaoplot: the program entry behind the launcher.
-#include "chaoplot/menu.h"
+#include "chaoplot/program.h"
 #include "host/launcher.h"
 
 int main(int argc, char** argv) {

@@ -11,8 +11,8 @@
 #include <ostream>
 #include <string>
 
-#include "chaoplot/menu.h"
 #include "chaoplot/params.h"
+#include "chaoplot/program.h"
 #include "common/memory.h"
 #include "platform/platform.h"
 #include "tests/support/test_host.h"

@@ -9,9 +9,9 @@
 #include <utility>
 #include <vector>
 
-#include "chaoplot/menu.h"
 #include "chaoplot/params.h"
 #include "chaoplot/plot.h"
+#include "chaoplot/program.h"
 #include "common/memory.h"
 #include "platform/platform.h"
 #include "tests/support/chaoplot_model.h"

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "chaoplot/integrate.h"
-#include "chaoplot/menu.h"
 #include "chaoplot/params.h"
 #include "chaoplot/plot.h"
+#include "chaoplot/program.h"
 #include "chaoplot/sweep.h"
 #include "host/launcher.h"
 #include "platform/machine.h"

@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "chaoplot/menu.h"
+#include "chaoplot/text_to_double.h"
 
 namespace {
 

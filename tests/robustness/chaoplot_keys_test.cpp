@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "chaoplot/menu.h"
 #include "chaoplot/params.h"
+#include "chaoplot/program.h"
 #include "tests/robustness/chaoplot_script.h"
 
 namespace robustness {

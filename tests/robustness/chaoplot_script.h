@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "chaoplot/menu.h"
 #include "chaoplot/params.h"
+#include "chaoplot/program.h"
 #include "common/memory.h"
 #include "fuzz/chaoplot_user.h"
 #include "tests/support/machine_fixture.h"

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "chaoplot/menu.h"
 #include "chaoplot/params.h"
+#include "chaoplot/text_to_double.h"
 #include "tests/robustness/chaoplot_script.h"
 #include "tests/support/chaoplot_model.h"
 

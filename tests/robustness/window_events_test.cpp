@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "chains/chains.h"
-#include "chaoplot/menu.h"
+#include "chaoplot/program.h"
 #include "common/memory.h"
 #include "host/scripted_host.h"
 #include "host/window.h"

@@ -1,0 +1,30 @@
+// The stages of one classical fourth-order Runge-Kutta step of x' = v, v' = a(t, x, v): the one
+// place their arithmetic is written. rk4_step (a force law behind a pointer) and the drivers'
+// inlined steps (a law the compiler sees, with its drive terms computed ahead) both expand it.
+#pragma once
+
+// One RK4 step of length h from (x, v), whose acceleration a1 is already known. The two
+// middle stages evaluate `mid(x, v)`, the force at t + h/2, and the last one `end(x, v)`, the
+// force at t + h; the time is the callers' business, so that they may give a drive term
+// worked out once. In the order of the results (doubles, no contraction):
+//   v2 = v + (h/2) a1                     a2 = mid(x + (h/2) v,  v2)
+//   v3 = v + (h/2) a2                     a3 = mid(x + (h/2) v2, v3)
+//   v4 = v + h a3
+//   x_out = x + (((v + v4) + 2 (v2 + v3)) h) / 6
+//                                         a4 = end(x + h v3, v4)
+//   v_out = v + (((a1 + a4) + 2 (a2 + a3)) h) / 6
+// x_out is stored before the last evaluation (a force law that looks at it sees the new
+// displacement); the inputs are copies, so x_out and v_out may be the caller's x and v.
+template <class Mid, class End>
+inline void rk4_stages(double x, double v, double a1, double h, Mid&& mid, End&& end, double& x_out,
+                       double& v_out) {
+    const double hh = h / 2;
+    double v2 = v + hh * a1;
+    double a2 = mid(x + hh * v, v2);
+    double v3 = v + hh * a2;
+    double a3 = mid(x + hh * v2, v3);
+    double v4 = v + h * a3;
+    x_out = x + (((v + v4) + 2 * (v2 + v3)) * h) / 6;
+    double a4 = end(x + h * v3, v4);
+    v_out = v + (((a1 + a4) + 2 * (a2 + a3)) * h) / 6;
+}
