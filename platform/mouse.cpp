@@ -66,7 +66,7 @@ void mouse_reset_ranges(Machine::State& s) {
     s.mouse.min_x = 0;
     s.mouse.max_x = 639;
     s.mouse.min_y = 0;
-    s.mouse.max_y = s.video_mode == 0x12 ? 479 : 199;
+    s.mouse.max_y = s.bios.mode == pc::MODE_PLANAR ? 479 : 199;
 }
 
 MouseDriver standard_mouse_driver(Machine::State& s) {
