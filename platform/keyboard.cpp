@@ -33,15 +33,15 @@ std::pair<uint8_t, uint8_t> take_key(Machine::State& s) {
 
 void bios_keyboard(Machine::State& s, Regs& r) {
     switch (r.ah()) {
-        case 0x00:
-        case 0x10: {
+        case pc::KEYBOARD_READ:
+        case pc::KEYBOARD_READ_EXTENDED: {
             auto [character, scan] = take_key(s);
             r.set_al(character);
             r.set_ah(scan);
             break;
         }
-        case 0x01:
-        case 0x11:
+        case pc::KEYBOARD_STATUS:
+        case pc::KEYBOARD_STATUS_EXTENDED:
             key_test(s);
             if (s.keyboard.keys.empty()) {
                 r.flags |= ZERO_FLAG;
@@ -51,7 +51,7 @@ void bios_keyboard(Machine::State& s, Regs& r) {
                     uint16_t(s.keyboard.keys.front().second << 8 | s.keyboard.keys.front().first);
             }
             break;
-        case 0x02:
+        case pc::KEYBOARD_SHIFT_FLAGS:
             r.set_al(0);  // no shift keys held
             break;
         default:
