@@ -35,7 +35,7 @@ struct Heap {
 // ---- the state of each unit, changed only by the unit's own file, with two exceptions: the
 // BIOS mode set loads every register at once, and the I/O bus (io_ports.cpp) latches the
 // sequencer, graphics controller and CRT controller index registers itself, as a plain
-// store on the port write, so that a plane switch or a page flip costs no call ----
+// store on the port write, so that a plane switch or a page flip costs no further call ----
 
 // Sequencer (sequencer.cpp). Its index register is in HotPath.
 struct Sequencer {
