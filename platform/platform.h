@@ -59,7 +59,7 @@ inline void mem_write8(uint16_t segment, uint16_t offset, uint8_t value);  // on
 void mem_write16(uint16_t segment, uint16_t offset, uint16_t value);
 // Block moves (one row of a screen save or restore): count bytes starting at offset,
 // wrapping within the segment, each byte through the same path as mem_read8/mem_write8.
-// mem_read_block copies display memory into dst, mem_write_block copies src into it.
+// mem_read_block copies from the segment into dst, mem_write_block from src into it.
 void mem_read_block(uint16_t segment, uint16_t offset, uint8_t* dst, size_t count);
 void mem_write_block(uint16_t segment, uint16_t offset, const uint8_t* src, size_t count);
 // REP STOSW: count words (2 * count bytes) of value from offset on, offsets wrapping within
