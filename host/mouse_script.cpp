@@ -1,4 +1,4 @@
-// The --mouse script: parser and the scripted driver wrapped around the standard one.
+// The --mouse script: parser and the scripted driver wrapped around the driver already there.
 #include "host/mouse_script.h"
 
 #include <algorithm>
@@ -57,15 +57,17 @@ bool parse_mouse_script(std::string_view script, std::vector<MouseEntry>& entrie
 
 void install_mouse_script(platform::Machine& machine, std::vector<MouseEntry> entries) {
     machine.set_mouse_present(true);
-    platform::MouseDriver standard = machine.standard_mouse_driver();
+    // Over whatever driver is there: the window's watches the resets on their way to the
+    // standard one, and must go on seeing them.
+    platform::MouseDriver below = machine.mouse_driver();
     platform::Machine* m = &machine;
-    machine.set_mouse_driver([m, standard, entries = std::move(entries)](platform::Regs& r) {
-        if (r.ax != 3) return standard(r);
+    machine.set_mouse_driver([m, below, entries = std::move(entries)](platform::Regs& r) {
+        if (r.ax != 3) return below(r);
         // Frame F begins when the (F-1)-th retrace wait returns.
         uint64_t frame = m->frames() + 1;
         auto after = std::upper_bound(entries.begin(), entries.end(), frame,
                                       [](uint64_t f, const MouseEntry& e) { return f < e.frame; });
-        if (after == entries.begin()) return standard(r);
+        if (after == entries.begin()) return below(r);
         const MouseEntry& e = *(after - 1);
         // A program may set a range with its ends swapped; the driver keeps them in order.
         int min_x = std::min(m->mouse_min_x(), m->mouse_max_x());

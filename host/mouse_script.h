@@ -1,5 +1,5 @@
 // The --mouse script: "F:X,Y,B;..." entries, and the driver that reports them through
-// interrupt 33h function 3 while everything else goes to the standard driver.
+// interrupt 33h function 3 while everything else goes to the driver it was installed over.
 #pragma once
 
 #include <cstdint>
@@ -26,8 +26,9 @@ bool parse_mouse_script(std::string_view script, std::vector<MouseEntry>& entrie
                         std::string& error);
 
 // Makes the mouse present and installs a driver that answers function 3 from `entries` (the
-// entry whose frame has begun last; before the first one, the standard driver answers) and
-// passes every other function to the machine's standard driver.
+// entry whose frame has begun last; before the first one, the driver below answers) and
+// passes every other function to the driver that was there before (the standard one, or the
+// window's, which watches the resets on their way to it).
 void install_mouse_script(platform::Machine& machine, std::vector<MouseEntry> entries);
 
 }  // namespace host

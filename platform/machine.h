@@ -115,6 +115,9 @@ class Machine {
     // Position in driver coordinates (clamped to the ranges last set) and button bits.
     void set_mouse_state(int x, int y, uint16_t buttons);
     void set_mouse_driver(MouseDriver driver);  // replaces the standard driver
+    // The driver interrupt 33h calls now (the standard one, or what a host put in its place),
+    // for a layer that wraps whatever is there.
+    MouseDriver mouse_driver() const;
     // The built-in standard driver acting on this machine, for a host that wraps it (a
     // scripted mouse answering function 3 itself and passing the rest on).
     MouseDriver standard_mouse_driver();

@@ -90,6 +90,10 @@ void Machine::set_mouse_driver(MouseDriver driver) {
     state_->mouse.driver = std::move(driver);
 }
 
+MouseDriver Machine::mouse_driver() const {
+    return state_->mouse.driver;
+}
+
 MouseDriver Machine::standard_mouse_driver() {
     return platform::standard_mouse_driver(*state_);
 }

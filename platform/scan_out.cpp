@@ -12,6 +12,12 @@ namespace platform {
 
 namespace {
 
+// Each scan-out is its own function starting on a 64-byte boundary. Inlined into
+// Machine::scan_out, the pixel loops landed wherever the link put that function, and their
+// speed followed the placement: the planar scan-out took 186 us or 255 us by where unrelated
+// code grew. Pinned this way, a loop's timing depends only on its own code.
+#define SCAN_LOOP [[gnu::noinline, gnu::aligned(64)]]
+
 using namespace vga;
 
 using Palette = std::array<uint32_t, 256>;
@@ -64,7 +70,7 @@ constexpr uint8_t CELL_BACKGROUND = 0x0F;
 // The box-drawing characters of code page 437, which continue into the ninth column.
 constexpr uint8_t BOX_FIRST = 0xC0, BOX_LAST = 0xDF;
 
-void text_scan_out(const Machine::State& s, uint16_t start, Frame& out) {
+SCAN_LOOP void text_scan_out(const Machine::State& s, uint16_t start, Frame& out) {
     constexpr int CELL_W = TEXT_CELL_WIDTH, CELL_H = TEXT_CELL_HEIGHT;
     constexpr uint32_t CELLS = TEXT_SIZE / 2;
     constexpr size_t SCREEN_CELLS = size_t(TEXT_COLUMNS) * TEXT_ROWS;
@@ -133,7 +139,7 @@ void text_scan_out(const Machine::State& s, uint16_t start, Frame& out) {
     }
 }
 
-void planar_scan_out(const Machine::State& s, uint16_t start, uint8_t pan, Frame& out) {
+SCAN_LOOP void planar_scan_out(const Machine::State& s, uint16_t start, uint8_t pan, Frame& out) {
     // Whole bytes of eight pixels, as the record always has them here: said so, the compiler
     // unrolls the colour lookup by eight.
     const int width = s.display.width / 8 * 8;
@@ -161,7 +167,8 @@ void planar_scan_out(const Machine::State& s, uint16_t start, uint8_t pan, Frame
 
 // Chained and unchained alike: pixel x of a row is byte x / 4 of plane x mod 4, which is
 // where chain-4 puts offset x and where an unchained program writes it.
-void colour256_scan_out(const Machine::State& s, uint16_t start, uint8_t pan, Frame& out) {
+SCAN_LOOP void colour256_scan_out(const Machine::State& s, uint16_t start, uint8_t pan,
+                                  Frame& out) {
     const int width = s.display.width;
     const int height = s.display.height;
     const int row_bytes = s.display.row_bytes;

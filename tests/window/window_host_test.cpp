@@ -38,7 +38,7 @@ class WindowHostTest : public MachineTest {
 
     // The window under the scripted layer, with the key script `keys` (none: as a run without
     // one has it).
-    void open(bool mouse = true, const char* keys = "") {
+    void open(bool mouse = true, const char* keys = "", const char* mouse_script = "") {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         host::WindowOptions options;
         options.title = "wintest";
@@ -50,6 +50,9 @@ class WindowHostTest : public MachineTest {
         host::RunScript script;
         script.mouse = mouse;
         ASSERT_TRUE(host::parse_key_script(keys, script.keys, error)) << error;
+        if (*mouse_script)
+            ASSERT_TRUE(host::parse_mouse_script(mouse_script, script.mouse_entries, error))
+                << error;
         scripted = std::make_unique<host::ScriptedHost>(machine, std::move(live), script);
         scripted->start();
         SDL_Window* w = SDL_GetWindowFromID(1);
@@ -296,6 +299,18 @@ TEST_F(WindowHostTest, SystemPointerHiddenOnlyWhileTheProgramHidesADriversPointe
     SDL_PushEvent(&leave);
     pump();
     EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE) << "outside the window";
+}
+
+// A mouse script answers the position itself and passes the rest on to the window's driver,
+// which still sees the reset: the system pointer is hidden as without a script.
+TEST_F(WindowHostTest, MouseScriptKeepsTheWindowsDriverBelowIt) {
+    open(true, "", "1:100,50,1");
+    motion(width / 2, height / 2);
+    pump();
+    mouse_call(0x0000);
+    pump();
+    EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE) << "the reset reached the window's driver";
+    EXPECT_EQ(mouse_status(), (std::vector<int>{1, 100, 50})) << "the script answers function 3";
 }
 
 TEST_F(WindowHostTest, NoMouseMeansNoDriver) {
