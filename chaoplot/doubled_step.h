@@ -9,7 +9,6 @@
 #include <limits>
 
 #include "chaoplot/force_laws.h"
-#include "chaoplot/integrate.h"
 #include "chaoplot/params.h"
 #include "chaoplot/rk4.h"
 

@@ -7,8 +7,12 @@
 #include <cmath>
 #include <type_traits>
 
-#include "chaoplot/integrate.h"
 #include "chaoplot/params.h"
+
+// A force law: the acceleration a(t, x, v) of the unit-mass particle at time t, displacement
+// x and velocity v (time, length and length per time units). The program's laws read b, F and
+// w from `params` at each call.
+using AccelFn = double (*)(double t, double x, double v);
 
 // F sin(w t): the one sine of a force evaluation (t in time units, w in radians per time
 // unit, F an acceleration).
@@ -16,29 +20,41 @@ inline double drive_term(double t, double w, double force) {
     return std::sin(w * t) * force;
 }
 
+// a(t, x, v) = F sin(w t) + ((-b) v - V'(x)) with b, F and w read from `p` at the call.
+template <class Law>
+double law_accel(const SimParams& p, double t, double x, double v) {
+    return drive_term(t, p.drive_frequency, p.drive_force) + Law::rest(x, v, p.friction);
+}
+
+// What a law derived from ProgramLaw<Law> gets: `accel`, the law on the program-wide `params`
+// as an AccelFn, which the lookup matches. It is one function per law, inline, so its address
+// is the same in every translation unit that takes it.
+template <class Law>
+struct ProgramLaw {
+    static double accel(double t, double x, double v) { return law_accel<Law>(params, t, x, v); }
+};
+
 // A law is the part of a = F sin(w t) - b v - V'(x) that does not depend on time, `rest(x, v,
 // b)`, in the order of operations of the law called through its pointer: d = (-b) v, then
-// V'(x) taken off; and `accel`, the program's AccelFn for it, which the lookup matches.
-struct QuarticLaw {
-    static constexpr AccelFn accel = quartic_accel;
+// V'(x) taken off.
+struct QuarticLaw : ProgramLaw<QuarticLaw> {
     static double rest(double x, double v, double b) {
         double d = (-b) * v;
         return d - (x * x) * x;  // V'(x) = x^3
     }
 };
-struct CubicLaw {
-    static constexpr AccelFn accel = cubic_accel;
+struct CubicLaw : ProgramLaw<CubicLaw> {
     static double rest(double x, double v, double b) {
         double d = (-b) * v;
         return (d - x) + x * x;  // V'(x) = x - x^2
     }
 };
 
-// a(t, x, v) = F sin(w t) + ((-b) v - V'(x)) with b, F and w read from `p` at the call.
-template <class Law>
-double law_accel(const SimParams& p, double t, double x, double v) {
-    return drive_term(t, p.drive_frequency, p.drive_force) + Law::rest(x, v, p.friction);
-}
+// The quartic basin, V'(x) = x^3: a = F sin(w t) + ((-b) v - (x x) x).
+inline constexpr AccelFn quartic_accel = QuarticLaw::accel;
+// The cubic basin, V'(x) = x - x^2: a = F sin(w t) + (((-b) v - x) + x x). A particle that
+// gets over the barrier at x = 1 can run away to infinity.
+inline constexpr AccelFn cubic_accel = CubicLaw::accel;
 
 template <class... Types>
 struct TypeList {};

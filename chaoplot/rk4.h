@@ -1,7 +1,10 @@
-// The stages of one classical fourth-order Runge-Kutta step of x' = v, v' = a(t, x, v): the one
-// place their arithmetic is written. rk4_step (a force law behind a pointer) and the drivers'
-// inlined steps (a law the compiler sees, with its drive terms computed ahead) both expand it.
+// One classical fourth-order Runge-Kutta step of x' = v, v' = a(t, x, v): its stages, the one
+// place their arithmetic is written, and rk4_step, the step on a force law behind a pointer.
+// rk4_step and the drivers' inlined steps (a law the compiler sees, with its drive terms
+// computed ahead) both expand the stages.
 #pragma once
+
+#include "chaoplot/force_laws.h"
 
 // One RK4 step of length h from (x, v), whose acceleration a1 is already known. The two
 // middle stages evaluate `mid(x, v)`, the force at t + h/2, and the last one `end(x, v)`, the
@@ -28,3 +31,10 @@ inline void rk4_stages(double x, double v, double a1, double h, Mid&& mid, End&&
     double a4 = end(x + h * v3, v4);
     v_out = v + (((a1 + a4) + 2 * (a2 + a3)) * h) / 6;
 }
+
+// One classical RK4 step of x' = v, v' = accel from (x, v) at t with step h; a1 is
+// accel(t, x, v), already evaluated. Exactly three calls of accel, at t + h/2 twice and at
+// t + h; x_out is stored before the last of them. x_out and v_out may alias the caller's x
+// and v.
+void rk4_step(double x, double v, double a1, double t, double h, double& x_out, double& v_out,
+              AccelFn accel);

@@ -9,8 +9,8 @@
 // Column c (0..639) runs with drive_force = (c / 640) * the menu's value, its number held
 // in plot_track.prev_x; a run that returns non-zero (Esc) ends the sweep in its column, and
 // plot_track.prev_x is left at that column (640 after a whole sweep). The menu's drive_force
-// is put back however the sweep ends; the other parameters are read, never written. Picks run_sweep_parallel with
-// sweep_workers() workers, or run_sweep_sequential when that is 0.
+// is put back however the sweep ends; the other parameters are read, never written. Picks
+// run_sweep_parallel with sweep_workers() workers, or run_sweep_sequential when that is 0.
 void run_sweep(AccelFn accel, Integrator run);
 
 // Workers of a parallel sweep on this machine: one per hardware thread the machine lets the

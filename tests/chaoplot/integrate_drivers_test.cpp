@@ -11,6 +11,7 @@
 
 #include "chaoplot/integrate.h"
 #include "chaoplot/params.h"
+#include "chaoplot/rk4.h"
 #include "common/console.h"
 #include "tests/support/machine_fixture.h"
 

@@ -6,6 +6,7 @@
 
 #include "chaoplot/integrate.h"
 #include "chaoplot/params.h"
+#include "chaoplot/rk4.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
-// The optimised drivers against a straightforward build of the same algorithm from rk4_step
-// and a force law called through its pointer: every plotter call, every force evaluation a
-// counting law sees, every key test and the result must be the same, bit for bit. Runs the
-// written rule leaves open (a runaway state, a step shrunk to 0) must end where it is stated
-// that they end.
+// The optimised drivers against a straightforward build of the same algorithm, with its own
+// RK4 stages written out here and the force law called through its pointer: every plotter
+// call, every force evaluation a counting law sees, every key test and the result must be the
+// same, bit for bit. A run that would never reach its end time (a state no longer finite, a
+// step shrunk to 0 that can never grow again) must stop at the first pass where that happens,
+// so that the program returns with the graph drawn so far instead of spinning on one point.
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -47,12 +48,12 @@ double counting_accel(double t, double x, double v) {
     return a;
 }
 
-// ---- the straightforward reference: the algorithm as written, one call per evaluation ----
+// ---- the straightforward reference: the plain loops, one call per evaluation ----
 //
-// The loops end only as written (end time reached, or Esc) or after `reference_pass_limit`
-// passes. Where the program ends a run that the written rule leaves undefined (a state that
-// is no longer finite, a step that has shrunk to 0), the test holds it to the stated outcome
-// against these records instead.
+// The loops end only on the end time or Esc, or after `reference_pass_limit` passes. Where
+// the end time would never come (a state that is no longer finite, a step that has shrunk to
+// 0), the program ends the run itself, and the test checks against these per-pass records
+// that it does so at the first pass where that happens.
 
 struct PassEnd {
     size_t plots, evaluations;  // made so far
@@ -66,6 +67,24 @@ long reference_pass_limit = 0;
 void end_pass(long attempts, double x, double v, double h) {
     reference_passes.push_back(
         {plotted.size(), evaluated.size(), attempts, std::isfinite(x) && std::isfinite(v), h});
+}
+
+// One classical RK4 step from (x, v) at t with step h, a1 = accel(t, x, v) given: the slopes
+// kx of the position and kv of the velocity at the four stages, in the order of operations the
+// drivers promise (so the results agree bit for bit), x_out stored before the last
+// evaluation. Written out here, not taken from the program, so that a fault in the program's
+// stages shows as a difference.
+void reference_rk4(double x, double v, double a1, double t, double h, double& x_out, double& v_out,
+                   AccelFn accel) {
+    const double kx1 = v, kv1 = a1;
+    const double kx2 = v + (h / 2) * kv1;
+    const double kv2 = accel(t + h / 2, x + (h / 2) * kx1, kx2);
+    const double kx3 = v + (h / 2) * kv2;
+    const double kv3 = accel(t + h / 2, x + (h / 2) * kx2, kx3);
+    const double kx4 = v + h * kv3;
+    x_out = x + (((kx1 + kx4) + 2 * (kx2 + kx3)) * h) / 6;
+    const double kv4 = accel(t + h, x + h * kx3, kx4);
+    v_out = v + (((kv1 + kv4) + 2 * (kv2 + kv3)) * h) / 6;
 }
 
 int16_t reference_adaptive(AccelFn accel, PlotFn plot) {
@@ -86,12 +105,12 @@ int16_t reference_adaptive(AccelFn accel, PlotFn plot) {
             t = t_s;
             hh = h / 2;
             double x_m, v_m, x_f, v_f;
-            rk4_step(x_s, v_s, a_s, t, hh, x_m, v_m, accel);
+            reference_rk4(x_s, v_s, a_s, t, hh, x_m, v_m, accel);
             t = t + hh;
             double a_m = accel(t, x_m, v_m);
-            rk4_step(x_m, v_m, a_m, t, hh, x, v, accel);
+            reference_rk4(x_m, v_m, a_m, t, hh, x, v, accel);
             t = t + hh;
-            rk4_step(x_s, v_s, a_s, t_s, h, x_f, v_f, accel);
+            reference_rk4(x_s, v_s, a_s, t_s, h, x_f, v_f, accel);
             d_x = x - x_f;
             d_v = v - v_f;
             double e_x = std::fabs(d_x / s_x), e_v = std::fabs(d_v / s_v);
@@ -117,12 +136,12 @@ int16_t reference_fixed(AccelFn accel, PlotFn plot) {
         double a = accel(t, x, v);
         if (t >= params.start_time) plot(t, x, v, a);
         double t_s = t, x_s = x, v_s = v, a_s = a, x_m, v_m, x_f, v_f;
-        rk4_step(x_s, v_s, a_s, t, hh, x_m, v_m, accel);
+        reference_rk4(x_s, v_s, a_s, t, hh, x_m, v_m, accel);
         t = t + hh;
         double a_m = accel(t, x_m, v_m);
-        rk4_step(x_m, v_m, a_m, t, hh, x, v, accel);
+        reference_rk4(x_m, v_m, a_m, t, hh, x, v, accel);
         t = t + hh;
-        rk4_step(x_s, v_s, a_s, t_s, h, x_f, v_f, accel);
+        reference_rk4(x_s, v_s, a_s, t_s, h, x_f, v_f, accel);
         x = x + (x - x_f) / 15;
         v = v + (v - v_f) / 15;
         if (key_available()) k = read_char();
@@ -202,13 +221,13 @@ void flip_zero_force(uint64_t calls) {
     params.drive_force = calls % 2 ? -0.0 : 0.0;
 }
 
-// How a run ends, as stated for it:
-// - WRITTEN: by the written loop condition (end time reached), with the reference;
+// How a run ends:
+// - END_TIME: by the loop condition (end time reached), with the reference;
 // - FIRST_PASS: after its first pass, whose step has shrunk to 0 and could never grow again
 //   (an accuracy of 0, or one so small that the error overflows): one pass, result 0;
 // - NOT_FINITE: at the end of the first pass whose state is no longer finite (a runaway
 //   particle), with result 0 and the graph drawn up to there.
-enum class End { WRITTEN, FIRST_PASS, NOT_FINITE };
+enum class End { END_TIME, FIRST_PASS, NOT_FINITE };
 
 struct Case {
     const char* name;
@@ -216,7 +235,7 @@ struct Case {
     AccelFn law;
     void (*setup)(SimParams&);
     void (*meddler)(uint64_t);
-    End end = End::WRITTEN;
+    End end = End::END_TIME;
 };
 
 const Case CASES[] = {
@@ -303,7 +322,7 @@ TEST_F(OptimisedDriverTest, SameCallsAsTheStraightforwardAlgorithm) {
         Outcome counted = run(c, ours, counting_accel);  // the pointer path
         const long passes = long(counted.key_tests);     // one key test a pass
         ASSERT_GT(passes, 0);
-        // One pass more than the program made shows whether the written rule would go on.
+        // One pass more than the program made shows whether the plain loop would go on.
         reference_passes.clear();
         reference_pass_limit = passes + 1;
         Outcome expected = run(c, reference, counting_accel);
@@ -329,7 +348,7 @@ TEST_F(OptimisedDriverTest, SameCallsAsTheStraightforwardAlgorithm) {
         EXPECT_EQ(long(counted.evaluations.size()), 11 * passes + 10 * retries);
 
         switch (c.end) {
-            case End::WRITTEN:
+            case End::END_TIME:
                 EXPECT_EQ(long(reference_passes.size()), passes) << "the program ended early";
                 EXPECT_EQ(counted.result, expected.result);
                 for (const PassEnd& pass : reference_passes) EXPECT_TRUE(pass.finite);

@@ -2,6 +2,7 @@
 #include "host/cpu_count.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <filesystem>
 #include <fstream>
@@ -37,7 +38,10 @@ TEST(CpuCount, QuotaIsTheSmallestOnThePathToTheRootRoundedUp) {
         {"unreadable values", {{"/a", "lots 100000"}, {"/a/b", "100000 0"}}, "0::/a/b\n", 0},
         {"no cpu.max files", {}, "1:cpu:/\n0::/a\n", 0},
     };
-    fs::path root = fs::path(testing::TempDir()) / "vortrel_cgroup";
+    // A folder of this run's own: suites of other build trees may run at the same time.
+    std::string pattern = (fs::path(testing::TempDir()) / "vortrel_cgroup.XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    fs::path root = pattern;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         fs::remove_all(root);

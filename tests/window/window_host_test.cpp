@@ -50,9 +50,10 @@ class WindowHostTest : public MachineTest {
         host::RunScript script;
         script.mouse = mouse;
         ASSERT_TRUE(host::parse_key_script(keys, script.keys, error)) << error;
-        if (*mouse_script)
+        if (*mouse_script) {
             ASSERT_TRUE(host::parse_mouse_script(mouse_script, script.mouse_entries, error))
                 << error;
+        }
         scripted = std::make_unique<host::ScriptedHost>(machine, std::move(live), script);
         scripted->start();
         SDL_Window* w = SDL_GetWindowFromID(1);

@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Checks every #include in the product folders against the layer graph:
+#
+#   includes_test.sh SOURCE_ROOT
+#
+# The include root is the same for every target, so the compiler would let any file reach any
+# header; this script is what keeps each folder to the folders below it. A quoted include
+# names a header from the source root ("folder/file.h"); an angle include outside host/ must
+# be a header of the C++ standard library (host/ is where the operating system, SDL, X11 and
+# libpng are met). Each refused include is printed as FILE:LINE: the include, then the rule;
+# the status is 1 when any was refused, 0 when none was.
+set -uo pipefail
+
+if [ $# -ne 1 ] || [ ! -d "$1" ]; then
+    echo "usage: includes_test.sh SOURCE_ROOT" >&2
+    exit 2
+fi
+root=$1
+
+FOLDERS="platform video planar common unchained chaoplot chains host"
+PLATFORM_PUBLIC="platform/platform.h platform/pc.h platform/vga_regs.h"
+PUBLIC_NOTE="platform's public headers (platform.h, pc.h, vga_regs.h)"
+
+# The headers of the C++20 standard library (the <cname> forms of the C headers included).
+STANDARD=" algorithm any array atomic barrier bit bitset cassert cctype cerrno cfenv cfloat
+charconv chrono cinttypes climits clocale cmath codecvt compare complex concepts
+condition_variable coroutine csetjmp csignal cstdarg cstddef cstdint cstdio cstdlib cstring
+ctime cuchar cwchar cwctype deque exception execution filesystem format forward_list fstream
+functional future initializer_list iomanip ios iosfwd iostream istream iterator latch limits
+list locale map memory memory_resource mutex new numbers numeric optional ostream queue random
+ranges ratio regex scoped_allocator semaphore set shared_mutex source_location span sstream
+stack stdexcept stop_token streambuf string string_view syncstream system_error thread tuple
+type_traits typeindex typeinfo unordered_map unordered_set utility valarray variant vector
+version "
+STANDARD=" $(tr '\n' ' ' <<<"$STANDARD") "
+
+# The folders each folder may include from, besides itself; "platform" means its public
+# headers only, "machine" every header of platform/.
+uses_of() {
+    case $1 in
+        platform) echo "" ;;
+        video) echo "platform" ;;
+        planar | common | unchained) echo "video platform" ;;
+        chaoplot) echo "common planar video platform" ;;
+        chains) echo "unchained common video platform" ;;
+        host) echo "machine" ;;
+    esac
+}
+
+rule_of() {
+    case $1 in
+        platform) echo "platform may include platform only" ;;
+        video) echo "video may include video and $PUBLIC_NOTE" ;;
+        planar | common | unchained) echo "$1 may include $1, video and $PUBLIC_NOTE" ;;
+        chaoplot) echo "chaoplot may include chaoplot, common, planar, video and $PUBLIC_NOTE" ;;
+        chains)
+            echo "chains may include chains, unchained, common, video and $PUBLIC_NOTE"
+            ;;
+        host)
+            echo "host may include host, any platform header, chaoplot/program.h from" \
+                "main_chaoplot.cpp and chains/chains.h from main_chain2d.cpp and main_string1d.cpp"
+            ;;
+    esac
+}
+
+# The programs' entry headers, each open only to the host files that start that program.
+entry_header_allowed() {  # FILE HEADER
+    case "$1:$2" in
+        host/main_chaoplot.cpp:chaoplot/program.h) return 0 ;;
+        host/main_chain2d.cpp:chains/chains.h | host/main_string1d.cpp:chains/chains.h) return 0 ;;
+    esac
+    return 1
+}
+
+quoted_allowed() {  # FOLDER FILE HEADER
+    local folder=$1 file=$2 header=$3 target=${3%%/*} use
+    [ "$target" = "$folder" ] && return 0
+    for use in $(uses_of "$folder"); do
+        case $use in
+            machine) [ "$target" = platform ] && return 0 ;;
+            platform) [[ " $PLATFORM_PUBLIC " == *" $header "* ]] && return 0 ;;
+            *) [ "$target" = "$use" ] && return 0 ;;
+        esac
+    done
+    [ "$folder" = host ] && entry_header_allowed "$file" "$header" && return 0
+    return 1
+}
+
+# What follows "#include", without a trailing comment.
+INCLUDE_LINE='^[[:space:]]*#[[:space:]]*include[[:space:]]*(("[^"]*")|(<[^>]*>)|([^[:space:]/]*))'
+
+refused=0
+refuse() {  # FILE LINE INCLUDE WHY
+    echo "$1:$2: $3: $4" >&2
+    refused=1
+}
+
+for folder in $FOLDERS; do
+    [ -d "$root/$folder" ] || { refuse "$folder" 0 "(folder)" "missing from $root"; continue; }
+    while IFS= read -r hit; do
+        file=${hit%%:*}
+        file=${file#"$root"/}
+        hit=${hit#*:}
+        line=${hit%%:*}
+        [[ ${hit#*:} =~ $INCLUDE_LINE ]]
+        include=${BASH_REMATCH[1]}
+        case $include in
+            \"*\")
+                header=${include:1:${#include}-2}
+                if [[ ! $header =~ ^[a-z_]+/[A-Za-z0-9_.]+$ ]] || [[ $header == */..* ]] ||
+                    [[ " $FOLDERS " != *" ${header%%/*} "* ]]; then
+                    refuse "$file" "$line" "$include" \
+                        "a quoted include names a header from the source root (folder/file.h)"
+                elif [ ! -f "$root/$header" ]; then
+                    refuse "$file" "$line" "$include" "no such header in the tree"
+                elif ! quoted_allowed "$folder" "$file" "$header"; then
+                    refuse "$file" "$line" "$include" "$(rule_of "$folder")"
+                fi
+                ;;
+            \<*\>)
+                header=${include:1:${#include}-2}
+                if [ "$folder" != host ] && [[ $STANDARD != *" $header "* ]]; then
+                    refuse "$file" "$line" "$include" \
+                        "outside host/ only the C++ standard library's headers may be included"
+                fi
+                ;;
+            *)
+                refuse "$file" "$line" "$include" \
+                    "an include must name its header literally (\"folder/file.h\" or <header>)"
+                ;;
+        esac
+    done < <(grep -rnE --include='*.h' --include='*.hpp' --include='*.cpp' --include='*.cc' \
+                  --include='*.inc' '^[[:space:]]*#[[:space:]]*include' "$root/$folder" | sort)
+done
+
+if [ $refused -ne 0 ]; then
+    echo "includes: the layer graph refuses the includes above" >&2
+    exit 1
+fi
+echo "includes: every include in $FOLDERS keeps to the layer graph"
