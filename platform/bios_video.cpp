@@ -13,18 +13,27 @@ using namespace vga;
 
 constexpr uint8_t MODE_KEEP_MEMORY = 0x80;  // bit 7 of a mode number: set it, keep memory
 
+// An empty text cell as the BIOS clears the screen: a space, light grey on black (the
+// character in the low byte, the attribute in the high byte, as the cell lies in memory).
+constexpr uint16_t BLANK_CELL = 0x0720;
+
+// Fill `bytes` bytes of text memory (a whole number of cells) with blank cells.
+void blank_cells(uint8_t* cells, size_t bytes) {
+    for (size_t i = 0; i < bytes; i += 2) {
+        cells[i] = uint8_t(BLANK_CELL);
+        cells[i + 1] = uint8_t(BLANK_CELL >> 8);
+    }
+}
+
 void set_cursor(Machine::State& s, int row, int col) {
-    s.cursor_row = row;
-    s.cursor_col = col;
+    s.bios.cursor_row = row;
+    s.bios.cursor_col = col;
     crtc_set_cursor_location(s, uint16_t(row * TEXT_COLUMNS + col));
 }
 
 void clear_display_memory(Machine::State& s, bool text_mode) {
     if (text_mode) {
-        for (uint32_t i = 0; i < TEXT_SIZE; i += 2) {
-            s.text[i] = 0x20;
-            s.text[i + 1] = 0x07;
-        }
+        blank_cells(s.text, TEXT_SIZE);
     } else {
         std::memset(s.planes, 0, sizeof s.planes);
     }
@@ -33,17 +42,13 @@ void clear_display_memory(Machine::State& s, bool text_mode) {
 void scroll_up(Machine::State& s) {
     constexpr size_t ROW_BYTES = TEXT_COLUMNS * 2;
     std::memmove(s.text, s.text + ROW_BYTES, ROW_BYTES * (TEXT_ROWS - 1));
-    uint8_t* last = s.text + ROW_BYTES * (TEXT_ROWS - 1);
-    for (size_t i = 0; i < ROW_BYTES; i += 2) {
-        last[i] = 0x20;
-        last[i + 1] = 0x07;
-    }
+    blank_cells(s.text + ROW_BYTES * (TEXT_ROWS - 1), ROW_BYTES);
 }
 
 }  // namespace
 
 void teletype(Machine::State& s, uint8_t ch) {
-    int row = s.cursor_row, col = s.cursor_col;
+    int row = s.bios.cursor_row, col = s.bios.cursor_col;
     switch (ch) {
         case 0x07:
             return;  // bell: the emulated PC has no speaker
@@ -74,31 +79,32 @@ void teletype(Machine::State& s, uint8_t ch) {
 
 void bios_video(Machine::State& s, Regs& r) {
     switch (r.ah()) {
-        case 0x00: {
+        case pc::VIDEO_SET_MODE: {
             uint8_t mode = r.al() & uint8_t(~MODE_KEEP_MEMORY);
             if (!load_mode(s, mode)) break;  // modes without a table leave the machine alone
-            if (!(r.al() & MODE_KEEP_MEMORY)) clear_display_memory(s, mode == 0x03);
+            s.bios.mode = mode;
+            if (!(r.al() & MODE_KEEP_MEMORY)) clear_display_memory(s, mode == pc::MODE_TEXT);
             set_cursor(s, 0, 0);
             break;
         }
-        case 0x01:
+        case pc::VIDEO_SET_CURSOR_SHAPE:
             crtc_set_cursor_shape(s, r.ch(), r.cl());
             break;
-        case 0x02:
+        case pc::VIDEO_SET_CURSOR:
             if (r.bh() == 0 && r.dh() < TEXT_ROWS && r.dl() < TEXT_COLUMNS)
                 set_cursor(s, r.dh(), r.dl());
             break;
-        case 0x03:
-            r.set_dh(uint8_t(s.cursor_row));
-            r.set_dl(uint8_t(s.cursor_col));
+        case pc::VIDEO_READ_CURSOR:
+            r.set_dh(uint8_t(s.bios.cursor_row));
+            r.set_dl(uint8_t(s.bios.cursor_col));
             r.set_ch(s.crtc.reg[CRTC_CURSOR_START]);
             r.set_cl(s.crtc.reg[CRTC_CURSOR_END]);
             break;
-        case 0x0E:
+        case pc::VIDEO_TELETYPE:
             teletype(s, r.al());
             break;
-        case 0x0F:
-            r.set_al(s.video_mode);
+        case pc::VIDEO_GET_MODE:
+            r.set_al(s.bios.mode);
             r.set_ah(TEXT_COLUMNS);
             r.set_bh(0);
             break;

@@ -21,7 +21,7 @@ uint64_t lines_to_ns(const Display& d, uint64_t lines) {
 void derive_timing(const Machine::State& s, Display& d) {
     const uint8_t* c = s.crtc.reg;
     uint32_t char_dots = (s.seq.reg[SEQ_CLOCKING_MODE] & CLOCKING_8_DOTS) ? 8 : 9;
-    uint8_t clock = (s.misc >> MISC_CLOCK_SHIFT) & MISC_CLOCK_FIELD;
+    uint8_t clock = (s.misc.value >> MISC_CLOCK_SHIFT) & MISC_CLOCK_FIELD;
     d.dot_hz = clock == MISC_CLOCK_28MHZ ? DOT_CLOCK_28 : DOT_CLOCK_25;
     d.dots_per_line = (uint32_t(c[CRTC_HORIZONTAL_TOTAL]) + HORIZONTAL_TOTAL_BIAS) * char_dots;
     d.display_dots = (uint32_t(c[CRTC_HORIZONTAL_DISPLAY_END]) + 1) * char_dots;
@@ -87,8 +87,7 @@ void recompute_display(Machine::State& s) {
     derive_timing(s, d);
     derive_layout(s, d);
     // Keep the frame that holds the present moment as the reference frame.
-    if (s.last_seen_ns >= s.frame_origin_ns)
-        s.frame_origin_ns += (s.last_seen_ns - s.frame_origin_ns) / d.frame_ns * d.frame_ns;
+    align_frame_origin(s);
 }
 
 const Display& Machine::display() const {

@@ -16,8 +16,8 @@
 #include <deque>
 #include <utility>
 
-#include "platform/platform.h"  // Regs and the verbs defined here (it includes this file last)
 #include "platform/pc.h"
+#include "platform/platform.h"  // Regs and the verbs defined here (it includes this file last)
 #include "platform/vga_regs.h"
 
 namespace platform {
@@ -99,7 +99,7 @@ inline uint8_t console_status(const HotPath& h) {
 // rings the host's alarm, the answer is a count and two loads, given here without the call
 // and the service dispatch.
 inline void interrupt(uint8_t number, Regs& r) {
-    if (number == 0x21 && r.ah() == 0x0B) {
+    if (number == pc::DOS_SERVICES && r.ah() == pc::DOS_INPUT_STATUS) {
         HotPath& h = *g_hot_path;
         if (h.key_tests + 1 != h.key_test_alarm) {
             ++h.key_tests;
@@ -114,17 +114,17 @@ inline void interrupt(uint8_t number, Regs& r) {
 // plane o mod 4, so a mode 13h row of 320 bytes is 80 bytes in each plane.
 inline uint8_t mem_read8(uint16_t segment, uint16_t offset) {
     const HotPath& h = *g_hot_path;
-    if (segment == 0xA000) {
+    if (segment == pc::GRAPHICS_SEGMENT) {
         if (h.chain4) return h.planes[(offset & 3u) * 65536u + (offset >> 2)];
         return h.read_source[offset];
     }
-    if (segment == 0xB800) return h.text[offset & 0x7FFFu];
+    if (segment == pc::TEXT_SEGMENT) return h.text[offset & 0x7FFFu];
     return 0xFF;
 }
 
 inline void mem_write8(uint16_t segment, uint16_t offset, uint8_t value) {
     const HotPath& h = *g_hot_path;
-    if (segment == 0xA000) {
+    if (segment == pc::GRAPHICS_SEGMENT) {
         if (h.chain4) {
             h.write_target[offset & 3u][offset >> 2] = value;
             return;
@@ -137,7 +137,7 @@ inline void mem_write8(uint16_t segment, uint16_t offset, uint8_t value) {
         t[3][offset] = value;
         return;
     }
-    if (segment == 0xB800) h.text[offset & 0x7FFFu] = value;
+    if (segment == pc::TEXT_SEGMENT) h.text[offset & 0x7FFFu] = value;
 }
 
 }  // namespace platform

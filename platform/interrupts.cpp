@@ -12,15 +12,20 @@ namespace {
 constexpr uint32_t HANDLER_SEGMENT = 0x7000;
 constexpr size_t MAX_HANDLERS = 0x8000;
 
+// Where the BIOS defaults point: every vector at its own address in the BIOS segment, so a
+// program that saves and restores one gets back exactly what it read.
+constexpr uint32_t DEFAULT_VECTOR_BASE = 0xF000E000;
+
 uint32_t default_vector(uint8_t number) {
-    return 0xF000E000u + uint32_t(number) * 4;
+    return DEFAULT_VECTOR_BASE + uint32_t(number) * 4;
 }
 
 Handler handler_at(const Machine::State& s, uint32_t address) {
     if ((address & 0xFFFF) != 0) return nullptr;
     uint32_t segment = address >> 16;
-    if (segment < HANDLER_SEGMENT || segment - HANDLER_SEGMENT >= s.handlers.size()) return nullptr;
-    return s.handlers[segment - HANDLER_SEGMENT];
+    if (segment < HANDLER_SEGMENT || segment - HANDLER_SEGMENT >= s.interrupts.handlers.size())
+        return nullptr;
+    return s.interrupts.handlers[segment - HANDLER_SEGMENT];
 }
 
 }  // namespace
@@ -28,19 +33,19 @@ Handler handler_at(const Machine::State& s, uint32_t address) {
 void HotPathFallback::interrupt_general(uint8_t number, Regs& r) {
     Machine::State& s = current_state();
     switch (number) {
-        case 0x10:
+        case pc::VIDEO_BIOS:
             bios_video(s, r);
             break;
-        case 0x16:
+        case pc::KEYBOARD_BIOS:
             bios_keyboard(s, r);
             break;
-        case 0x1B:
+        case pc::CTRL_BREAK_VECTOR:
             call_vector_1b(s);
             break;
-        case 0x21:
+        case pc::DOS_SERVICES:
             dos_services(s, r);
             break;
-        case 0x33:
+        case pc::MOUSE_DRIVER:
             if (s.mouse.driver) {
                 MouseDriver driver = s.mouse.driver;  // a driver may replace itself
                 driver(r);
@@ -52,25 +57,33 @@ void HotPathFallback::interrupt_general(uint8_t number, Regs& r) {
 }
 
 void disable_interrupts() {
-    current_state().interrupts_enabled = false;
+    current_state().interrupts.enabled = false;
 }
 void enable_interrupts() {
-    current_state().interrupts_enabled = true;
+    current_state().interrupts.enabled = true;
 }
 
 uint32_t handler_address(Handler fn) {
     Machine::State& s = current_state();
-    for (size_t i = 0; i < s.handlers.size(); ++i)
-        if (s.handlers[i] == fn) return uint32_t(HANDLER_SEGMENT + i) << 16;
-    if (s.handlers.size() >= MAX_HANDLERS) return 0;
-    s.handlers.push_back(fn);
-    return uint32_t(HANDLER_SEGMENT + s.handlers.size() - 1) << 16;
+    for (size_t i = 0; i < s.interrupts.handlers.size(); ++i)
+        if (s.interrupts.handlers[i] == fn) return uint32_t(HANDLER_SEGMENT + i) << 16;
+    if (s.interrupts.handlers.size() >= MAX_HANDLERS) return 0;
+    s.interrupts.handlers.push_back(fn);
+    return uint32_t(HANDLER_SEGMENT + s.interrupts.handlers.size() - 1) << 16;
+}
+
+void init_vectors(Machine::State& s) {
+    for (int n = 0; n < 256; ++n) s.interrupts.vectors[n] = default_vector(uint8_t(n));
+}
+
+void set_vector(Machine::State& s, uint8_t number, uint32_t address) {
+    s.interrupts.vectors[number] = address;
 }
 
 void call_vector_1b(Machine::State& s) {
-    uint32_t v = s.vectors[0x1B];
-    if (v == default_vector(0x1B)) {
-        ++s.default_breaks;  // DOS's own handler takes it
+    uint32_t v = s.interrupts.vectors[pc::CTRL_BREAK_VECTOR];
+    if (v == default_vector(pc::CTRL_BREAK_VECTOR)) {
+        ++s.interrupts.default_breaks;  // DOS's own handler takes it
         return;
     }
     // A program handler runs; any other address is taken as a bare IRET.

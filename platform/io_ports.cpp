@@ -1,5 +1,6 @@
 // The I/O bus: port_in8/port_out8 (and port_out16 beyond its inline plane switches) route
-// each VGA port to its unit. The CRT
+// each VGA port to its unit. The index registers of the sequencer, the graphics controller
+// and the CRT controller are latched here, a plain store, rather than in their units. The CRT
 // controller and input status 1 answer at 3Dxh or 3Bxh as misc output bit 0 selects; other
 // ports read FFh and ignore writes.
 #include "platform/machine_state.h"
@@ -41,7 +42,7 @@ uint8_t port_in8(uint16_t port) {
         case pc::FEATURE_CONTROL_READ:
             return 0x00;  // feature control
         case pc::MISC_OUTPUT_READ:
-            return s.misc;
+            return s.misc.value;
         case pc::GRAPHICS_INDEX:
             return s.hot.gc_index;
         case pc::GRAPHICS_DATA:

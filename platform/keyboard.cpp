@@ -33,15 +33,15 @@ std::pair<uint8_t, uint8_t> take_key(Machine::State& s) {
 
 void bios_keyboard(Machine::State& s, Regs& r) {
     switch (r.ah()) {
-        case 0x00:
-        case 0x10: {
+        case pc::KEYBOARD_READ:
+        case pc::KEYBOARD_READ_EXTENDED: {
             auto [character, scan] = take_key(s);
             r.set_al(character);
             r.set_ah(scan);
             break;
         }
-        case 0x01:
-        case 0x11:
+        case pc::KEYBOARD_STATUS:
+        case pc::KEYBOARD_STATUS_EXTENDED:
             key_test(s);
             if (s.keyboard.keys.empty()) {
                 r.flags |= ZERO_FLAG;
@@ -51,7 +51,7 @@ void bios_keyboard(Machine::State& s, Regs& r) {
                     uint16_t(s.keyboard.keys.front().second << 8 | s.keyboard.keys.front().first);
             }
             break;
-        case 0x02:
+        case pc::KEYBOARD_SHIFT_FLAGS:
             r.set_al(0);  // no shift keys held
             break;
         default:
@@ -61,11 +61,11 @@ void bios_keyboard(Machine::State& s, Regs& r) {
 
 void dos_services(Machine::State& s, Regs& r) {
     switch (r.ah()) {
-        case 0x02:
+        case pc::DOS_CHARACTER_OUTPUT:
             teletype(s, r.dl());
             break;
-        case 0x07:
-        case 0x08:
+        case pc::DOS_DIRECT_INPUT:
+        case pc::DOS_INPUT:
             if (s.keyboard.scan_pending) {
                 s.keyboard.scan_pending = false;
                 r.set_al(s.keyboard.pending_scan);
@@ -79,18 +79,18 @@ void dos_services(Machine::State& s, Regs& r) {
                 r.set_al(character);
             }
             break;
-        case 0x0B:
+        case pc::DOS_INPUT_STATUS:
             key_test(s);
             r.set_al(console_status(s.hot));
             break;
-        case 0x25:
-            s.vectors[r.al()] = uint32_t(r.ds) << 16 | r.dx;
+        case pc::DOS_SET_VECTOR:
+            set_vector(s, r.al(), uint32_t(r.ds) << 16 | r.dx);
             break;
-        case 0x35:
-            r.es = uint16_t(s.vectors[r.al()] >> 16);
-            r.bx = uint16_t(s.vectors[r.al()]);
+        case pc::DOS_GET_VECTOR:
+            r.es = uint16_t(s.interrupts.vectors[r.al()] >> 16);
+            r.bx = uint16_t(s.interrupts.vectors[r.al()]);
             break;
-        case 0x4C:
+        case pc::DOS_TERMINATE:
             exit_program(r.al());
         default:
             break;

@@ -30,14 +30,13 @@ Machine::State::State() {
     hot.scan_pending = &keyboard.scan_pending;
     hot_set_map_mask(hot, vga::MAP_MASK_PLANES);
     hot_set_read_map(hot, 0x00);
-    // Every vector starts at its own address in the BIOS segment, so a program that saves and
-    // restores one gets back exactly what it read.
-    for (int n = 0; n < 256; ++n) vectors[n] = 0xF000E000u + uint32_t(n) * 4;
+    platform::init_vectors(*this);
     mouse.driver = platform::standard_mouse_driver(*this);
     platform::heaps_init(*this);
     worker_threads = std::max(1u, std::thread::hardware_concurrency());  // 0: cannot tell
     Regs power_on;
-    power_on.ax = 0x0003;  // the BIOS starts in 80x25 colour text
+    power_on.set_ah(pc::VIDEO_SET_MODE);  // the BIOS starts in 80x25 colour text
+    power_on.set_al(pc::MODE_TEXT);
     platform::bios_video(*this, power_on);
 }
 
@@ -63,11 +62,8 @@ Machine* current() {
 
 void Machine::set_host(Host* host) {
     // The frame bookkeeping continues from the new clock's present.
-    State& s = *state_;
-    s.host = host;
-    uint64_t now = clock_now(s);
-    s.last_seen_ns = now;
-    s.frame_origin_ns = now;
+    state_->host = host;
+    restart_clock(*state_);
 }
 
 Host* Machine::host() const {
@@ -99,7 +95,7 @@ uint8_t Machine::attr_reg(uint8_t index) const {
     return state_->attr.reg[index & vga::ATTR_INDEX_MASK];
 }
 uint8_t Machine::misc_output() const {
-    return state_->misc;
+    return state_->misc.value;
 }
 
 void Machine::dac_entry(uint8_t index, uint8_t& r, uint8_t& g, uint8_t& b) const {
@@ -121,31 +117,31 @@ const uint8_t* Machine::text_memory() const {
     return state_->text;
 }
 uint8_t Machine::video_mode() const {
-    return state_->video_mode;
+    return state_->bios.mode;
 }
 int Machine::cursor_row() const {
-    return state_->cursor_row;
+    return state_->bios.cursor_row;
 }
 int Machine::cursor_col() const {
-    return state_->cursor_col;
+    return state_->bios.cursor_col;
 }
 uint16_t Machine::displayed_start() const {
     return effective_start(*state_, nullptr);
 }
 uint64_t Machine::frames() const {
-    return state_->frames;
+    return state_->clock.frames;
 }
 uint64_t Machine::key_tests() const {
     return state_->hot.key_tests;
 }
 bool Machine::interrupts_enabled() const {
-    return state_->interrupts_enabled;
+    return state_->interrupts.enabled;
 }
 uint32_t Machine::vector(uint8_t number) const {
-    return state_->vectors[number];
+    return state_->interrupts.vectors[number];
 }
 uint64_t Machine::default_breaks() const {
-    return state_->default_breaks;
+    return state_->interrupts.default_breaks;
 }
 std::vector<std::string> Machine::text_lines() const {
     std::vector<std::string> lines(TEXT_ROWS, std::string(TEXT_COLUMNS, ' '));

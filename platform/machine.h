@@ -130,7 +130,7 @@ class Machine {
     // (0: never).
     void set_key_test_alarm(uint64_t count);
 
-    // ---- inspection, for the host and the tests ----
+    // ---- register inspection, for the tests ----
     uint8_t seq_reg(uint8_t index) const;
     uint8_t gc_reg(uint8_t index) const;
     uint8_t crtc_reg(uint8_t index) const;
@@ -138,6 +138,8 @@ class Machine {
     uint8_t misc_output() const;
     // DAC entry as 6-bit red, green, blue.
     void dac_entry(uint8_t index, uint8_t& r, uint8_t& g, uint8_t& b) const;
+
+    // ---- memory and driver state, for the host and the tests ----
     uint8_t* plane(int p);  // 65536 bytes of plane p (0..3)
     const uint8_t* plane(int p) const;
     uint8_t* text_memory();  // 32768 bytes at B800:0000

@@ -32,8 +32,10 @@ struct Heap {
     std::unordered_map<void*, uint32_t> blocks;  // block -> bytes charged
 };
 
-// ---- the state of each unit, changed only by the unit's own file (and the BIOS mode set,
-// which loads every register at once) ----
+// ---- the state of each unit, changed only by the unit's own file, with two exceptions: the
+// BIOS mode set loads every register at once, and the I/O bus (io_ports.cpp) latches the
+// sequencer, graphics controller and CRT controller index registers itself, as a plain
+// store on the port write, so that a plane switch or a page flip costs no further call ----
 
 // Sequencer (sequencer.cpp). Its index register is in HotPath.
 struct Sequencer {
@@ -47,7 +49,7 @@ struct GraphicsController {
 
 // CRT controller (crt_controller.cpp), at 3D4h/3D5h or 3B4h/3B5h.
 struct CrtController {
-    uint8_t index = 0;
+    uint8_t index = 0;  // latched by the I/O bus
     uint8_t reg[vga::CRTC_COUNT] = {};
 };
 
@@ -58,6 +60,11 @@ struct AttributeController {
     uint8_t reg[vga::ATTR_COUNT] = {};
 };
 
+// Miscellaneous output register (misc_output.cpp), written at 3C2h, read at 3CCh.
+struct MiscOutput {
+    uint8_t value = 0;
+};
+
 // DAC (dac.cpp), at 3C6h-3C9h.
 struct Dac {
     uint8_t entries[256][3] = {};  // 6-bit red, green, blue
@@ -66,6 +73,33 @@ struct Dac {
     uint8_t read_index = 0, read_step = 0;
     uint8_t pending[3] = {};  // components of the entry being written
     bool reading = false;     // the read index was set last
+};
+
+// The frame bookkeeping and the retrace latch (timing.cpp): where the display is within its
+// frame, what the monitor shows until the next retrace start, and the input status reads.
+struct FrameClock {
+    uint64_t frame_origin_ns = 0;  // start of the frame that holds last_seen_ns
+    uint64_t last_seen_ns = 0;     // the clock as the machine last looked at it
+    uint16_t latched_start = 0;    // CRTC 0Ch/0Dh as latched at the last retrace start
+    uint8_t latched_pan = 0;       // attribute 13h, latched with it
+    int status_last_bit = -1;      // retrace bit of the last input status 1 read (-1: none)
+    int status_repeats = 0;        // reads in a row that returned that bit
+    uint64_t frames = 0;           // retraces seen starting with interrupts enabled
+};
+
+// The BIOS video state (bios_video.cpp): the mode last set and the cursor of page 0.
+struct BiosVideo {
+    uint8_t mode = pc::MODE_TEXT;
+    int cursor_row = 0, cursor_col = 0;
+};
+
+// The CPU's interrupt flag, the interrupt vector table and the program handlers registered
+// for it (interrupts.cpp).
+struct Interrupts {
+    bool enabled = true;
+    uint32_t vectors[256] = {};     // far pointers, segment << 16 | offset
+    std::vector<Handler> handlers;  // registered program handlers, by address slot
+    uint64_t default_breaks = 0;    // Ctrl-Breaks DOS's own handler took
 };
 
 // The BIOS keyboard buffer and the DOS console input (keyboard.cpp). The key-test count and
@@ -103,7 +137,7 @@ struct Machine::State {
     GraphicsController gc;
     CrtController crtc;
     AttributeController attr;
-    uint8_t misc = 0;  // miscellaneous output (misc_output.cpp)
+    MiscOutput misc;
     Dac dac;
 
     // ---- display memory ----
@@ -111,28 +145,13 @@ struct Machine::State {
     uint8_t text[TEXT_SIZE] = {};
     uint8_t sink[PLANE_SIZE] = {};  // never read: where writes to masked-off planes go
 
-    // ---- the display as the registers set it, and the retrace latch ----
+    // ---- the display as the registers set it (display.cpp), and its clock ----
     Display display;
-    uint64_t frame_origin_ns = 0;  // start of the frame that holds last_seen_ns
-    uint64_t last_seen_ns = 0;     // the clock as the machine last looked at it
-    uint16_t latched_start = 0;    // CRTC 0Ch/0Dh as latched at the last retrace start
-    uint8_t latched_pan = 0;       // attribute 13h, latched with it
-    int status_last_bit = -1;      // retrace bit of the last input status 1 read (-1: none)
-    int status_repeats = 0;        // reads in a row that returned that bit
-    uint64_t frames = 0;
-    bool interrupts_enabled = true;
+    FrameClock clock;
 
-    // ---- BIOS ----
-    uint8_t video_mode = 3;
-    int cursor_row = 0, cursor_col = 0;
-
+    BiosVideo bios;
     Keyboard keyboard;
-
-    // ---- interrupt vectors ----
-    uint32_t vectors[256] = {};
-    std::vector<Handler> handlers;  // registered program handlers, by address slot
-    uint64_t default_breaks = 0;
-
+    Interrupts interrupts;
     Mouse mouse;
 
     // ---- the real computer's threads, for platform::worker_threads ----
@@ -158,6 +177,14 @@ uint64_t clock_now(Machine::State& s);
 // Bring the frame bookkeeping up to `now`, latching the start address and pixel panning if a
 // retrace start was passed since the machine last looked.
 void sync_clock(Machine::State& s);
+// The frame bookkeeping starts afresh at the clock's present (a new host, a new clock).
+void restart_clock(Machine::State& s);
+// Make the frame that holds the moment last seen the reference frame, in the frame length
+// the display record now gives.
+void align_frame_origin(Machine::State& s);
+// The start address and pixel panning the monitor shows until the next retrace start, as a
+// mode set leaves them: start 0, no panning.
+void clear_retrace_latch(Machine::State& s);
 // Recompute s.display from the registers, after a write to one it depends on, keeping the
 // frame that holds the present moment as the reference frame. A write that changes the
 // timing brings the clock up to date first (sync_clock), so that the frames before it keep
@@ -185,7 +212,7 @@ void misc_write(Machine::State& s, uint8_t value);
 // Ports of the CRT controller and input status 1 follow misc output bit 0 (3Dxh colour,
 // 3Bxh mono).
 inline bool colour_io(const Machine::State& s) {
-    return (s.misc & vga::MISC_COLOUR_IO) != 0;
+    return (s.misc.value & vga::MISC_COLOUR_IO) != 0;
 }
 // CRTC cursor location registers 0Eh/0Fh, set by the BIOS.
 void crtc_set_cursor_location(Machine::State& s, uint16_t cell);
@@ -198,10 +225,15 @@ void bios_video(Machine::State& s, Regs& r);
 bool load_mode(Machine::State& s, uint8_t mode);  // false: mode not supported
 void teletype(Machine::State& s, uint8_t ch);
 
+// Interrupts (interrupts.cpp): the vector table at power-on, a vector set by 21h/25h, and
+// Ctrl-Break's interrupt 1Bh through whatever its vector holds.
+void init_vectors(Machine::State& s);
+void set_vector(Machine::State& s, uint8_t number, uint32_t address);
+void call_vector_1b(Machine::State& s);
+
 // Keyboard and DOS (keyboard.cpp), mouse (mouse.cpp).
 void bios_keyboard(Machine::State& s, Regs& r);
 void dos_services(Machine::State& s, Regs& r);
-void call_vector_1b(Machine::State& s);
 MouseDriver standard_mouse_driver(Machine::State& s);
 void mouse_reset_ranges(Machine::State& s);
 

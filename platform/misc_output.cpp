@@ -6,7 +6,7 @@ namespace platform {
 
 void misc_write(Machine::State& s, uint8_t value) {
     sync_clock(s);
-    s.misc = value;
+    s.misc.value = value;
     recompute_display(s);
 }
 

@@ -124,7 +124,7 @@ bool load_mode(Machine::State& s, uint8_t mode) {
     if (!table) return false;
 
     sync_clock(s);
-    s.misc = table->misc;
+    s.misc.value = table->misc;
     std::memset(s.seq.reg, 0, sizeof s.seq.reg);
     std::memset(s.crtc.reg, 0, sizeof s.crtc.reg);
     std::memset(s.gc.reg, 0, sizeof s.gc.reg);
@@ -143,15 +143,13 @@ bool load_mode(Machine::State& s, uint8_t mode) {
     s.dac.read_index = s.dac.write_index = 0;
     s.dac.read_step = s.dac.write_step = 0;
     s.dac.reading = false;
-    if (mode == 0x13) {
+    if (mode == pc::MODE_256) {
         load_vga_palette(s);
     } else {
         load_ega_palette(s);
     }
     recompute_display(s);
-    s.latched_start = 0;
-    s.latched_pan = 0;
-    s.video_mode = mode;
+    clear_retrace_latch(s);
     return true;
 }
 

@@ -23,7 +23,7 @@ void standard_driver(Machine::State& s, Regs& r) {
     // Without a driver the interrupt vector is a bare IRET: nothing changes.
     if (!s.mouse.present) return;
     switch (r.ax) {
-        case 0x00:
+        case pc::MOUSE_RESET:
             mouse_reset_ranges(s);
             s.mouse.x = (s.mouse.max_x + 1) / 2;
             s.mouse.y = (s.mouse.max_y + 1) / 2;
@@ -32,28 +32,28 @@ void standard_driver(Machine::State& s, Regs& r) {
             r.ax = 0xFFFF;
             r.bx = 2;
             break;
-        case 0x01:
+        case pc::MOUSE_SHOW_CURSOR:
             if (s.mouse.cursor_counter < 0) ++s.mouse.cursor_counter;
             break;
-        case 0x02:
+        case pc::MOUSE_HIDE_CURSOR:
             --s.mouse.cursor_counter;
             break;
-        case 0x03:
+        case pc::MOUSE_STATUS:
             r.bx = s.mouse.buttons;
             r.cx = uint16_t(s.mouse.x);
             r.dx = uint16_t(s.mouse.y);
             break;
-        case 0x04:
+        case pc::MOUSE_SET_POSITION:
             s.mouse.x = std::clamp(int(int16_t(r.cx)), s.mouse.min_x, s.mouse.max_x);
             s.mouse.y = std::clamp(int(int16_t(r.dx)), s.mouse.min_y, s.mouse.max_y);
             break;
-        case 0x07:
+        case pc::MOUSE_X_RANGE:
             set_range(s.mouse.min_x, s.mouse.max_x, s.mouse.x, r.cx, r.dx);
             break;
-        case 0x08:
+        case pc::MOUSE_Y_RANGE:
             set_range(s.mouse.min_y, s.mouse.max_y, s.mouse.y, r.cx, r.dx);
             break;
-        case 0x0A:
+        case pc::MOUSE_TEXT_CURSOR:
             break;  // text cursor shape: the emulated screen draws no pointer
         default:
             break;
@@ -66,7 +66,7 @@ void mouse_reset_ranges(Machine::State& s) {
     s.mouse.min_x = 0;
     s.mouse.max_x = 639;
     s.mouse.min_y = 0;
-    s.mouse.max_y = s.video_mode == 0x12 ? 479 : 199;
+    s.mouse.max_y = s.bios.mode == pc::MODE_PLANAR ? 479 : 199;
 }
 
 MouseDriver standard_mouse_driver(Machine::State& s) {

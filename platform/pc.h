@@ -1,6 +1,7 @@
 // Fixed numbers of the PC the programs are written for: VGA I/O ports, display memory
-// segments, BIOS video modes, interrupt numbers and key codes. Public, like platform.h: the
-// programs, their libraries and the machine itself all name these numbers from here.
+// segments, BIOS video modes, interrupt and service function numbers and key codes. Public, like
+// platform.h: the programs, their libraries and the machine itself all name these numbers from
+// here.
 #pragma once
 
 #include <cstdint>
@@ -50,6 +51,40 @@ constexpr uint8_t KEYBOARD_BIOS = 0x16;
 constexpr uint8_t CTRL_BREAK_VECTOR = 0x1B;  // called by the BIOS on Ctrl-Break
 constexpr uint8_t DOS_SERVICES = 0x21;
 constexpr uint8_t MOUSE_DRIVER = 0x33;
+
+// ---- video BIOS functions (interrupt 10h, AH) ----
+constexpr uint8_t VIDEO_SET_MODE = 0x00;  // AL: mode, bit 7 set keeps display memory
+constexpr uint8_t VIDEO_SET_CURSOR_SHAPE = 0x01;
+constexpr uint8_t VIDEO_SET_CURSOR = 0x02;
+constexpr uint8_t VIDEO_READ_CURSOR = 0x03;
+constexpr uint8_t VIDEO_TELETYPE = 0x0E;
+constexpr uint8_t VIDEO_GET_MODE = 0x0F;
+
+// ---- keyboard BIOS functions (interrupt 16h, AH) ----
+constexpr uint8_t KEYBOARD_READ = 0x00;    // wait for a key: AL character, AH scan code
+constexpr uint8_t KEYBOARD_STATUS = 0x01;  // zero flag set while no key waits
+constexpr uint8_t KEYBOARD_SHIFT_FLAGS = 0x02;
+constexpr uint8_t KEYBOARD_READ_EXTENDED = 0x10;  // as 00h and 01h, for the 101-key keyboard
+constexpr uint8_t KEYBOARD_STATUS_EXTENDED = 0x11;
+
+// ---- DOS functions (interrupt 21h, AH) ----
+constexpr uint8_t DOS_CHARACTER_OUTPUT = 0x02;
+constexpr uint8_t DOS_DIRECT_INPUT = 0x07;  // console input, no echo, no Ctrl-C check
+constexpr uint8_t DOS_INPUT = 0x08;         // console input, no echo
+constexpr uint8_t DOS_INPUT_STATUS = 0x0B;  // AL FFh while a key waits, else 00h
+constexpr uint8_t DOS_SET_VECTOR = 0x25;
+constexpr uint8_t DOS_GET_VECTOR = 0x35;
+constexpr uint8_t DOS_TERMINATE = 0x4C;
+
+// ---- mouse driver functions (interrupt 33h, AX) ----
+constexpr uint16_t MOUSE_RESET = 0x00;  // AX FFFFh and BX buttons when a driver is there
+constexpr uint16_t MOUSE_SHOW_CURSOR = 0x01;
+constexpr uint16_t MOUSE_HIDE_CURSOR = 0x02;
+constexpr uint16_t MOUSE_STATUS = 0x03;  // BX buttons, CX x, DX y
+constexpr uint16_t MOUSE_SET_POSITION = 0x04;
+constexpr uint16_t MOUSE_X_RANGE = 0x07;  // CX, DX: the least and greatest x
+constexpr uint16_t MOUSE_Y_RANGE = 0x08;
+constexpr uint16_t MOUSE_TEXT_CURSOR = 0x0A;
 
 // ---- key codes (the character code a key gives) ----
 constexpr uint8_t ESC = 0x1B;

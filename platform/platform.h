@@ -42,8 +42,8 @@ inline void interrupt(uint8_t number, Regs& r);
 // 3C7h-3C9h DAC, 3CEh/3CFh graphics controller, 3D4h/3D5h (3B4h/3B5h) CRT controller,
 // 3DAh (3BAh) input status 1. Reading input status 1 is also where the program waits for the
 // display: the retrace bit follows the display clock. Unknown ports read FFh.
-uint8_t port_in8(uint16_t port);
-void port_out8(uint16_t port, uint8_t value);
+uint8_t port_in8(uint16_t port);               // an 8-bit IN from `port`
+void port_out8(uint16_t port, uint8_t value);  // an 8-bit OUT of `value` to `port`
 // A 16-bit OUT: low byte to port, high byte to port + 1, as on the real bus.
 inline void port_out16(uint16_t port, uint16_t value);
 
@@ -53,37 +53,44 @@ inline void port_out16(uint16_t port, uint16_t value);
 // the colour text buffer (32 KB of character/attribute pairs). Offsets wrap within the
 // segment; other segments read FFh and ignore writes. Nothing here can touch memory outside
 // the emulated machine.
-inline uint8_t mem_read8(uint16_t segment, uint16_t offset);
-inline void mem_write8(uint16_t segment, uint16_t offset, uint8_t value);
+inline uint8_t mem_read8(uint16_t segment, uint16_t offset);               // one byte
+inline void mem_write8(uint16_t segment, uint16_t offset, uint8_t value);  // one byte
 // Little-endian word write (two byte writes, the second at offset + 1 wrapping).
 void mem_write16(uint16_t segment, uint16_t offset, uint16_t value);
 // Block moves (one row of a screen save or restore): count bytes starting at offset,
 // wrapping within the segment, each byte through the same path as mem_read8/mem_write8.
+// mem_read_block copies from the segment into dst, mem_write_block from src into it.
 void mem_read_block(uint16_t segment, uint16_t offset, uint8_t* dst, size_t count);
 void mem_write_block(uint16_t segment, uint16_t offset, const uint8_t* src, size_t count);
-// REP STOSW: count words of value from offset on, offsets wrapping within the segment.
+// REP STOSW: count words (2 * count bytes) of value from offset on, offsets wrapping within
+// the segment.
 void mem_fill16(uint16_t segment, uint16_t offset, uint16_t value, size_t count);
 
 // CLI / STI. While interrupts are disabled, retraces the program observes are not counted as
 // frames by the host (the timing reprogramming waits for one with interrupts off).
-void disable_interrupts();
-void enable_interrupts();
+void disable_interrupts();  // CLI
+void enable_interrupts();   // STI
 
 // Interrupt vectors are far pointers (segment << 16 | offset). A program that hooks a vector
 // with its own handler registers the function here and stores the address it gets back.
-using Handler = void (*)();
+using Handler = void (*)();  // a program's interrupt handler
+// The far address of fn's handler slot, the same for every call with the same fn; 0 when fn
+// is new and the table of handlers (32768 slots) is full.
 uint32_t handler_address(Handler fn);
 
-// Heaps of a DOS program. Near blocks are limited to 16-bit sizes; far blocks to 32-bit.
-// A request for 0 bytes, or more than is free, returns nullptr and records "not enough
-// memory" as the current error. Resizing keeps the contents up to the smaller size.
+// Heaps of a DOS program. Sizes are in bytes: near blocks are limited to 16-bit sizes, far
+// blocks to 32-bit. A request for 0 bytes, or more than is free, returns nullptr and records
+// "not enough memory" as the current error. Resizing keeps the contents up to the smaller
+// size; resizing to 0 bytes frees the block (no error), and resizing nullptr allocates.
 void* near_alloc(uint16_t size);
 void* near_realloc(void* block, uint16_t size);
-void near_free(void* block);
+void near_free(void* block);  // nullptr is ignored
+// Bytes still free in the near heap, saturating at 65535.
 uint16_t near_free_room();
 void* far_alloc(uint32_t size);
 void* far_realloc(void* block, uint32_t size);
-void far_free(void* block);
+void far_free(void* block);  // nullptr is ignored
+// Bytes still free in the far heap.
 uint32_t far_free_room();
 // The run-time's message for the current error number ("Error 0" when none is recorded).
 const char* error_text();
@@ -95,9 +102,10 @@ unsigned worker_threads();
 
 // Standard output is the console: text is written by BIOS teletype at the cursor (line break
 // to column 0 of the next row, wrap after column 79, scroll below row 24).
-void con_write(const char* text, size_t length);
+void con_write(const char* text, size_t length);  // length in bytes
+// printf-style formatting onto the console.
 void con_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
-// Standard error goes to the host's stderr.
+// Standard error goes to the host's stderr (printf-style).
 void err_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // Normal program exit with a status; streams are flushed. Does not return (the host catches
@@ -107,8 +115,8 @@ void err_printf(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // How a run ends: thrown by exit_program, and by the host when it ends a run itself
 // (script exhausted, --frames reached, window closed).
 struct ProgramExit {
-    int status;
-    bool by_host;
+    int status;    // the program's exit status
+    bool by_host;  // the host ended the run, not the program
 };
 
 }  // namespace platform

@@ -14,8 +14,8 @@ constexpr uint64_t NS_PER_S = 1000000000;
 // Offset of display time t within its frame.
 uint64_t frame_position(const Machine::State& s, uint64_t t) {
     uint64_t f = s.display.frame_ns;
-    if (t >= s.frame_origin_ns) return (t - s.frame_origin_ns) % f;
-    return (f - (s.frame_origin_ns - t) % f) % f;
+    if (t >= s.clock.frame_origin_ns) return (t - s.clock.frame_origin_ns) % f;
+    return (f - (s.clock.frame_origin_ns - t) % f) % f;
 }
 
 // Time since the last retrace start, at display time t.
@@ -26,10 +26,10 @@ uint64_t since_retrace_start(const Machine::State& s, uint64_t t) {
 
 // Whether a retrace start lies in (last_seen_ns, now].
 bool retrace_start_passed(const Machine::State& s, uint64_t now) {
-    if (now <= s.last_seen_ns) return false;
+    if (now <= s.clock.last_seen_ns) return false;
     uint64_t f = s.display.frame_ns;
-    uint64_t to_next = f - since_retrace_start(s, s.last_seen_ns);  // in (0, f]
-    return now - s.last_seen_ns >= to_next;
+    uint64_t to_next = f - since_retrace_start(s, s.clock.last_seen_ns);  // in (0, f]
+    return now - s.clock.last_seen_ns >= to_next;
 }
 
 uint16_t start_registers(const Machine::State& s) {
@@ -53,21 +53,40 @@ uint64_t clock_now(Machine::State& s) {
 
 void sync_clock(Machine::State& s) {
     uint64_t now = clock_now(s);
-    if (now < s.last_seen_ns) now = s.last_seen_ns;  // a clock never runs backwards here
+    // A clock never runs backwards here.
+    if (now < s.clock.last_seen_ns) now = s.clock.last_seen_ns;
     if (retrace_start_passed(s, now)) {
-        s.latched_start = start_registers(s);
-        s.latched_pan = s.attr.reg[ATTR_PANNING];
+        s.clock.latched_start = start_registers(s);
+        s.clock.latched_pan = s.attr.reg[ATTR_PANNING];
     }
     uint64_t f = s.display.frame_ns;
-    if (now >= s.frame_origin_ns) s.frame_origin_ns += (now - s.frame_origin_ns) / f * f;
-    s.last_seen_ns = now;
+    if (now >= s.clock.frame_origin_ns)
+        s.clock.frame_origin_ns += (now - s.clock.frame_origin_ns) / f * f;
+    s.clock.last_seen_ns = now;
+}
+
+void restart_clock(Machine::State& s) {
+    uint64_t now = clock_now(s);
+    s.clock.last_seen_ns = now;
+    s.clock.frame_origin_ns = now;
+}
+
+void align_frame_origin(Machine::State& s) {
+    uint64_t f = s.display.frame_ns;
+    if (s.clock.last_seen_ns >= s.clock.frame_origin_ns)
+        s.clock.frame_origin_ns += (s.clock.last_seen_ns - s.clock.frame_origin_ns) / f * f;
+}
+
+void clear_retrace_latch(Machine::State& s) {
+    s.clock.latched_start = 0;
+    s.clock.latched_pan = 0;
 }
 
 uint16_t effective_start(const Machine::State& s, uint8_t* pan) {
     uint64_t now = s.host ? s.host->now_ns() : s.virtual_ns;
     bool passed = retrace_start_passed(s, now);
-    if (pan) *pan = passed ? s.attr.reg[ATTR_PANNING] : s.latched_pan;
-    return passed ? start_registers(s) : s.latched_start;
+    if (pan) *pan = passed ? s.attr.reg[ATTR_PANNING] : s.clock.latched_pan;
+    return passed ? start_registers(s) : s.clock.latched_start;
 }
 
 uint8_t status_at(const Machine::State& s, uint64_t t) {
@@ -77,38 +96,38 @@ uint8_t status_at(const Machine::State& s, uint64_t t) {
     uint64_t line = dot / tm.dots_per_line;
     uint64_t column = dot % tm.dots_per_line;
     bool blank = retrace || line >= tm.display_lines || column >= tm.display_dots;
-    return uint8_t((retrace ? STATUS_VERTICAL_RETRACE : 0) | (blank ? STATUS_DISPLAY_DISABLED : 0));
+    return uint8_t((retrace ? pc::RETRACE_BIT : 0) | (blank ? STATUS_DISPLAY_DISABLED : 0));
 }
 
 uint8_t read_input_status(Machine::State& s) {
     sync_clock(s);
-    uint8_t status = status_at(s, s.last_seen_ns);
-    int bit = (status >> STATUS_VERTICAL_RETRACE_BIT) & 1;
+    uint8_t status = status_at(s, s.clock.last_seen_ns);
+    int bit = (status & pc::RETRACE_BIT) ? 1 : 0;
     // A poll loop must not spin: the same retrace bit is answered at most twice in a row,
     // then the clock moves on to the moment the bit changes. Two, not one, so that a single
     // extra read (a flip-flop reset just after a retrace wait) does not cost a whole frame.
-    if (bit == s.status_last_bit && s.status_repeats >= 2) {
-        uint64_t since = since_retrace_start(s, s.last_seen_ns);
+    if (bit == s.clock.status_last_bit && s.clock.status_repeats >= 2) {
+        uint64_t since = since_retrace_start(s, s.clock.last_seen_ns);
         uint64_t f = s.display.frame_ns;
-        uint64_t change = s.last_seen_ns + (bit ? s.display.retrace_ns - since : f - since);
+        uint64_t change = s.clock.last_seen_ns + (bit ? s.display.retrace_ns - since : f - since);
         advance_clock_to(s, change);
         sync_clock(s);
         // Answer as of the change itself: a sleep that overshoots a short retrace must not
         // make the program miss it.
         bit ^= 1;
-        status = bit ? uint8_t(STATUS_VERTICAL_RETRACE | STATUS_DISPLAY_DISABLED)
-                     : uint8_t(status_at(s, s.last_seen_ns) & STATUS_DISPLAY_DISABLED);
+        status = bit ? uint8_t(pc::RETRACE_BIT | STATUS_DISPLAY_DISABLED)
+                     : uint8_t(status_at(s, s.clock.last_seen_ns) & STATUS_DISPLAY_DISABLED);
     }
-    int previous = s.status_last_bit;
+    int previous = s.clock.status_last_bit;
     if (bit == previous) {
-        ++s.status_repeats;
+        ++s.clock.status_repeats;
     } else {
-        s.status_last_bit = bit;
-        s.status_repeats = 1;
+        s.clock.status_last_bit = bit;
+        s.clock.status_repeats = 1;
     }
-    if (bit == 1 && previous == 0 && s.interrupts_enabled) {
-        ++s.frames;
-        if (s.host) s.host->on_frame(s.frames);
+    if (bit == 1 && previous == 0 && s.interrupts.enabled) {
+        ++s.clock.frames;
+        if (s.host) s.host->on_frame(s.clock.frames);
     }
     return status;
 }

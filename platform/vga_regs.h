@@ -136,9 +136,8 @@ constexpr uint8_t MISC_CLOCK_FIELD = 0x03;
 constexpr uint8_t MISC_CLOCK_28MHZ = 1;  // 00b: 25.175 MHz, 01b: 28.322 MHz
 
 // ---- input status 1 (read 3DAh/3BAh) ----
+// Its vertical retrace bit is pc::RETRACE_BIT, which the programs test as well.
 constexpr uint8_t STATUS_DISPLAY_DISABLED = 0x01;
-constexpr uint8_t STATUS_VERTICAL_RETRACE = 0x08;
-constexpr unsigned STATUS_VERTICAL_RETRACE_BIT = 3;
 
 // ---- DAC (3C6h-3C9h) ----
 constexpr uint8_t DAC_COMPONENT = 0x3F;      // 6 bits per red, green, blue
