@@ -205,10 +205,19 @@ def on_signal(signum, frame):
 
 def sync_tree(tree):
     """Makes `tree` a copy of the work tree's files (tracked, and untracked but not ignored),
-    writing only those whose content differs so that the build there stays incremental."""
+    writing only those whose content differs so that the build there stays incremental, and
+    removing those the work tree no longer has."""
     listed = subprocess.run(["git", "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
                             cwd=ROOT, stdout=subprocess.PIPE, check=True).stdout
-    for name in filter(None, listed.decode().split("\0")):
+    names = set(filter(None, listed.decode().split("\0")))
+    # A file the work tree no longer has goes from the copy too: the build globs its folders,
+    # so a file left behind would be compiled against headers that moved on.
+    for folder, _, files in os.walk(tree):
+        for file in files:
+            copy = os.path.join(folder, file)
+            if os.path.relpath(copy, tree) not in names:
+                os.remove(copy)
+    for name in names:
         source, copy = os.path.join(ROOT, name), os.path.join(tree, name)
         if not os.path.isfile(source) or os.path.islink(source):
             continue
@@ -301,6 +310,10 @@ def main():
     folder = os.path.abspath(args.build)
     TREE = os.path.join(folder, "tree")
     args.build = os.path.join(folder, "build")
+    if os.path.commonpath([TREE, os.path.abspath(ROOT)]) == TREE:
+        print(f"mutate: {TREE} holds the work tree; the copy must be a folder of its own",
+              file=sys.stderr)
+        return 2
     sync_tree(TREE)
 
     mutants = [m for m in MUTANTS if args.only in m[0] or args.only in m[4]]
