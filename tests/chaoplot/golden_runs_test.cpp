@@ -6,8 +6,8 @@
 // a number; a reshaping of the code must leave them all as they are.
 #include <gtest/gtest.h>
 
-#include <cstdint>
 #include <cctype>
+#include <cstdint>
 #include <ostream>
 #include <string>
 
@@ -32,9 +32,9 @@ uint64_t fnv(uint64_t hash, uint64_t value, int bytes) {
 
 struct Case {
     const char* name;
-    const char* keys;        // typed at the menu; the last one (G) plots
-    uint64_t stop_after;     // key tests of the run before Esc is typed (0: the run ends)
-    unsigned threads;        // the machine's hardware threads, for the sweep's workers
+    const char* keys;     // typed at the menu; the last one (G) plots
+    uint64_t stop_after;  // key tests of the run before Esc is typed (0: the run ends)
+    unsigned threads;     // the machine's hardware threads, for the sweep's workers
     uint64_t expected;
 };
 
@@ -59,7 +59,9 @@ const Case CASES[] = {
     {"cubic basin: phase space", "DEEG", 200000, 1, 0x70AFD7CBDC04F1B8ull},
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class GoldenRunTest : public HostedMachineTest, public ::testing::WithParamInterface<Case> {
   protected:

@@ -1,9 +1,10 @@
 // The menu screen and the two help pages, read back from text memory.
+#include "chaoplot/menu.h"
+
 #include <cfloat>
 #include <cstdio>
 #include <string>
 
-#include "chaoplot/menu.h"
 #include "chaoplot/params.h"
 #include "platform/platform.h"
 #include "tests/support/machine_fixture.h"

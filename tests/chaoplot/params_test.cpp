@@ -1,4 +1,6 @@
 // The parameter defaults, the graph names and the six-decimal text form of a value.
+#include "chaoplot/params.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <string>
 
 #include "chaoplot/menu.h"
-#include "chaoplot/params.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {

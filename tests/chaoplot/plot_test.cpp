@@ -1,5 +1,7 @@
 // The graph plotters: the pixel conversion, the mappings of the line graphs and the strobe of
 // the Poincare and bifurcation graphs, checked on the emulated screen.
+#include "chaoplot/plot.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "chaoplot/params.h"
-#include "chaoplot/plot.h"
 #include "planar/planar.h"
 #include "tests/support/line_model.h"
 #include "tests/support/machine_fixture.h"

@@ -1,6 +1,8 @@
 // chaoplot as a whole: start-up, the key filter and command table, parameter editing, plot
 // runs with the kept graphics screen, the endless graphs and the bifurcation sweep. The
 // program runs against a scripted host that acts at each of the program's waits for a key.
+#include "chaoplot/program.h"
+
 #include <cfloat>
 #include <cstring>
 #include <functional>
@@ -11,7 +13,6 @@
 
 #include "chaoplot/params.h"
 #include "chaoplot/plot.h"
-#include "chaoplot/program.h"
 #include "common/memory.h"
 #include "platform/platform.h"
 #include "tests/support/chaoplot_model.h"

@@ -1,6 +1,8 @@
 // The bifurcation sweep on worker threads against the sequential sweep: the same screen, the
 // same key tests, the same records afterwards, whether the sweep completes, is ended by Esc
 // at some key test, or is ended by the host; and no worker is left running.
+#include "chaoplot/sweep.h"
+
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
@@ -22,7 +24,6 @@
 #include "chaoplot/params.h"
 #include "chaoplot/plot.h"
 #include "chaoplot/program.h"
-#include "chaoplot/sweep.h"
 #include "host/launcher.h"
 #include "platform/machine.h"
 #include "platform/platform.h"

@@ -1,11 +1,11 @@
 // The menu's text-to-double conversion: the longest plain decimal prefix, nothing else.
+#include "chaoplot/text_to_double.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 #include <string>
-
-#include "chaoplot/text_to_double.h"
 
 namespace {
 

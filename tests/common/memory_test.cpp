@@ -1,12 +1,13 @@
 // Checked memory requests: blocks handed out and resized, and the fatal exit of a request
 // that cannot be met (text mode, the message on standard error, exit status 1).
+#include "common/memory.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
 
-#include "common/memory.h"
 #include "planar/planar.h"
 #include "tests/support/test_host.h"
 
