@@ -1,7 +1,8 @@
 // The VGA's registers by name: the index of every register the machine models, within its
-// unit's index space, and the bits and fields of the ones the machine decodes. The machine's
-// own vocabulary: platform.h reaches it only because the inline plane switches of
-// hot_path.h decode two registers; programs and libraries name registers themselves.
+// unit's index space, and the bits and fields of the ones the machine decodes. Public, like
+// pc.h (platform.h includes it for the inline plane switches of hot_path.h): a library that
+// programs the registers itself, as unchained/ does, names them from here and keeps only the
+// values of its own.
 #pragma once
 
 #include <cstdint>

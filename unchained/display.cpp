@@ -24,51 +24,19 @@ constexpr uint16_t PAGE_WORDS = 9600;     // 19,200 bytes of each plane
 constexpr uint16_t ALL_PLANES = 0x0F02;   // map mask (sequencer 02h) = 0Fh
 constexpr uint16_t MEMORY_WORDS = 32768;  // all 64 KB of each plane
 
-// Sequencer registers (index at 3C4h) and the bits used here.
-constexpr uint8_t SEQ_RESET = 0x00;
-constexpr uint8_t SEQ_CLOCKING_MODE = 0x01;
-constexpr uint8_t SEQ_MEMORY_MODE = 0x04;
-// Reset: bit 1 clear holds the synchronous reset, bit 0 set keeps the asynchronous one (which
-// may lose display memory) off; both set let the sequencer run.
+// The registers and bits this file sets, by the machine's names (platform/vga_regs.h), and
+// below them the values and fields of its own.
+using namespace platform::vga;
+
+// Sequencer reset: bit 1 clear holds the synchronous reset, bit 0 set keeps the asynchronous
+// one (which may lose display memory) off; both set let the sequencer run.
 constexpr uint8_t RESET_SYNCHRONOUS = 0x01;
 constexpr uint8_t RESET_RUNNING = 0x03;
-// Clocking mode bit 0: characters 8 dots wide instead of 9.
-constexpr uint8_t CLOCKING_8_DOTS = 0x01;
-// Memory mode bit 3: chain 4 (the low two address bits pick the plane).
-constexpr uint8_t MEMORY_CHAIN4 = 0x08;
-
-// CRT controller registers (index at crtc_port).
-constexpr uint8_t CRTC_HORIZONTAL_TOTAL = 0x00;
-constexpr uint8_t CRTC_HORIZONTAL_DISPLAY_END = 0x01;
-constexpr uint8_t CRTC_HORIZONTAL_BLANK_START = 0x02;
-constexpr uint8_t CRTC_HORIZONTAL_BLANK_END = 0x03;
-constexpr uint8_t CRTC_HORIZONTAL_RETRACE_START = 0x04;
-constexpr uint8_t CRTC_HORIZONTAL_RETRACE_END = 0x05;
-constexpr uint8_t CRTC_VERTICAL_TOTAL = 0x06;
-// Overflow: bit 8 of vertical total (bit 0), display end (1), retrace start (2), blank start
-// (3), line compare (4); bit 9 of vertical total (5), display end (6), retrace start (7).
-constexpr uint8_t CRTC_OVERFLOW = 0x07;
-constexpr uint8_t CRTC_PRESET_ROW_SCAN = 0x08;
-// Maximum scan line: bit 7 shows every row twice, bit 6 is bit 9 of line compare, bit 5 bit 9
-// of the vertical blank start, bits 4-0 the scan lines per row less one.
-constexpr uint8_t CRTC_MAX_SCAN_LINE = 0x09;
-constexpr uint8_t CRTC_START_ADDRESS_HIGH = 0x0C;
-constexpr uint8_t CRTC_START_ADDRESS_LOW = 0x0D;
-constexpr uint8_t CRTC_VERTICAL_RETRACE_START = 0x10;
-constexpr uint8_t CRTC_VERTICAL_RETRACE_END = 0x11;
-constexpr uint8_t CRTC_VERTICAL_DISPLAY_END = 0x12;
-constexpr uint8_t CRTC_UNDERLINE_LOCATION = 0x14;
-constexpr uint8_t CRTC_VERTICAL_BLANK_START = 0x15;
-constexpr uint8_t CRTC_VERTICAL_BLANK_END = 0x16;
-constexpr uint8_t CRTC_MODE_CONTROL = 0x17;
-constexpr uint8_t CRTC_LINE_COMPARE = 0x18;
 
 // Mode control E3h: mode 13h's A3h with bit 6 set, byte addressing instead of word addressing.
 constexpr uint8_t MODE_CONTROL_BYTE_MODE = 0xE3;
 // Underline location 00h: doubleword addressing (bit 6, set by mode 13h) off.
 constexpr uint8_t UNDERLINE_NO_DOUBLEWORD = 0x00;
-// Maximum scan line bit 7: scan doubling.
-constexpr uint8_t MAX_SCAN_DOUBLE = 0x80;
 // Maximum scan line bits 6-5: the bits 9 of line compare and vertical blank start.
 constexpr uint8_t MAX_SCAN_BITS_9 = 0x60;
 // Horizontal blank end bits 4-0: its low five bits (bit 5 is bit 7 of 05h).
@@ -78,9 +46,6 @@ constexpr uint8_t BLANK_END_LOW = 0x1F;
 constexpr uint8_t RETRACE_END_LOW = 0x1F;
 constexpr uint8_t RETRACE_SKEW = 0x60;
 constexpr int BLANK_END_BIT5_AT = 7;
-// Vertical retrace end bits 3-0: the retrace end; bit 7: registers 00h-07h write-protected.
-constexpr uint8_t VERTICAL_RETRACE_END_LOW = 0x0F;
-constexpr uint8_t PROTECT_00_07 = 0x80;
 // Preset row scan bits 6-5: byte panning (whole character clocks); bits 4-0: the first scan
 // line of the top row.
 constexpr uint8_t PRESET_BYTE_PAN = 0x60;
@@ -90,11 +55,6 @@ constexpr uint8_t PRESET_ROW = 0x1F;
 // Miscellaneous output bits 7-6: the sync polarities; bits 5-0 are kept.
 constexpr uint8_t MISC_BELOW_POLARITY = 0x3F;
 constexpr int MISC_POLARITY_AT = 6;
-
-// Attribute controller index byte: horizontal pixel panning (13h), with bit 5 set so that the
-// display stays enabled while the index is written.
-constexpr uint8_t ATTRIBUTE_PIXEL_PAN = 0x13;
-constexpr uint8_t ATTRIBUTE_DISPLAY_ON = 0x20;
 
 uint8_t read_crtc(uint8_t index) {
     platform::port_out8(crtc_port, index);
@@ -127,9 +87,10 @@ uint8_t bit_at(uint16_t field, int from, int to) {
 
 void unchain_display() {
     // Chain 4 off: each plane is addressed on its own, all 256 KB reachable.
-    write_sequencer(SEQ_MEMORY_MODE, uint8_t(read_sequencer(SEQ_MEMORY_MODE) & ~MEMORY_CHAIN4));
+    write_sequencer(SEQ_MEMORY_MODE,
+                    uint8_t(read_sequencer(SEQ_MEMORY_MODE) & ~MEMORY_MODE_CHAIN4));
     write_crtc(CRTC_MODE_CONTROL, MODE_CONTROL_BYTE_MODE);
-    write_crtc(CRTC_UNDERLINE_LOCATION, UNDERLINE_NO_DOUBLEWORD);
+    write_crtc(CRTC_UNDERLINE, UNDERLINE_NO_DOUBLEWORD);
 }
 
 void set_vertical_mode(int16_t n) {
@@ -137,12 +98,12 @@ void set_vertical_mode(int16_t n) {
     if (n < 0 || n > 5) return;
 
     int k = n;
-    uint8_t max_scan = uint8_t(read_crtc(CRTC_MAX_SCAN_LINE) | MAX_SCAN_DOUBLE);
+    uint8_t max_scan = uint8_t(read_crtc(CRTC_MAXIMUM_SCAN_LINE) | MAX_SCAN_DOUBLE);
     if (n >= 3) {
         max_scan = uint8_t(max_scan & ~MAX_SCAN_DOUBLE);
         k = n - 3;
     }
-    write_crtc(CRTC_MAX_SCAN_LINE, max_scan);
+    write_crtc(CRTC_MAXIMUM_SCAN_LINE, max_scan);
 
     uint8_t misc = uint8_t(platform::port_in8(pc::MISC_OUTPUT_READ) & MISC_BELOW_POLARITY);
     platform::port_out8(pc::MISC_OUTPUT_WRITE,
@@ -170,7 +131,7 @@ void read_crtc_timing(CrtcTiming& t) {
     uint8_t r00 = read_crtc(CRTC_HORIZONTAL_TOTAL);
     uint8_t r18 = read_crtc(CRTC_LINE_COMPARE);
     uint8_t r07 = read_crtc(CRTC_OVERFLOW);
-    uint8_t r09 = read_crtc(CRTC_MAX_SCAN_LINE);
+    uint8_t r09 = read_crtc(CRTC_MAXIMUM_SCAN_LINE);
     uint8_t r12 = read_crtc(CRTC_VERTICAL_DISPLAY_END);
     uint8_t r15 = read_crtc(CRTC_VERTICAL_BLANK_START);
     uint8_t r10 = read_crtc(CRTC_VERTICAL_RETRACE_START);
@@ -194,7 +155,7 @@ void read_crtc_timing(CrtcTiming& t) {
     t.vertical_display_end = wide(r12, r07 >> 1, r07 >> 6);
     t.vertical_blank_start = wide(r15, r07 >> 3, r09 >> 5);
     t.vertical_retrace_start = wide(r10, r07 >> 2, r07 >> 7);
-    t.vertical_retrace_end = uint16_t(r11 & VERTICAL_RETRACE_END_LOW);
+    t.vertical_retrace_end = uint16_t(r11 & RETRACE_END_LINE);
     t.vertical_blank_end = r16;
     t.vertical_total = wide(r06, r07, r07 >> 5);
 }
@@ -208,7 +169,7 @@ void write_crtc_timing(const CrtcTiming& t) {
     write_sequencer(SEQ_RESET, RESET_RUNNING);
 
     write_crtc(CRTC_VERTICAL_RETRACE_END,
-               uint8_t(read_crtc(CRTC_VERTICAL_RETRACE_END) & ~PROTECT_00_07));
+               uint8_t(read_crtc(CRTC_VERTICAL_RETRACE_END) & ~RETRACE_END_PROTECT));
     write_crtc(CRTC_HORIZONTAL_DISPLAY_END, uint8_t(t.horizontal_display_end));
     write_crtc(CRTC_HORIZONTAL_BLANK_START, uint8_t(t.horizontal_blank_start));
     write_crtc(CRTC_HORIZONTAL_RETRACE_START, uint8_t(t.horizontal_retrace_start));
@@ -225,12 +186,12 @@ void write_crtc_timing(const CrtcTiming& t) {
     write_crtc(CRTC_VERTICAL_BLANK_START, uint8_t(t.vertical_blank_start));
     write_crtc(CRTC_VERTICAL_RETRACE_START, uint8_t(t.vertical_retrace_start));
     write_crtc(CRTC_VERTICAL_RETRACE_END,
-               uint8_t((read_crtc(CRTC_VERTICAL_RETRACE_END) & ~VERTICAL_RETRACE_END_LOW) |
-                       (t.vertical_retrace_end & VERTICAL_RETRACE_END_LOW)));
+               uint8_t((read_crtc(CRTC_VERTICAL_RETRACE_END) & ~RETRACE_END_LINE) |
+                       (t.vertical_retrace_end & RETRACE_END_LINE)));
     write_crtc(CRTC_VERTICAL_BLANK_END, uint8_t(t.vertical_blank_end));
     write_crtc(CRTC_VERTICAL_TOTAL, uint8_t(t.vertical_total));
-    write_crtc(CRTC_MAX_SCAN_LINE,
-               uint8_t((read_crtc(CRTC_MAX_SCAN_LINE) & ~MAX_SCAN_BITS_9) |
+    write_crtc(CRTC_MAXIMUM_SCAN_LINE,
+               uint8_t((read_crtc(CRTC_MAXIMUM_SCAN_LINE) & ~MAX_SCAN_BITS_9) |
                        bit_at(t.vertical_blank_start, 9, 5) | bit_at(t.line_compare, 9, 6)));
     // The overflow register is written whole (bit layout above).
     write_crtc(
@@ -240,7 +201,7 @@ void write_crtc_timing(const CrtcTiming& t) {
                 bit_at(t.line_compare, 8, 4) | bit_at(t.vertical_total, 9, 5) |
                 bit_at(t.vertical_display_end, 9, 6) | bit_at(t.vertical_retrace_start, 9, 7)));
     write_crtc(CRTC_VERTICAL_RETRACE_END,
-               uint8_t(read_crtc(CRTC_VERTICAL_RETRACE_END) | PROTECT_00_07));
+               uint8_t(read_crtc(CRTC_VERTICAL_RETRACE_END) | RETRACE_END_PROTECT));
     platform::enable_interrupts();
     write_sequencer(SEQ_RESET, RESET_RUNNING);
 }
@@ -257,8 +218,8 @@ void clear_page(uint16_t page) {
 }
 
 void show_page(uint16_t start, int16_t pan) {
-    write_crtc(CRTC_START_ADDRESS_HIGH, uint8_t(start >> 8));
-    write_crtc(CRTC_START_ADDRESS_LOW, uint8_t(start & 0xFF));
+    write_crtc(CRTC_START_HIGH, uint8_t(start >> 8));
+    write_crtc(CRTC_START_LOW, uint8_t(start & 0xFF));
 
     // Byte panning moves by whole character clocks, pixel panning by the dots within one.
     int dots = (read_sequencer(SEQ_CLOCKING_MODE) & CLOCKING_8_DOTS) ? 8 : 9;
@@ -270,7 +231,7 @@ void show_page(uint16_t start, int16_t pan) {
     // Reading input status 1 puts the attribute controller's flip-flop at its index.
     platform::port_in8(pc::INPUT_STATUS_MONO);
     platform::port_in8(pc::INPUT_STATUS_COLOUR);
-    platform::port_out8(pc::ATTRIBUTE_PORT, uint8_t(ATTRIBUTE_PIXEL_PAN | ATTRIBUTE_DISPLAY_ON));
+    platform::port_out8(pc::ATTRIBUTE_PORT, uint8_t(ATTR_PANNING | ATTR_PALETTE_SOURCE));
     platform::port_out8(pc::ATTRIBUTE_PORT, uint8_t(rest));
 }
 
