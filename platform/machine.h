@@ -130,7 +130,7 @@ class Machine {
     // (0: never).
     void set_key_test_alarm(uint64_t count);
 
-    // ---- register inspection, for the tests ----
+    // ---- register inspection, for the tests and the fuzz targets ----
     uint8_t seq_reg(uint8_t index) const;
     uint8_t gc_reg(uint8_t index) const;
     uint8_t crtc_reg(uint8_t index) const;

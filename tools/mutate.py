@@ -203,24 +203,58 @@ def on_signal(signum, frame):
     raise Interrupted()
 
 
+# Marks a folder as a copy this tool made: only such a folder is ever cleared of files.
+COPY_MARK = ".vortrel-mutate-copy"
+
+
+def prepare_copy(tree):
+    """Refuses a copy folder that could be anything but the tool's own: a link, a folder that
+    holds the work tree or lies inside it, or a folder with files that this tool did not make.
+    Returns an error line, or None when `tree` may be synced."""
+    root = os.path.realpath(ROOT)
+    if os.path.islink(tree):
+        return f"{tree} is a link; the copy must be a folder of its own"
+    real = os.path.realpath(tree)
+    if os.path.commonpath([real, root]) == real:
+        return f"{tree} holds the work tree; the copy must be a folder of its own"
+    if os.path.commonpath([real, os.path.join(root, ".git")]) == os.path.join(root, ".git"):
+        return f"{tree} lies inside the repository's .git folder"
+    # The default folder predates the mark: copies made there before it are the tool's own.
+    default = os.path.realpath(os.path.join(ROOT, "build-mutate", "tree"))
+    if os.path.isdir(real) and not os.path.exists(os.path.join(real, COPY_MARK)):
+        if os.listdir(real) and real != default:
+            return f"{tree} holds files this tool did not put there; give another --build"
+    os.makedirs(real, exist_ok=True)
+    open(os.path.join(real, COPY_MARK), "a").close()
+    return None
+
+
 def sync_tree(tree):
-    """Makes `tree` a copy of the work tree's files (tracked, and untracked but not ignored),
-    writing only those whose content differs so that the build there stays incremental, and
-    removing those the work tree no longer has."""
+    """Makes `tree` (a folder prepare_copy has accepted) a copy of the work tree's files:
+    tracked, and untracked but not ignored, that exist as regular files. Only the files whose
+    content differs are written, so that the build there stays incremental, and those the
+    work tree no longer has are removed."""
     listed = subprocess.run(["git", "ls-files", "-z", "--cached", "--others", "--exclude-standard"],
                             cwd=ROOT, stdout=subprocess.PIPE, check=True).stdout
-    names = set(filter(None, listed.decode().split("\0")))
+    # A file deleted or moved but not yet staged is still in the index: only what is there now
+    # counts.
+    names = set()
+    for name in filter(None, listed.decode().split("\0")):
+        source = os.path.join(ROOT, name)
+        if os.path.isfile(source) and not os.path.islink(source):
+            names.add(os.path.normpath(name))
     # A file the work tree no longer has goes from the copy too: the build globs its folders,
-    # so a file left behind would be compiled against headers that moved on.
-    for folder, _, files in os.walk(tree):
+    # so a file left behind would be compiled against headers that moved on. The walk stays in
+    # the copy: it follows no link.
+    for folder, dirs, files in os.walk(tree, followlinks=False):
+        dirs[:] = [d for d in dirs if d != ".git"]
         for file in files:
             copy = os.path.join(folder, file)
-            if os.path.relpath(copy, tree) not in names:
+            name = os.path.relpath(copy, tree)
+            if name != COPY_MARK and name not in names:
                 os.remove(copy)
     for name in names:
         source, copy = os.path.join(ROOT, name), os.path.join(tree, name)
-        if not os.path.isfile(source) or os.path.islink(source):
-            continue
         with open(source, "rb") as f:
             data = f.read()
         if os.path.exists(copy):
@@ -310,9 +344,9 @@ def main():
     folder = os.path.abspath(args.build)
     TREE = os.path.join(folder, "tree")
     args.build = os.path.join(folder, "build")
-    if os.path.commonpath([TREE, os.path.abspath(ROOT)]) == TREE:
-        print(f"mutate: {TREE} holds the work tree; the copy must be a folder of its own",
-              file=sys.stderr)
+    refused = prepare_copy(TREE)
+    if refused:
+        print(f"mutate: {refused}", file=sys.stderr)
         return 2
     sync_tree(TREE)
 

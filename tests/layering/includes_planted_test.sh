@@ -7,6 +7,10 @@
 #   includes_planted_test.sh SOURCE_ROOT SCRATCH_PARENT
 set -uo pipefail
 
+if [ $# -ne 2 ] || [ ! -d "$1" ]; then
+    echo "usage: includes_planted_test.sh SOURCE_ROOT SCRATCH_PARENT" >&2
+    exit 2
+fi
 root=$1 parent=$2
 check=$(dirname "$0")/includes_test.sh
 mkdir -p "$parent"
@@ -39,6 +43,8 @@ CASES=(
     'chaoplot/menu.cpp|#include "../host/options.h"|names a header from the source root'
     'common/memory.cpp|#include "common/nothing_here.h"|no such header in the tree'
     'common/memory.cpp|#include SOME_HEADER|must name its header literally'
+    'host/launcher.cpp|#include <chains/chains.h>|is included with quotes'
+    'chaoplot/plot.cpp|#include <platform/machine_state.h>|is included with quotes'
     'chaoplot/sweep.cpp|#include <thread>|ok'
     'video/video_mode.cpp|#include "platform/vga_regs.h"|ok'
     'chains/chain2d.cpp|#include "common/memory.h"|ok'

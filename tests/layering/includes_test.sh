@@ -119,7 +119,12 @@ for folder in $FOLDERS; do
                 ;;
             \<*\>)
                 header=${include:1:${#include}-2}
-                if [ "$folder" != host ] && [[ $STANDARD != *" $header "* ]]; then
+                if [[ " $FOLDERS " == *" ${header%%/*} "* ]] || [ -f "$root/$header" ]; then
+                    # The include root finds the tree's own headers in angle brackets too,
+                    # which would pass them by the graph.
+                    refuse "$file" "$line" "$include" \
+                        "a header of the tree is included with quotes (\"folder/file.h\")"
+                elif [ "$folder" != host ] && [[ $STANDARD != *" $header "* ]]; then
                     refuse "$file" "$line" "$include" \
                         "outside host/ only the C++ standard library's headers may be included"
                 fi
