@@ -255,7 +255,7 @@ void WindowHost::wait_for_key() {
 }
 
 uint64_t WindowHost::next_look(uint64_t now, bool first) const {
-    uint64_t frame = frame_period_ns(machine_);
+    uint64_t frame = machine_.display().frame_ns;
     if (!machine_.graphics_shown()) {
         uint64_t phase = frame * CURSOR_PHASE_FRAMES;
         return (now / phase + 1) * phase + LOOK_MARGIN_NS;

@@ -1,5 +1,5 @@
-// Geometry and timing of the window host: letterboxing, pointer mapping, first window size,
-// frame period and screenshot names.
+// Geometry of the window host: letterboxing, pointer mapping, first window size and
+// screenshot names.
 #include "host/window_view.h"
 
 #include <algorithm>
@@ -98,10 +98,6 @@ void initial_window_size(int usable_width, int usable_height, int& width, int& h
     k = std::max(k, 2);
     width = 320 * k;
     height = 240 * k;
-}
-
-uint64_t frame_period_ns(const platform::Machine& machine) {
-    return machine.display().frame_ns;
 }
 
 std::string screenshot_path(const std::string& folder, const std::string& program) {

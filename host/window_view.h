@@ -1,6 +1,6 @@
-// Geometry and timing of the window host: the 4:3 screen area inside the window, the picture
-// scaled into it, the pointer mapped onto the mouse driver's ranges, the window's first size,
-// the display's frame period and the screenshot file names.
+// Geometry of the window host: the 4:3 screen area inside the window, the picture scaled into
+// it, the pointer mapped onto the mouse driver's ranges, the window's first size and the
+// screenshot file names. The display's timing is the machine's display record.
 #pragma once
 
 #include <cstdint>
@@ -45,9 +45,6 @@ constexpr int MAX_WINDOW_SIDE = 16384;
 // The window's first size: the largest multiple of 320x240, at least 640x480, that fits the
 // usable desktop with room left for the window's title bar, and within MAX_WINDOW_SIDE.
 void initial_window_size(int usable_width, int usable_height, int& width, int& height);
-
-// Length of one display frame in nanoseconds, as the machine's display record times it.
-uint64_t frame_period_ns(const platform::Machine& machine);
 
 // "<folder>/vortrel-<program>-<n>.png" for the first n from 1 on that names no file yet;
 // empty when none is free.

@@ -307,7 +307,7 @@ TEST_F(WindowFrameTest, FramePeriodFollowsTheModesTimings) {
         platform::Regs r;
         r.ax = c.mode;
         platform::interrupt(0x10, r);
-        double hz = 1e9 / double(host::frame_period_ns(machine));
+        double hz = 1e9 / double(machine.display().frame_ns);
         EXPECT_NEAR(hz, c.hz, 0.002) << "mode " << int(c.mode);
     }
 }
