@@ -1,0 +1,3 @@
+"use strict";
+async function runLive() {}
+module.exports = { runLive };

@@ -1,0 +1,65 @@
+// The page's tests in headless Chromium: node run.js BUILD SITE WORK. BUILD holds the native
+// headless binaries, SITE the built page, WORK a scratch folder (the browser's profile, the
+// native screenshots). Prints one line per case and exits with 1 when any case fails; run.sh
+// is the way to call it (it owns the scratch folder and the overall timeout).
+"use strict";
+
+const fs = require("fs");
+const path = require("path");
+const h = require("./harness");
+const { CASES } = require("./cases");
+const { runConformance } = require("./conformance");
+const { runLive } = require("./live");
+
+async function main() {
+  const [build, site, work] = process.argv.slice(2).map((p) => p && path.resolve(p));
+  if (!build || !site || !work) throw new Error("usage: node run.js BUILD SITE WORK");
+  for (const program of ["chaoplot", "chain2d", "string1d"]) {
+    fs.accessSync(path.join(build, program), fs.constants.X_OK);
+  }
+  for (const file of ["index.html", "vortrel.js", "vortrel.wasm"]) fs.accessSync(path.join(site, file));
+
+  let failed = 0, passed = 0;
+  const report = (name, faults, ms) => {
+    if (faults.length === 0) {
+      passed++;
+      console.log(`ok   ${name} (${ms} ms)`);
+    } else {
+      failed++;
+      console.log(`FAIL ${name} (${ms} ms): ${faults.join("; ")}`);
+    }
+  };
+
+  const started = Date.now();
+  const { server, origin } = await h.serve(site);
+  let browser = null;
+  const close = async () => {
+    if (browser) await browser.close().catch(() => {});
+    browser = null;
+    server.close();
+  };
+  // The overall timeout of run.sh ends this process with SIGTERM: the browser goes first.
+  for (const signal of ["SIGTERM", "SIGINT"]) {
+    process.on(signal, () => close().finally(() => process.exit(128 + (signal === "SIGTERM" ? 15 : 2))));
+  }
+  try {
+    browser = await h.launch(path.join(work, "profile"));
+    const nativeMs = await runConformance({ build, work, origin, browser, report, cases: CASES });
+    await runLive({ build, work, origin, browser, report });
+    console.log(
+      `web tests: ${passed} passed, ${failed} failed in ${((Date.now() - started) / 1000).toFixed(1)} s ` +
+        `(native runs ${(nativeMs / 1000).toFixed(1)} s, ${path.basename(site)} on ${origin})`,
+    );
+  } finally {
+    await close();
+  }
+  return failed === 0 ? 0 : 1;
+}
+
+main().then(
+  (status) => process.exit(status),
+  (error) => {
+    console.log(`FAIL web tests: ${error.stack || error}`);
+    process.exit(1);
+  },
+);
