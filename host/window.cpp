@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/cp437.h"
 #include "host/options.h"
 #include "host/png.h"
 #include "host/window_keys.h"
@@ -171,7 +172,6 @@ class WindowHost final : public LiveHost {
     uint64_t planned_at_count_ = 0, planned_at_ns_ = 0;
     uint64_t next_key_test_ = 0;
 
-    Cp437Encoder encoder_;
     bool take_text_ = true;  // the text event that follows belongs to the program
     uint8_t text_scan_ = 0;  // scan code of the key that types it
 
@@ -385,7 +385,7 @@ void WindowHost::on_key(const SDL_KeyboardEvent& key) {
 
 void WindowHost::on_text(const char* text) {
     if (!take_text_) return;
-    for (char c : encoder_.encode(text)) machine_.push_key(uint8_t(c), text_scan_);
+    for (char c : utf8_to_cp437(text)) machine_.push_key(uint8_t(c), text_scan_);
 }
 
 void WindowHost::on_pointer(int x, int y) {
