@@ -83,14 +83,16 @@ TEST(Cp437, TypedTextBecomesCodePage437) {
 }
 
 // Every byte with a character to type comes back from its own UTF-8, and every code point
-// gives what the C library's converter gives (less the control characters it maps to their
-// ASCII bytes).
+// gives what glibc's converter gives (less the control characters it maps to their ASCII
+// bytes). musl's converter is no reference for this: it writes '*' for a character the code
+// page lacks.
 TEST(Cp437, EveryCodePointAsTheCLibraryEncodesIt) {
     for (int b = 0x20; b <= 0xFF; ++b) {
         if (b == 0x7F) continue;
         const std::string byte(1, char(b));
         EXPECT_EQ(host::utf8_to_cp437(host::cp437_to_utf8(byte)), byte) << "byte " << b;
     }
+#if defined(__GLIBC__)
     iconv_t cd = iconv_open("CP437", "UTF-8");
     ASSERT_NE(cd, iconv_t(-1)) << "no CP437 converter in this C library";
     for (char32_t c = 0; c <= 0x10FFFF; ++c) {
@@ -102,6 +104,7 @@ TEST(Cp437, EveryCodePointAsTheCLibraryEncodesIt) {
         ASSERT_EQ(host::utf8_to_cp437(utf8), expected) << "U+" << std::hex << uint32_t(c);
     }
     iconv_close(cd);
+#endif
 }
 
 // A malformed sequence is dropped as far as it is valid; the byte that broke it starts the
