@@ -104,19 +104,20 @@ int scientific_text(bool negative, const Decimal& d, char* out) {
     return int(p - out);
 }
 
-// The fallback keeps this many significant digits of a longer number and stands for the rest
-// with one digit 1 after them (they are not all 0, as trailing zeros are dropped first). No
-// double and no midpoint between two doubles needs more than 767 significant digits, so none
-// lies strictly between the number and its stand-in, and both round the same way.
+// The fallback keeps this many significant digits of a longer number; where the digits beyond
+// them are not all 0 it puts one digit 1 in their place. No double and no midpoint between two
+// doubles has more than 767 significant digits, so none lies strictly between the number and
+// that stand-in, and both round the same way.
 constexpr int KEPT_DIGITS = 800;
 
 // Counts of digits stop here, far beyond the length of any text in memory, so that no sum of
 // them with a capped exponent can overflow.
 constexpr int64_t COUNT_CAP = 100000000000000000;  // 10^17
 
-// Past this decimal place of the first significant digit a number is beyond the largest
-// double (about 1.8e308), below the other below half the smallest subnormal (about 4.9e-324),
-// whatever its digits: a margin on both, so that strtod decides every case near either.
+// Above the first of these decimal places of its first significant digit a number is past the
+// largest double (about 1.8e308), below the second it is nearer to 0 than half the smallest
+// subnormal (about 4.9e-324), whatever its digits. Both keep a margin, so that strtod decides
+// every number near either end.
 constexpr int64_t HIGHEST_PLACE = 310;
 constexpr int64_t LOWEST_PLACE = -330;
 
