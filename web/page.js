@@ -106,11 +106,14 @@ class Page {
     this.canvas.style.cursor = hidden ? "none" : "";
   }
 
+  // The canvas's box goes fullscreen, so that the canvas keeps its 4:3 shape inside it and
+  // the pointer's place on the canvas stays its place on the screen.
   toggleFullscreen() {
+    const box = this.canvas.parentElement;
     if (document.fullscreenElement) {
       document.exitFullscreen().catch(() => {});
-    } else if (this.canvas.requestFullscreen) {
-      this.canvas.requestFullscreen().catch(() => {});
+    } else if (box.requestFullscreen) {
+      box.requestFullscreen().catch(() => {});
     }
   }
 
