@@ -37,8 +37,10 @@ deps:
 web-deps:
 	@$(call install_missing,$(WEB_PACKAGES))
 
+# A node from elsewhere (NodeSource's nodejs) comes with an npm of its own and conflicts with
+# Debian's npm package: the npm command is what the tests need.
 web-test-deps:
-	@$(call install_missing,$(WEB_TEST_PACKAGES))
+	@$(call install_missing,$(filter-out $(if $(shell command -v npm),npm),$(WEB_TEST_PACKAGES)))
 
 # install_missing PACKAGES: installs the Debian packages that are missing (as root), or says
 # how to.
@@ -103,6 +105,11 @@ web: web-deps
 	fi; \
 	[ "$(V)" = 1 ] || echo "Building $(WEB_SITE) (output in $(WEB_BUILD)/build.log)"; \
 	$(call quietly,$(WEB_BUILD)/build.log,cmake --build $(WEB_BUILD) -j$(JOBS))
+
+# The page in headless Chromium against the native headless build, case by case, and driven by
+# real key and mouse events (tests/web/run.sh; it runs npm ci in tests/web when needed).
+web-test: build web web-test-deps
+	bash tests/web/run.sh $(BUILD) $(WEB_SITE)
 
 clean:
 	rm -rf $(BUILD) $(WEB_BUILD) $(WEB_SITE)

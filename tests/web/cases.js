@@ -37,8 +37,20 @@ const CASES = [
     screen: "graphics",
     end: "waiting",
   },
-  { name: "bifurcation sweep, adaptive", program: "chaoplot", keys: "EEEEG", screen: "graphics", end: "waiting" },
-  { name: "displacement graph, constant step", program: "chaoplot", keys: "FG", screen: "graphics", end: "waiting" },
+  {
+    name: "bifurcation sweep, adaptive",
+    program: "chaoplot",
+    keys: "EEEEG",
+    screen: "graphics",
+    end: "waiting",
+  },
+  {
+    name: "displacement graph, constant step",
+    program: "chaoplot",
+    keys: "FG",
+    screen: "graphics",
+    end: "waiting",
+  },
   {
     // A step of 0.01 over 10 time units, so that the constant-step sweep is quick.
     name: "bifurcation sweep, constant step",
@@ -47,7 +59,13 @@ const CASES = [
     screen: "graphics",
     end: "waiting",
   },
-  { name: "cubic basin, displacement graph", program: "chaoplot", keys: "DG", screen: "graphics", end: "waiting" },
+  {
+    name: "cubic basin, displacement graph",
+    program: "chaoplot",
+    keys: "DG",
+    screen: "graphics",
+    end: "waiting",
+  },
   {
     // The second graph is drawn over the first: a key back to the menu, a new start, G again.
     name: "two graphs on one screen",

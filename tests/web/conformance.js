@@ -57,7 +57,9 @@ async function inParallel(jobs, width) {
 function firstDifference(a, b) {
   const la = a.split("\n"), lb = b.split("\n");
   for (let i = 0; i < Math.max(la.length, lb.length); i++) {
-    if (la[i] !== lb[i]) return `line ${i + 1}: page ${JSON.stringify(la[i])}, native ${JSON.stringify(lb[i])}`;
+    if (la[i] !== lb[i]) {
+      return `line ${i + 1}: page ${JSON.stringify(la[i])}, native ${JSON.stringify(lb[i])}`;
+    }
   }
   return "";
 }
@@ -72,7 +74,9 @@ async function comparePage(browser, origin, c, native) {
   }
   if (c.screen !== "none" && native.picture) {
     const size = `${native.picture.width}x${native.picture.height}`;
-    if ((c.screen === "text") !== (size === "720x400")) fault(`native screen ${size} is not ${c.screen}`);
+    if ((c.screen === "text") !== (size === "720x400")) {
+      fault(`native screen ${size} is not ${c.screen}`);
+    }
   }
 
   const page = await browser.newPage();
@@ -91,7 +95,8 @@ async function comparePage(browser, origin, c, native) {
     }
     // A refused script's line, and anything else either side wrote, word for word.
     if (run.message !== native.stderr) {
-      fault(`page message ${JSON.stringify(run.message)}, native stderr ${JSON.stringify(native.stderr)}`);
+      const [page, stderr] = [run.message, native.stderr].map((t) => JSON.stringify(t));
+      fault(`page message ${page}, native stderr ${stderr}`);
     }
     if (c.screen === "none") {
       if (run.frames !== 0) fault(`the page showed ${run.frames} frames of a run that should not start`);
@@ -100,12 +105,15 @@ async function comparePage(browser, origin, c, native) {
       const within = c.screen === "text" ? TEXT_MATCH_MS : 0;
       const look = await h.compareCanvas(page, within);
       if (!look.equal) {
-        fault(`canvas differs from the native screenshot` +
-          (look.differing > 0 ? ` in ${look.differing} pixels, first ${look.first}` : `: ${look.first}`) +
+        const where =
+          look.differing > 0 ? ` in ${look.differing} pixels, first ${look.first}` : `: ${look.first}`;
+        fault(`canvas differs from the native screenshot${where}` +
           (within ? ` (for ${within} ms)` : ""));
       }
       if (c.screen === "text") {
-        if (run.screenText !== native.text) fault(`screen text: ${firstDifference(run.screenText, native.text)}`);
+        if (run.screenText !== native.text) {
+          fault(`screen text: ${firstDifference(run.screenText, native.text)}`);
+        }
       } else if (run.screenText !== "") {
         fault(`a graphics screen with screen text ${JSON.stringify(run.screenText.slice(0, 40))}`);
       }

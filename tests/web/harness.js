@@ -68,6 +68,10 @@ function launch(profile) {
     userDataDir: profile,
     defaultViewport: { width: 1024, height: 800 },
     protocolTimeout: 60000,
+    // run.js ends the browser on a signal itself.
+    handleSIGINT: false,
+    handleSIGTERM: false,
+    handleSIGHUP: false,
     timeout: 30000,
   });
 }
@@ -169,7 +173,8 @@ function compareCanvas(page, withinMs) {
           if (differing++ === 0) {
             const n = i / 4;
             const rgb = (a, j) => [a[j], a[j + 1], a[j + 2]].join(",");
-            first = `${n % canvas.width},${Math.floor(n / canvas.width)} page=${rgb(got, i)} native=${rgb(want, i)}`;
+            const [x, y] = [n % canvas.width, Math.floor(n / canvas.width)];
+            first = `${x},${y} page=${rgb(got, i)} native=${rgb(want, i)}`;
           }
         }
       }

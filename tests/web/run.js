@@ -30,6 +30,10 @@ async function main() {
     }
   };
 
+  // WEB_TEST_ONLY=TEXT runs only the cases whose names hold TEXT.
+  const only = process.env.WEB_TEST_ONLY || "";
+  const wanted = (name) => name.includes(only);
+
   const started = Date.now();
   const { server, origin } = await h.serve(site);
   let browser = null;
@@ -38,16 +42,23 @@ async function main() {
     browser = null;
     server.close();
   };
-  // The overall timeout of run.sh ends this process with SIGTERM: the browser goes first.
-  for (const signal of ["SIGTERM", "SIGINT"]) {
-    process.on(signal, () => close().finally(() => process.exit(128 + (signal === "SIGTERM" ? 15 : 2))));
+  // The overall timeout of run.sh ends this process with SIGTERM: the browser goes with it at
+  // once, and no case after it is reported.
+  for (const [signal, number] of [["SIGTERM", 15], ["SIGINT", 2], ["SIGHUP", 1]]) {
+    process.on(signal, () => {
+      console.log(`FAIL web tests: stopped by ${signal} after ${passed} passed, ${failed} failed`);
+      if (browser && browser.process()) browser.process().kill("SIGKILL");
+      process.exit(128 + number);
+    });
   }
   try {
     browser = await h.launch(path.join(work, "profile"));
-    const nativeMs = await runConformance({ build, work, origin, browser, report, cases: CASES });
-    await runLive({ build, work, origin, browser, report });
+    const cases = CASES.filter((c) => wanted(`conformance: ${c.name}`));
+    const nativeMs = await runConformance({ build, work, origin, browser, report, cases });
+    await runLive({ build, work, origin, browser, report, wanted });
     console.log(
-      `web tests: ${passed} passed, ${failed} failed in ${((Date.now() - started) / 1000).toFixed(1)} s ` +
+      `web tests: ${passed} passed, ${failed} failed ` +
+        `in ${((Date.now() - started) / 1000).toFixed(1)} s ` +
         `(native runs ${(nativeMs / 1000).toFixed(1)} s, ${path.basename(site)} on ${origin})`,
     );
   } finally {
