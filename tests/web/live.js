@@ -68,7 +68,13 @@ async function liveCase(context, name, program, body) {
   context.report(`live: ${name}`, faults, Date.now() - t0);
 }
 
-async function menuAndPlot(page, fault) {
+// The value typed live and the plot drawn with it, against the native run of the same keys.
+const menuAndPlot = (context) => async (page, fault) => {
+  const png = path.join(context.work, "native-typed.png");
+  const native = await h.execute(path.join(context.build, "chaoplot"),
+    ["--headless", "--keys", "21.5{Backspace}7{Enter}G", "--screenshot", png], 60000);
+  if (native.status !== 0) throw new Error(`native chaoplot: status ${native.status} ${native.stderr}`);
+
   await screenShows(page, "2) Starting displacement     = 0.000000");
   await page.keyboard.press("2");
   await page.keyboard.type("1.5");
@@ -84,9 +90,12 @@ async function menuAndPlot(page, fault) {
   }, { timeout: STEP_TIMEOUT_MS, polling: 10 });
   const title = await page.title();
   if (title !== "chaoplot: waiting for a key") fault(`title after the plot ${JSON.stringify(title)}`);
+  await h.setExpected(page, h.decodePng(png));
+  const look = await h.compareCanvas(page, 0);
+  if (!look.equal) fault(`the plot differs from the native one in ${look.differing} pixels, first ${look.first}`);
   await page.keyboard.press("Space");
   await screenShows(page, "G) Plot graph");
-}
+};
 
 async function escapeInTime(page, fault) {
   await screenShows(page, "E) Displacement/time graph");
@@ -254,7 +263,8 @@ function chainDrag(context) {
 }
 
 async function runLive(context) {
-  await liveCase(context, "menu edited with keys, a plot, back to the menu", "chaoplot", menuAndPlot);
+  await liveCase(context, "menu edited with keys, a plot, back to the menu", "chaoplot",
+    menuAndPlot(context));
   await liveCase(context, `Esc ends a phase-space plot within ${ESC_LATENCY_MS} ms`, "chaoplot",
     escapeInTime);
   await liveCase(context, "Tab, Backspace, F-keys and arrows stay on the page", "chaoplot",
