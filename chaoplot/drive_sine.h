@@ -62,14 +62,13 @@ inline double power_of_2(int exponent) {
 // 2^(top_exponent - 23 - 24 m) and is below 5 2^48, so the library's double sum of it is
 // exact and the integer sum here is the same number. Only then does it round: y[0] is the
 // columns summed in doubles from the last one up, y[1] what y[0] left of them, summed from
-// column 0 down. Those sums are done here in units of 2^(top_exponent - 23), which rounds
-// them the same (every value stays a normal double) and leaves one scaling at the end. The
-// digit count is a template argument so that the loops unroll into straight-line code.
+// column 0 down (every value stays a normal double). The digit count is a template argument
+// so that the loops unroll into straight-line code.
 template <int LAST>
-inline void fraction_times_pi_over_2(const uint64_t* digit, int top_exponent, bool negate,
-                                     double y[2]) {
+[[gnu::always_inline]] inline void fraction_times_pi_over_2(const uint64_t* digit, int top_exponent,
+                                                            bool negate, double y[2]) {
     double column[LAST + 1];
-    double column_weight = 1.0;
+    double column_weight = power_of_2(top_exponent - 23);
     for (int m = 0; m <= LAST; ++m) {
         uint64_t sum = 0;
         for (int k = 0; k <= 4 && k <= m; ++k) sum += PI_OVER_2_DIGITS[k] * digit[LAST - m + k];
@@ -81,9 +80,6 @@ inline void fraction_times_pi_over_2(const uint64_t* digit, int top_exponent, bo
     for (int m = LAST - 1; m >= 0; --m) head += column[m];
     double tail = column[0] - head;
     for (int m = 1; m <= LAST; ++m) tail += column[m];
-    const double unit = power_of_2(top_exponent - 23);
-    head *= unit;
-    tail *= unit;
     y[0] = negate ? -head : head;
     y[1] = negate ? -tail : tail;
 }
@@ -92,27 +88,32 @@ inline void fraction_times_pi_over_2(const uint64_t* digit, int top_exponent, bo
 // [FIRST_HIGH_WORD, END_HIGH_WORD): x = n pi/2 + y[0] + y[1] (n mod 8; sin needs n mod 4),
 // true. false (y and n untouched) for any other x, NaN and infinities included, and where
 // that reduction would fetch more digits of 2/pi. Every double is safe to pass.
-inline bool reduce_large(double x, double y[2], unsigned& n) {
+[[gnu::always_inline]] inline bool reduce_large(double x, double y[2], unsigned& n) {
     uint64_t bits;
     std::memcpy(&bits, &x, sizeof bits);  // no std::bit_cast in this toolchain's library
     const uint32_t high = static_cast<uint32_t>(bits >> 32) & 0x7fffffff;
     if (high < FIRST_HIGH_WORD || high >= END_HIGH_WORD) return false;
 
     // x = (x0 2^48 + x1 2^24 + x2) 2^(e0 - 48): the 53-bit significand in 24-bit digits,
-    // x0 its top 24 bits; e0 is in [-3, 12] here.
+    // x0 its top 24 bits, x2 its last 5 bits shifted up; e0 is in [-3, 12] here.
     const int e0 = static_cast<int>(high >> 20) - (0x3ff + 23);
     const uint64_t significand = (bits & ((uint64_t{1} << 52) - 1)) | (uint64_t{1} << 52);
     const uint64_t x0 = significand >> 29;
     const uint64_t x1 = (significand >> 5) & DIGIT_MASK;
-    const uint64_t x2 = (significand & 31) << 19;
 
     // The columns of x 2/pi: column i, the digit products xj ck with j + k = i, has weight
-    // 2^(e0 - 24 (i + 1)); the products of later columns are left out. Each column is below
-    // 3 2^48 and each product exact.
+    // 2^(e0 - 24 (i + 1)); the products of later columns (x1 c4, x2 c3, x2 c4) are left out.
+    // x1 and x2 times the same digit ck are one product: x1 2^24 + x2 = 2^19 low, low the
+    // significand's last 29 bits, so low ck (53 bits) is x1 ck in column k + 1 and x2 ck in
+    // column k + 2, and is split between them at 24 bits of x2 ck. Every column is below
+    // 2^51; only the digits of the sum matter, and they are the same however it is split.
+    const uint64_t low = significand & ((uint64_t{1} << 29) - 1);
     const uint64_t* c = TWO_OVER_PI_DIGITS;
-    const uint64_t column[5] = {x0 * c[0], x0 * c[1] + x1 * c[0], x0 * c[2] + x1 * c[1] + x2 * c[0],
-                                x0 * c[3] + x1 * c[2] + x2 * c[1],
-                                x0 * c[4] + x1 * c[3] + x2 * c[2]};
+    const uint64_t low_c0 = low * c[0], low_c1 = low * c[1], low_c2 = low * c[2];
+    const uint64_t column[5] = {x0 * c[0], x0 * c[1] + (low_c0 >> 5),
+                                x0 * c[2] + (low_c1 >> 5) + ((low_c0 & 31) << 19),
+                                x0 * c[3] + (low_c2 >> 5) + ((low_c1 & 31) << 19),
+                                x0 * c[4] + x1 * c[3] + ((low_c2 & 31) << 19)};
 
     // Carried into 24-bit digits from the last column up: digit[k] has weight
     // 2^(e0 - 120 + 24 k); what is left above digit[3], `head`, has weight 2^(e0 - 24), and its
