@@ -11,9 +11,9 @@
 // 2^20 pi/2 <= |x| < 2^36 this file does the same arithmetic as that reduction, on the same
 // digits, in straight-line integer and double steps: the same n, y0 and y1 bit for bit, then
 // the library's own kernels __sin and __cos. Where that reduction would need more digits of
-// 2/pi (the fraction of x 2/pi within 2^(ilogb(x) - 47) of an integer or half-integer, about
-// one argument in 2^(48 - ilogb(x)); below one in 2^12 over the whole range), and outside
-// the range, it calls std::sin.
+// 2/pi (x 2/pi within 2^(ilogb(x) - 47) of an integer: about one argument in
+// 2^(46 - ilogb(x)), one in 2^23 near 1e7 and one in 2^11 at worst), and outside the range,
+// it calls std::sin.
 #pragma once
 
 #include <cmath>
@@ -35,6 +35,9 @@ namespace drive_sine {
 // fetch more digits of 2/pi, so it would fall back too often to be worth it.
 inline constexpr uint32_t FIRST_HIGH_WORD = 0x413921fb;  // |x| ~ 2^20 pi/2 = 1647099.3...
 inline constexpr uint32_t END_HIGH_WORD = 0x42300000;    // 2^36
+// The same range as doubles: |x| in [RANGE_START, RANGE_END) has a high word in the range.
+inline constexpr double RANGE_START = 0x1.921fbp+20;
+inline constexpr double RANGE_END = 0x1p36;
 
 // 2/pi in 24-bit digits: 2/pi = sum of TWO_OVER_PI_DIGITS[k] 2^(-24 (k + 1)), truncated. The
 // general reduction takes the product x 2/pi up to the fifth digit column.
@@ -103,10 +106,11 @@ template <int LAST>
 
     // The columns of x 2/pi: column i, the digit products xj ck with j + k = i, has weight
     // 2^(e0 - 24 (i + 1)); the products of later columns (x1 c4, x2 c3, x2 c4) are left out.
-    // x1 and x2 times the same digit ck are one product: x1 2^24 + x2 = 2^19 low, low the
-    // significand's last 29 bits, so low ck (53 bits) is x1 ck in column k + 1 and x2 ck in
-    // column k + 2, and is split between them at 24 bits of x2 ck. Every column is below
-    // 2^51; only the digits of the sum matter, and they are the same however it is split.
+    // x1 and x2 times the same digit ck are one product: with `low` the significand's last
+    // 29 bits, x1 2^24 + x2 = 2^19 low, so low ck (53 bits) holds both; all of it but its last
+    // five bits goes to column k + 1, those five (shifted up 19) to column k + 2. Only the
+    // digits of the columns' weighted sum matter, and a carry moved between columns leaves
+    // them as they are. Every column is below 2^51.
     const uint64_t low = significand & ((uint64_t{1} << 29) - 1);
     const uint64_t* c = TWO_OVER_PI_DIGITS;
     const uint64_t low_c0 = low * c[0], low_c1 = low * c[1], low_c2 = low * c[2];
@@ -163,13 +167,6 @@ template <int LAST>
     return true;
 }
 
-// The high word of x, sign cleared.
-inline uint32_t high_word(double x) {
-    uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);  // no std::bit_cast in this toolchain's library
-    return static_cast<uint32_t>(bits >> 32) & 0x7fffffff;
-}
-
 // sin(x) for x in the range of reduce_large, as the library's sin computes it: its kernels on
 // the same remainder by quadrant. Out of line, so that a caller's loop carries only the range
 // test and the library call for the arguments below the range.
@@ -195,8 +192,9 @@ inline uint32_t high_word(double x) {
 // The sine of x radians: bit for bit std::sin(x) for every double, on every build.
 inline double drive_sin(double x) {
 #ifdef __EMSCRIPTEN__
-    const uint32_t high = drive_sine::high_word(x);
-    if (high >= drive_sine::FIRST_HIGH_WORD && high < drive_sine::END_HIGH_WORD) {
+    // NaN fails both comparisons.
+    const double magnitude = std::fabs(x);
+    if (magnitude >= drive_sine::RANGE_START && magnitude < drive_sine::RANGE_END) {
         return drive_sine::large_sin(x);
     }
 #endif
