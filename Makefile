@@ -18,13 +18,33 @@ V ?=
 PACKAGES := g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libgtest-dev \
 	libbenchmark-dev console-data xvfb xdotool imagemagick libgsl-dev clang libclang-rt-14-dev
 
-.PHONY: all deps configure build run test bench clean
+# The browser build: the page, .js and .wasm in $(WEB_SITE) (serve that folder with any static
+# server), its CMake tree in $(WEB_BUILD). Emscripten's JS tools need Debian's node modules.
+WEB_BUILD ?= build-wasm
+WEB_SITE ?= build-web
+WEB_PACKAGES := emscripten nodejs cmake make googletest
+WEB_TEST_PACKAGES := $(WEB_PACKAGES) npm chromium
+EMSCRIPTEN_TOOLCHAIN := /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
+export NODE_PATH ?= /usr/share/nodejs
+
+.PHONY: all deps configure build run test bench clean web web-deps web-test-deps web-test
 
 all: build
 
 deps:
-	@missing=""; \
-	for p in $(PACKAGES); do \
+	@$(call install_missing,$(PACKAGES))
+
+web-deps:
+	@$(call install_missing,$(WEB_PACKAGES))
+
+web-test-deps:
+	@$(call install_missing,$(WEB_TEST_PACKAGES))
+
+# install_missing PACKAGES: installs the Debian packages that are missing (as root), or says
+# how to.
+install_missing = \
+	missing=""; \
+	for p in $(1); do \
 	  dpkg-query -W -f='$${Status}\n' "$$p" 2>/dev/null | grep -q '^install ok installed$$' \
 	    || missing="$$missing $$p"; \
 	done; \
@@ -74,5 +94,15 @@ bench: build
 	  ./$(BUILD)/bench/$$name; \
 	done
 
+web: web-deps
+	@mkdir -p $(WEB_BUILD); \
+	if [ ! -f $(WEB_BUILD)/CMakeCache.txt ]; then \
+	  echo "Configuring $(WEB_BUILD) (Emscripten)"; \
+	  $(call quietly,$(WEB_BUILD)/configure.log,cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
+	    -DCMAKE_TOOLCHAIN_FILE=$(EMSCRIPTEN_TOOLCHAIN) -DVORTREL_WEB_TESTS=OFF -DVORTREL_SITE_DIR=$(CURDIR)/$(WEB_SITE)); \
+	fi; \
+	[ "$(V)" = 1 ] || echo "Building $(WEB_SITE) (output in $(WEB_BUILD)/build.log)"; \
+	$(call quietly,$(WEB_BUILD)/build.log,cmake --build $(WEB_BUILD) -j$(JOBS))
+
 clean:
-	rm -rf $(BUILD)
+	rm -rf $(BUILD) $(WEB_BUILD) $(WEB_SITE)

@@ -8,7 +8,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <exception>
 #include <memory>
 #include <string>
 #include <utility>
@@ -42,10 +41,13 @@ bool no_display(std::string& error) {
     return true;
 }
 
-// One line on standard error. The message may quote the command line, whose control
-// characters are shown as escapes so that they neither break the line nor reach the terminal.
+// One line on standard error.
+void report_stderr(const std::string& line) {
+    std::fprintf(stderr, "%s\n", line.c_str());
+}
+
 void report(const char* name, const std::string& message) {
-    std::fprintf(stderr, "%s: %s\n", name, visible_controls(message).c_str());
+    report_stderr(report_line(name, message));
 }
 
 // Writes `text` on standard output and makes sure it arrived: every write, the flush, and what
@@ -65,32 +67,13 @@ bool write_stdout(const std::string& text, std::string& error) {
     return ok;
 }
 
-// Runs the entry on the current machine; returns the process exit status.
-int run_entry(ProgramEntry entry, const char* name) {
-    try {
-        // A DOS exit status is one byte.
-        return entry() & 0xFF;
-    } catch (const platform::ProgramExit& e) {
-        return e.by_host ? 0 : (e.status & 0xFF);
-    } catch (const std::exception& e) {
-        report(name, std::string("the run failed: ") + e.what());
-        return EXIT_HOST_FAILURE;
-    }
-}
-
 }  // namespace
 
 int run_program(int argc, char** argv, const char* name, ProgramEntry entry, ProgramTraits traits) {
     HostOptions options;
     std::string error;
-    bool parsed = parse_host_options(argc, argv, options, error);
-    if (parsed && options.script.frames != 0 && !traits.waits_for_retrace) {
-        error = std::string("--frames counts waits for the vertical retrace, which ") + name +
-                " never makes; end the run with the key script instead (a trailing {wait N})";
-        parsed = false;
-    }
-    if (!parsed) {
-        report(name, error + " (see " + name + " --help)");
+    if (!read_options(argc, argv, name, traits, options, error)) {
+        report_stderr(error);
         return EXIT_USAGE;
     }
     if (options.help) {
@@ -135,15 +118,7 @@ int run_program(int argc, char** argv, const char* name, ProgramEntry entry, Pro
     }
     ScriptedHost scripted(machine, std::move(live), std::move(options.script));
     scripted.start();
-
-    int status = run_entry(entry, name);
-    if (scripted.ended_idle()) {
-        report(name,
-               "the key script is used up (or none was given) and the program keeps "
-               "testing for keys without reading one; the run ended after " +
-                   scripted.ended_idle_after() + " (give {wait N}" +
-                   (traits.waits_for_retrace ? ", --frames N" : "") + " or more keys)");
-    }
+    int status = run_entry(scripted, entry, name, traits, report_stderr);
 
     if (!options.screenshot.empty() && !write_screenshot(machine, options.screenshot, error)) {
         report(name, error);

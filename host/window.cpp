@@ -10,13 +10,14 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <limits>
 #include <memory>
 #include <system_error>
 #include <thread>
 #include <utility>
 #include <vector>
 
+#include "host/cp437.h"
+#include "host/live_pacing.h"
 #include "host/options.h"
 #include "host/png.h"
 #include "host/window_keys.h"
@@ -35,14 +36,7 @@ constexpr uint64_t REFRESH_NS = 16666667;
 // the program polls: rare enough to cost nothing, often enough that a refresh is never late by
 // much.
 constexpr uint64_t KEY_TEST_SPACING_NS = 4 * MS;
-constexpr uint64_t MAX_KEY_TEST_STRIDE = uint64_t(1) << 24;
-// The text cursor changes every 8 frames and blinking characters every 16, so a screen that
-// waits for a key only changes on these boundaries.
-constexpr uint64_t CURSOR_PHASE_FRAMES = 8;
-// Look a little after a boundary, so that the scan-out is surely past it.
-constexpr uint64_t LOOK_MARGIN_NS = 1 * MS;
 constexpr int LONGEST_SLEEP_MS = 1000;
-constexpr uint64_t NEVER = std::numeric_limits<uint64_t>::max();
 
 // What the host learns from the program's own mouse calls: whether its reset found a driver.
 struct MouseWatch {
@@ -127,13 +121,11 @@ class WindowHost final : public LiveHost {
     bool has_keyboard() const override { return true; }
     void on_frame(uint64_t count) override;
     void on_key_test(uint64_t count) override;
-    uint64_t next_key_test() const override { return next_key_test_; }
+    uint64_t next_key_test() const override { return pacer_.next(); }
     void write_stderr(const char* text, size_t length) override;
 
   private:
     uint64_t clock_ns() const;
-    // The next key test to be called at: `stride` tests after `count`, made at time `now`.
-    void plan_key_test(uint64_t count, uint64_t now);
     // Handles every queued event, then shows the picture again if the window needs it.
     void pump();
     void handle(const SDL_Event& e);
@@ -148,8 +140,6 @@ class WindowHost final : public LiveHost {
     void update_pointer_visibility();
     void toggle_fullscreen();
     void save_screenshot();
-    // When a screen that waits for a key can next have changed by itself.
-    uint64_t next_look(uint64_t now, bool first) const;
 
     platform::Machine& machine_;
     bool mouse_;
@@ -167,11 +157,8 @@ class WindowHost final : public LiveHost {
     bool redraw_ = false;
     uint64_t last_refresh_ns_ = 0;
 
-    uint64_t key_test_stride_ = 1;
-    uint64_t planned_at_count_ = 0, planned_at_ns_ = 0;
-    uint64_t next_key_test_ = 0;
+    KeyTestPacer pacer_{KEY_TEST_SPACING_NS};
 
-    Cp437Encoder encoder_;
     bool take_text_ = true;  // the text event that follows belongs to the program
     uint8_t text_scan_ = 0;  // scan code of the key that types it
 
@@ -197,7 +184,7 @@ WindowHost::WindowHost(platform::Machine& machine, const WindowOptions& options,
         if (reset) watch->driver_found = r.ax != 0;
     });
     SDL_StartTextInput();
-    plan_key_test(machine_.key_tests(), 0);
+    pacer_.plan(machine_.key_tests(), 0);
     draw();
 }
 
@@ -209,12 +196,6 @@ WindowHost::~WindowHost() {
 uint64_t WindowHost::clock_ns() const {
     auto elapsed = std::chrono::steady_clock::now() - origin_;
     return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
-}
-
-void WindowHost::plan_key_test(uint64_t count, uint64_t now) {
-    planned_at_count_ = count;
-    planned_at_ns_ = now;
-    next_key_test_ = count + key_test_stride_;
 }
 
 void WindowHost::wait_until(uint64_t ns) {
@@ -236,12 +217,12 @@ void WindowHost::wait_until(uint64_t ns) {
 void WindowHost::wait_for_key() {
     pump();
     refresh();
-    uint64_t look = next_look(clock_ns(), true);
+    uint64_t look = next_screen_change(machine_, clock_ns(), true);
     while (machine_.keys_queued() == 0) {
         uint64_t now = clock_ns();
         if (now >= look) {
             refresh();
-            look = next_look(now, false);
+            look = next_screen_change(machine_, now, false);
             continue;
         }
         int ms = int(std::min<uint64_t>((look - now + MS - 1) / MS, LONGEST_SLEEP_MS));
@@ -254,17 +235,6 @@ void WindowHost::wait_for_key() {
     last_refresh_ns_ = clock_ns();
 }
 
-uint64_t WindowHost::next_look(uint64_t now, bool first) const {
-    uint64_t frame = machine_.display().frame_ns;
-    if (!machine_.graphics_shown()) {
-        uint64_t phase = frame * CURSOR_PHASE_FRAMES;
-        return (now / phase + 1) * phase + LOOK_MARGIN_NS;
-    }
-    // A graphics screen stands still while the program waits, except that a start address
-    // written just before the wait is taken at the next retrace.
-    return first ? now + frame + LOOK_MARGIN_NS : NEVER;
-}
-
 void WindowHost::on_frame(uint64_t) {
     pump();
     refresh();
@@ -273,19 +243,13 @@ void WindowHost::on_frame(uint64_t) {
 
 void WindowHost::on_key_test(uint64_t count) {
     uint64_t now = clock_ns();
-    if (count > planned_at_count_) {
-        double tests = double(count - planned_at_count_);
-        double elapsed = double(std::max<uint64_t>(now - planned_at_ns_, 1));
-        double stride = tests * double(KEY_TEST_SPACING_NS) / elapsed;
-        key_test_stride_ = std::clamp<uint64_t>(
-            uint64_t(std::min(stride, double(MAX_KEY_TEST_STRIDE))), 1, MAX_KEY_TEST_STRIDE);
-    }
+    pacer_.measure(count, now);
     if (now - last_refresh_ns_ >= REFRESH_NS) {
         last_refresh_ns_ = now;
         pump();
         refresh();
     }
-    plan_key_test(count, clock_ns());
+    pacer_.plan(count, clock_ns());
 }
 
 void WindowHost::write_stderr(const char* text, size_t length) {
@@ -385,7 +349,7 @@ void WindowHost::on_key(const SDL_KeyboardEvent& key) {
 
 void WindowHost::on_text(const char* text) {
     if (!take_text_) return;
-    for (char c : encoder_.encode(text)) machine_.push_key(uint8_t(c), text_scan_);
+    for (char c : utf8_to_cp437(text)) machine_.push_key(uint8_t(c), text_scan_);
 }
 
 void WindowHost::on_pointer(int x, int y) {

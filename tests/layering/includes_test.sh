@@ -58,7 +58,8 @@ rule_of() {
             ;;
         host)
             echo "host may include host, any platform header, chaoplot/program.h from" \
-                "main_chaoplot.cpp and chains/chains.h from main_chain2d.cpp and main_string1d.cpp"
+                "main_chaoplot.cpp and chains/chains.h from main_chain2d.cpp and" \
+                "main_string1d.cpp (and both from web_main.cpp, the page's one module)"
             ;;
     esac
 }
@@ -68,6 +69,7 @@ entry_header_allowed() {  # FILE HEADER
     case "$1:$2" in
         host/main_chaoplot.cpp:chaoplot/program.h) return 0 ;;
         host/main_chain2d.cpp:chains/chains.h | host/main_string1d.cpp:chains/chains.h) return 0 ;;
+        host/web_main.cpp:chaoplot/program.h | host/web_main.cpp:chains/chains.h) return 0 ;;
     esac
     return 1
 }

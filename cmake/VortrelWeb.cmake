@@ -1,0 +1,27 @@
+# The browser build (Emscripten, wasm32): the machine and the three programs in one module,
+# vortrel.js and vortrel.wasm, with the page (index.html) beside them in VORTREL_SITE_DIR; and
+# the test suites built for wasm32 and run under node. Included by CMakeLists.txt in place of
+# the native build when the Emscripten toolchain configures the tree (`make web`).
+include_guard(GLOBAL)
+
+set(VORTREL_SITE_DIR ${CMAKE_BINARY_DIR}/site CACHE PATH "Where the page, .js and .wasm go")
+option(VORTREL_WEB_TESTS "Build the test suites for node" ON)
+# No SDL, X or libpng here (their Emscripten ports cannot be downloaded, and pkg-config would
+# still find the native ones): the page is the window, the canvas makes the PNG.
+set(VORTREL_WINDOW OFF)
+
+# A run ends by an exception (a host's end, a program's exit) caught at the entry.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)
+
+include(${CMAKE_CURRENT_LIST_DIR}/VortrelLibraries.cmake)
+vortrel_add_libraries()
+add_subdirectory(host lib/host)
+
+if(VORTREL_WEB_TESTS)
+  # node runs the suites built for wasm32; its built-in fetch would break the generated loader.
+  find_program(NODE_EXECUTABLE node REQUIRED)
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${NODE_EXECUTABLE} --no-experimental-fetch)
+  enable_testing()
+  add_subdirectory(tests)
+endif()

@@ -1,0 +1,42 @@
+// Key-test spacing and the blink boundaries of a waiting screen, for the live hosts.
+#include "host/live_pacing.h"
+
+#include <algorithm>
+
+namespace host {
+
+namespace {
+
+constexpr uint64_t MS = 1000000;
+// The text cursor changes every 8 frames and blinking characters every 16, so a screen that
+// waits for a key only changes on these boundaries.
+constexpr uint64_t CURSOR_PHASE_FRAMES = 8;
+// Look a little after a boundary, so that the scan-out is surely past it.
+constexpr uint64_t LOOK_MARGIN_NS = 1 * MS;
+
+}  // namespace
+
+void KeyTestPacer::measure(uint64_t count, uint64_t now_ns) {
+    if (count <= planned_at_count_) return;
+    double tests = double(count - planned_at_count_);
+    double elapsed = double(std::max<uint64_t>(now_ns - planned_at_ns_, 1));
+    double stride = tests * double(spacing_ns_) / elapsed;
+    stride_ = std::clamp<uint64_t>(uint64_t(std::min(stride, double(MAX_STRIDE))), 1, MAX_STRIDE);
+}
+
+void KeyTestPacer::plan(uint64_t count, uint64_t now_ns) {
+    planned_at_count_ = count;
+    planned_at_ns_ = now_ns;
+    next_ = count + stride_;
+}
+
+uint64_t next_screen_change(const platform::Machine& machine, uint64_t now_ns, bool first) {
+    uint64_t frame = machine.display().frame_ns;
+    if (!machine.graphics_shown()) {
+        uint64_t phase = frame * CURSOR_PHASE_FRAMES;
+        return (now_ns / phase + 1) * phase + LOOK_MARGIN_NS;
+    }
+    return first ? now_ns + frame + LOOK_MARGIN_NS : NO_CHANGE;
+}
+
+}  // namespace host

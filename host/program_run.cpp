@@ -1,0 +1,57 @@
+// The run of a program entry under the scripted layer, and the launchers' message lines.
+#include "host/program_run.h"
+
+#include <exception>
+
+namespace host {
+
+namespace {
+
+// The entry called on the current machine: its DOS exit status (one byte), 0 when the host
+// ended the run, EXIT_HOST_FAILURE when it failed.
+int call_entry(ProgramEntry entry, const char* name, void (*report)(const std::string& line)) {
+    try {
+        // A DOS exit status is one byte.
+        return entry() & 0xFF;
+    } catch (const platform::ProgramExit& e) {
+        return e.by_host ? 0 : (e.status & 0xFF);
+    } catch (const std::exception& e) {
+        report(report_line(name, std::string("the run failed: ") + e.what()));
+        return EXIT_HOST_FAILURE;
+    }
+}
+
+}  // namespace
+
+std::string report_line(const char* name, const std::string& message) {
+    return std::string(name) + ": " + visible_controls(message);
+}
+
+bool read_options(int argc, char** argv, const char* name, const ProgramTraits& traits,
+                  HostOptions& options, std::string& line) {
+    std::string error;
+    bool parsed = parse_host_options(argc, argv, options, error);
+    if (parsed && options.script.frames != 0 && !traits.waits_for_retrace) {
+        error = std::string("--frames counts waits for the vertical retrace, which ") + name +
+                " never makes; end the run with the key script instead (a trailing {wait N})";
+        parsed = false;
+    }
+    if (!parsed) line = report_line(name, error + " (see " + name + " --help)");
+    return parsed;
+}
+
+int run_entry(ScriptedHost& host, ProgramEntry entry, const char* name, const ProgramTraits& traits,
+              void (*report)(const std::string& line)) {
+    int status = call_entry(entry, name, report);
+    if (host.ended_idle()) {
+        report(report_line(name,
+                           "the key script is used up (or none was given) and the program keeps "
+                           "testing for keys without reading one; the run ended after " +
+                               host.ended_idle_after() + " (give {wait N}" +
+                               (traits.waits_for_retrace ? ", --frames N" : "") +
+                               " or more keys)"));
+    }
+    return status;
+}
+
+}  // namespace host

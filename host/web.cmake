@@ -1,0 +1,40 @@
+# The browser build of host/: the scripted layer, the key table and translation, the pointer
+# mapping and the page's live host, linked with the three programs into one module. The
+# command line's launcher, the SDL window and the libpng writer stay out.
+list(FILTER HOST_SOURCES EXCLUDE REGEX "/(launcher|png|cpu_count)\\.cpp$")
+list(APPEND HOST_SOURCES window_keys.cpp window_view.cpp)
+add_library(host STATIC ${HOST_SOURCES})
+target_include_directories(host PUBLIC ${VORTREL_ROOT})
+target_link_libraries(host PUBLIC platform platform_internals)
+
+add_library(web_host STATIC web_host.cpp)
+target_link_libraries(web_host PUBLIC host)
+
+add_executable(vortrel web_main.cpp)
+target_link_libraries(vortrel PRIVATE web_host chaoplot_core chains_core)
+set(WEB_LINK_OPTIONS
+    -sMODULARIZE=1
+    -sEXPORT_NAME=createVortrel
+    -sENVIRONMENT=web
+    # The machine's waits suspend the module and hand the page's thread back to the browser.
+    -sASYNCIFY=1
+    -sASYNCIFY_STACK_SIZE=65536
+    -sALLOW_MEMORY_GROWTH=1
+    -sEXPORTED_FUNCTIONS=_vortrel_run,_malloc,_free
+    -sEXPORTED_RUNTIME_METHODS=ccall,stringToUTF8,UTF8ToString
+    -sFILESYSTEM=0)
+target_link_options(vortrel PRIVATE ${WEB_LINK_OPTIONS})
+set_target_properties(vortrel PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VORTREL_SITE_DIR})
+
+# index.html is the page with its script written into it: the site is the page, the .js and
+# the .wasm, and nothing else.
+set(PAGE_OUT ${VORTREL_SITE_DIR}/index.html)
+add_custom_command(
+  OUTPUT ${PAGE_OUT}
+  COMMAND ${CMAKE_COMMAND} -DPAGE=${VORTREL_ROOT}/web/index.html -DSCRIPT=${VORTREL_ROOT}/web/page.js
+          -DOUT=${PAGE_OUT} -P ${VORTREL_ROOT}/web/assemble_page.cmake
+  DEPENDS ${VORTREL_ROOT}/web/index.html ${VORTREL_ROOT}/web/page.js
+          ${VORTREL_ROOT}/web/assemble_page.cmake
+  COMMENT "Writing the page"
+  VERBATIM)
+add_custom_target(web_page ALL DEPENDS ${PAGE_OUT})

@@ -1,0 +1,367 @@
+// The browser page's live host. The program runs on the page's main thread; at its waits the
+// module suspends (Asyncify) and the browser runs: a key wait awaits input or the next blink
+// of the cursor, a retrace wait sleeps when more than about 2 ms remain, and a computation
+// that tests for keys presents its picture and yields about every 16 ms. The page queues DOM
+// events and the host takes them at those points, so the module is never entered while it is
+// suspended.
+#include "host/web_host.h"
+
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "host/cp437.h"
+#include "host/dom_keys.h"
+#include "host/live_pacing.h"
+#include "host/scripted_host.h"
+#include "host/text_dump.h"
+#include "host/window_keys.h"
+#include "host/window_view.h"
+
+// ---- the page's side (web/page.js), as the module calls it ----
+
+// Milliseconds since the page's clock began.
+EM_JS(double, web_now_ms, (), { return performance.now(); });
+
+// Shows `width` x `height` RGBA pixels at `pixels`; the canvas takes the picture's size.
+EM_JS(void, web_present, (const uint8_t* pixels, int width, int height),
+      { Module.page.present(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height); });
+
+// Sleeps up to `ms` milliseconds; returns early when the page has input for the module.
+EM_ASYNC_JS(void, web_sleep, (double ms), { await Module.page.sleep(ms); });
+
+// Lets the browser run its tasks (events, drawing) and comes back at once.
+EM_ASYNC_JS(void, web_yield, (), { await Module.page.yieldToBrowser(); });
+
+// Takes the page's next queued event: its kind (0: none left) with up to 6 numbers in
+// `fields`, and for a key its KeyboardEvent.code and .key as UTF-8 in `code` and `key`
+// (each `room` bytes, NUL-terminated).
+EM_JS(int, web_next_event, (int32_t* fields, char* code, char* key, int room), {
+    return Module.page.nextEvent(fields, code, key, room);
+});
+
+// The run's state for the page's title and the canvas's data-state: 0 running, 1 waiting for
+// a key, 2 ended (with `status`); and the screen's text as --print-screen writes it (empty
+// for a graphics screen), so that the page never has to call into the module for it.
+EM_JS(void, web_set_state, (int state, int status, const char* text), {
+    Module.page.setState(state, status, UTF8ToString(text));
+});
+
+EM_JS(void, web_set_pointer_hidden, (int hidden), { Module.page.setPointerHidden(!!hidden); });
+EM_JS(void, web_toggle_fullscreen, (), { Module.page.toggleFullscreen(); });
+EM_JS(void, web_download_screen, (const char* name), {
+    Module.page.downloadScreen(UTF8ToString(name));
+});
+EM_JS(void, web_write_stderr, (const char* text, int length), {
+    Module.page.writeStderr(UTF8ToString(text, length));
+});
+
+namespace host {
+
+namespace {
+
+constexpr uint64_t MS = 1000000;
+// A computation's picture, and the page's turn, come about this often.
+constexpr uint64_t YIELD_NS = 16 * MS;
+constexpr uint64_t KEY_TEST_SPACING_NS = 4 * MS;
+// A retrace wait sleeps only when more than this is left; less is yielded away.
+constexpr uint64_t SLEEP_AT_LEAST_NS = 2 * MS;
+constexpr double LONGEST_SLEEP_MS = 1000;
+
+// The kinds of event the page queues (web/page.js says the same).
+enum WebEvent : int {
+    EVENT_NONE = 0,
+    EVENT_KEY = 1,      // fields: modifiers (KeyModifier bits), repeat
+    EVENT_POINTER = 2,  // fields: x, y, width, height (canvas box, 1/16 CSS pixels), buttons
+    EVENT_LEAVE = 3,    // the pointer left the canvas
+    EVENT_BLUR = 4,     // the page lost the focus: every button is up
+    EVENT_STOP = 5,     // the page ends the run (another program, a reload)
+};
+
+constexpr int KEY_TEXT_ROOM = 64;
+
+struct MouseWatch {
+    bool driver_found = false;
+};
+
+// The file name part of the program's name.
+std::string file_name_part(const char* program) {
+    std::string out;
+    for (const char* p = program; *p; ++p) {
+        char c = *p;
+        bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                     c == '-' || c == '_';
+        if (plain) out.push_back(c);
+    }
+    return out.empty() ? "screen" : out;
+}
+
+// A scanned-out frame (0x00RRGGBB) as the canvas's RGBA bytes, presented.
+void present_frame(const platform::Frame& frame, std::vector<uint8_t>& rgba) {
+    if (frame.width <= 0 || frame.height <= 0) return;
+    rgba.resize(frame.pixels.size() * 4);
+    uint8_t* out = rgba.data();
+    for (uint32_t p : frame.pixels) {
+        *out++ = uint8_t(p >> 16);
+        *out++ = uint8_t(p >> 8);
+        *out++ = uint8_t(p);
+        *out++ = 0xFF;
+    }
+    web_present(rgba.data(), frame.width, frame.height);
+}
+
+std::string screen_text(const platform::Machine& machine) {
+    return machine.graphics_shown() ? std::string() : text_screen_utf8(machine);
+}
+
+uint64_t page_clock_ns() {
+    return uint64_t(web_now_ms() * 1e6);
+}
+
+class WebHost final : public LiveHost {
+  public:
+    WebHost(platform::Machine& machine, const WebOptions& options);
+
+    uint64_t now_ns() override { return page_clock_ns() - origin_ns_; }
+    void wait_until(uint64_t ns) override;
+    void wait_for_key() override;
+    bool has_keyboard() const override { return true; }
+    void on_frame(uint64_t count) override;
+    void on_key_test(uint64_t count) override;
+    uint64_t next_key_test() const override { return pacer_.next(); }
+    void write_stderr(const char* text, size_t length) override {
+        web_write_stderr(text, int(length));
+    }
+
+  private:
+    // Feeds every queued event to the machine.
+    void take_events();
+    void on_key(const char* code, const char* key, uint16_t modifiers, bool repeat);
+    void on_pointer(const int32_t* fields);
+    void update_pointer();
+    // Scans the machine's display out and presents it when it differs from what is shown.
+    void present();
+    void set_state(int state);
+
+    platform::Machine& machine_;
+    bool mouse_;
+    std::string program_;
+    uint64_t origin_ns_;
+    uint64_t last_present_ns_ = 0;
+    KeyTestPacer pacer_{KEY_TEST_SPACING_NS};
+    platform::Frame frame_;
+    std::vector<uint32_t> shown_;  // the pixels last presented
+    int shown_w_ = 0, shown_h_ = 0;
+    std::vector<uint8_t> rgba_;
+    std::shared_ptr<MouseWatch> mouse_watch_ = std::make_shared<MouseWatch>();
+    uint16_t buttons_ = 0;
+    int mouse_x_ = 0, mouse_y_ = 0;  // the pointer's last place, in driver units
+    bool pointer_over_ = false;
+    bool pointer_hidden_ = false;
+    int state_ = -1;
+};
+
+WebHost::WebHost(platform::Machine& machine, const WebOptions& options)
+    : machine_(machine),
+      mouse_(options.mouse),
+      program_(file_name_part(options.program)),
+      origin_ns_(page_clock_ns()) {
+    if (!mouse_) machine_.set_mouse_present(false);
+    platform::MouseDriver standard = machine_.standard_mouse_driver();
+    machine_.set_mouse_driver([watch = mouse_watch_, standard](platform::Regs& r) {
+        bool reset = r.ax == 0x0000;
+        standard(r);
+        if (reset) watch->driver_found = r.ax != 0;
+    });
+    pacer_.plan(machine_.key_tests(), 0);
+    set_state(0);
+    present();
+}
+
+void WebHost::set_state(int state) {
+    if (state == state_) return;
+    state_ = state;
+    web_set_state(state, 0, state == 0 ? "" : screen_text(machine_).c_str());
+}
+
+void WebHost::wait_until(uint64_t ns) {
+    take_events();
+    uint64_t now = now_ns();
+    if (now >= ns) return;
+    uint64_t left = ns - now;
+    if (left > SLEEP_AT_LEAST_NS) {
+        // Wake a millisecond early: a browser's timer comes late rather than early.
+        web_sleep(std::min(double(left - MS) / 1e6, LONGEST_SLEEP_MS));
+    } else {
+        web_yield();
+    }
+    take_events();
+}
+
+void WebHost::wait_for_key() {
+    take_events();
+    present();
+    last_present_ns_ = now_ns();
+    if (machine_.keys_queued() != 0) return;
+    set_state(1);
+    uint64_t look = next_screen_change(machine_, now_ns(), true);
+    while (machine_.keys_queued() == 0) {
+        uint64_t now = now_ns();
+        if (now >= look) {
+            present();
+            look = next_screen_change(machine_, now, false);
+            continue;
+        }
+        double ms = look == NO_CHANGE ? LONGEST_SLEEP_MS
+                                      : std::min(double(look - now) / 1e6, LONGEST_SLEEP_MS);
+        web_sleep(ms);
+        take_events();
+    }
+    set_state(0);
+    last_present_ns_ = now_ns();
+}
+
+void WebHost::on_frame(uint64_t) {
+    take_events();
+    present();
+    last_present_ns_ = now_ns();
+}
+
+void WebHost::on_key_test(uint64_t count) {
+    uint64_t now = now_ns();
+    pacer_.measure(count, now);
+    if (now - last_present_ns_ >= YIELD_NS) {
+        present();
+        web_yield();
+        take_events();
+        last_present_ns_ = now_ns();
+    }
+    pacer_.plan(count, now_ns());
+}
+
+void WebHost::take_events() {
+    int32_t fields[6];
+    char code[KEY_TEXT_ROOM];
+    char key[KEY_TEXT_ROOM];
+    for (;;) {
+        std::memset(fields, 0, sizeof fields);
+        code[0] = key[0] = '\0';
+        int kind = web_next_event(fields, code, key, KEY_TEXT_ROOM);
+        switch (kind) {
+            case EVENT_NONE:
+                update_pointer();
+                return;
+            case EVENT_KEY:
+                on_key(code, key, uint16_t(fields[0]), fields[1] != 0);
+                break;
+            case EVENT_POINTER:
+                on_pointer(fields);
+                break;
+            case EVENT_LEAVE:
+                pointer_over_ = false;
+                break;
+            case EVENT_BLUR:
+                // A button let go outside the page is never reported to it.
+                if (buttons_ != 0 && mouse_) {
+                    buttons_ = 0;
+                    machine_.set_mouse_state(mouse_x_, mouse_y_, 0);
+                }
+                break;
+            case EVENT_STOP:
+                end_run_by_host();
+            default:
+                break;
+        }
+    }
+}
+
+void WebHost::on_key(const char* code, const char* key, uint16_t modifiers, bool repeat) {
+    // KeyboardEvent.key is the character the user's layout types, or the key's name.
+    const bool one_character = key[0] != '\0' && (uint8_t(key[0]) < 0x80 ? key[1] == '\0'
+                                                                         : std::strlen(key) <= 4);
+    char letter = '\0';
+    if (one_character && key[1] == '\0') {
+        char c = key[0];
+        if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+        if (c >= 'a' && c <= 'z') letter = c;
+    }
+    KeyAction action = translate_key(dom_code_usage(code), letter, modifiers);
+    auto type_text = [&](uint8_t scan) {
+        if (!one_character) return;
+        for (char c : utf8_to_cp437(key)) machine_.push_key(uint8_t(c), scan);
+    };
+    switch (action.kind) {
+        case KeyAction::NONE:
+            // A key the table does not know may still type a character of the layout's; with
+            // Ctrl or Alt held nothing it types is the program's.
+            if ((modifiers & (MOD_CTRL | MOD_ALT)) == 0) type_text(0);
+            break;
+        case KeyAction::TEXT:
+            type_text(action.scan);
+            break;
+        case KeyAction::CODE:
+            machine_.push_key(action.character, action.scan);
+            break;
+        case KeyAction::CTRL_BREAK:
+            machine_.ctrl_break();
+            break;
+        case KeyAction::FULLSCREEN:
+            if (!repeat) web_toggle_fullscreen();
+            break;
+        case KeyAction::SCREENSHOT:
+            if (!repeat) {
+                present();
+                web_download_screen(("vortrel-" + program_ + ".png").c_str());
+            }
+            break;
+    }
+}
+
+void WebHost::on_pointer(const int32_t* fields) {
+    const int x = fields[0], y = fields[1], w = fields[2], h = fields[3];
+    pointer_over_ = w > 0 && h > 0 && x >= 0 && x < w && y >= 0 && y < h;
+    buttons_ = uint16_t(fields[4] & 0x07);
+    if (!mouse_ || w <= 0 || h <= 0) return;
+    // The canvas is the whole 4:3 screen, so the mapping is the window's with no bars.
+    mouse_x_ = pointer_to_driver(x, 0, w, machine_.mouse_min_x(), machine_.mouse_max_x());
+    mouse_y_ = pointer_to_driver(y, 0, h, machine_.mouse_min_y(), machine_.mouse_max_y());
+    machine_.set_mouse_state(mouse_x_, mouse_y_, buttons_);
+}
+
+void WebHost::update_pointer() {
+    bool hide = mouse_watch_->driver_found && !machine_.mouse_cursor_visible() && pointer_over_;
+    if (hide == pointer_hidden_) return;
+    pointer_hidden_ = hide;
+    web_set_pointer_hidden(hide);
+}
+
+void WebHost::present() {
+    // The scan-out goes into the frame shown before, so that a text screen redraws only the
+    // cells that changed; what is presented is kept apart to tell whether anything did.
+    machine_.scan_out(frame_);
+    if (frame_.width == shown_w_ && frame_.height == shown_h_ && frame_.pixels == shown_) return;
+    shown_ = frame_.pixels;
+    shown_w_ = frame_.width;
+    shown_h_ = frame_.height;
+    present_frame(frame_, rgba_);
+}
+
+}  // namespace
+
+std::unique_ptr<LiveHost> make_web_host(platform::Machine& machine, const WebOptions& options) {
+    return std::make_unique<WebHost>(machine, options);
+}
+
+void web_run_ended(platform::Machine& machine, int status) {
+    platform::Frame frame;
+    std::vector<uint8_t> rgba;
+    machine.scan_out(frame);
+    present_frame(frame, rgba);
+    web_set_state(2, status, screen_text(machine).c_str());
+}
+
+}  // namespace host

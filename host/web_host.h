@@ -1,0 +1,27 @@
+// The browser page's live host: the machine's screen on the page's canvas, the page's keys and
+// mouse, and the machine's waits handed back to the browser (the program runs on the page's
+// thread, suspended at its waits). The page's side is web/page.js; the two meet in the few
+// calls declared in web_host.cpp.
+#pragma once
+
+#include <memory>
+
+#include "host/live_host.h"
+#include "platform/machine.h"
+
+namespace host {
+
+struct WebOptions {
+    const char* program = "";  // the program's name: page title, PNG file name
+    bool mouse = true;
+};
+
+// The live host of a run on the page. It wraps the machine's standard mouse driver (to learn
+// whether the program reset it, for hiding the page's pointer), so a mouse script goes on
+// after it is made. Host keys: Alt+Enter fullscreen, Ctrl+F5 a PNG of the screen downloaded.
+std::unique_ptr<LiveHost> make_web_host(platform::Machine& machine, const WebOptions& options);
+
+// Tells the page that the run has ended with `status`; the last screen stays on the canvas.
+void web_run_ended(platform::Machine& machine, int status);
+
+}  // namespace host

@@ -1,0 +1,297 @@
+// The page around the programs: the picker, the canvas, the address's scripts, and the side of
+// the browser host that the module calls (host/web_host.cpp). DOM events are queued here and
+// taken by the module at its waits; the module is never entered while it is suspended.
+"use strict";
+
+const PROGRAMS = ["chaoplot", "chain2d", "string1d"];
+const STATES = ["running", "waiting", "ended"];
+// Event kinds, as host/web_host.cpp reads them.
+const EVENT_KEY = 1, EVENT_POINTER = 2, EVENT_LEAVE = 3, EVENT_BLUR = 4, EVENT_STOP = 5;
+// Modifier bits, as the key translation takes them.
+const MOD_SHIFT = 0x01, MOD_CTRL = 0x02, MOD_ALT = 0x04, MOD_CAPS = 0x08, MOD_NUM = 0x10;
+// Pointer positions go to the module in 1/16 CSS pixels.
+const POINTER_UNITS = 16;
+
+// A turn for the browser that comes back as soon as its queued tasks have run: a message on a
+// channel, since a nested setTimeout(0) is held back to 4 ms. A sleep's timer also ends
+// through the channel, so that timers never nest.
+const channel = new MessageChannel();
+const channelWaiters = [];
+channel.port1.onmessage = () => {
+  const resolve = channelWaiters.shift();
+  if (resolve) resolve();
+};
+function viaChannel(resolve) {
+  channelWaiters.push(resolve);
+  channel.port2.postMessage(0);
+}
+
+class Page {
+  constructor(program, canvas, ui) {
+    this.program = program;
+    this.canvas = canvas;
+    this.context = canvas.getContext("2d", { alpha: false });
+    this.ui = ui;
+    this.events = [];
+    this.wake = null;
+    this.state = null;
+    this.status = null;
+    this.screenText = "";
+    this.started = performance.now();
+    this.firstFrameMs = null;
+    this.frames = 0;
+  }
+
+  // ---- called by the module ----
+
+  present(rgba, width, height) {
+    if (this.canvas.width !== width || this.canvas.height !== height) {
+      this.canvas.width = width;
+      this.canvas.height = height;
+    }
+    const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, width * height * 4);
+    this.context.putImageData(new ImageData(pixels, width, height), 0, 0);
+    this.frames++;
+    if (this.firstFrameMs === null) this.firstFrameMs = performance.now() - this.started;
+  }
+
+  sleep(ms) {
+    if (this.events.length > 0) return Promise.resolve();
+    return new Promise((resolve) => {
+      let done = false;
+      const finish = () => {
+        if (done) return;
+        done = true;
+        clearTimeout(timer);
+        this.wake = null;
+        resolve();
+      };
+      const timer = setTimeout(() => viaChannel(finish), Math.max(0, ms));
+      this.wake = () => viaChannel(finish);
+    });
+  }
+
+  yieldToBrowser() {
+    return new Promise((resolve) => viaChannel(resolve));
+  }
+
+  nextEvent(fields, code, key, room) {
+    const event = this.events.shift();
+    if (!event) return 0;
+    const numbers = event.fields || [];
+    const heap = this.module.HEAP32;
+    for (let i = 0; i < numbers.length && i < 6; i++) heap[(fields >> 2) + i] = numbers[i];
+    if (event.code !== undefined) this.module.stringToUTF8(event.code, code, room);
+    if (event.key !== undefined) this.module.stringToUTF8(event.key, key, room);
+    return event.kind;
+  }
+
+  setState(state, status, text) {
+    this.state = STATES[state];
+    this.status = status;
+    this.screenText = text;
+    this.canvas.dataset.state = this.state;
+    if (this.state === "ended") this.canvas.dataset.status = String(status);
+    else delete this.canvas.dataset.status;
+    const said = {
+      running: "running",
+      waiting: "waiting for a key",
+      ended: "ended (status " + status + ")",
+    }[this.state];
+    document.title = this.program + ": " + said;
+    this.ui.onState(this);
+  }
+
+  setPointerHidden(hidden) {
+    this.canvas.style.cursor = hidden ? "none" : "";
+  }
+
+  // The canvas's box goes fullscreen, so that the canvas keeps its 4:3 shape inside it and
+  // the pointer's place on the canvas stays its place on the screen.
+  toggleFullscreen() {
+    const box = this.canvas.parentElement;
+    if (document.fullscreenElement) {
+      document.exitFullscreen().catch(() => {});
+    } else if (box.requestFullscreen) {
+      box.requestFullscreen().catch(() => {});
+    }
+  }
+
+  downloadScreen(name) {
+    this.canvas.toBlob((blob) => {
+      if (!blob) return;
+      const link = document.createElement("a");
+      link.href = URL.createObjectURL(blob);
+      link.download = name;
+      document.body.appendChild(link);
+      link.click();
+      link.remove();
+      setTimeout(() => URL.revokeObjectURL(link.href), 10000);
+    }, "image/png");
+  }
+
+  writeStderr(text) {
+    this.ui.say(text);
+  }
+
+  report(line) {
+    this.ui.say(line + "\n");
+  }
+
+  // ---- the page's side ----
+
+  queue(event) {
+    this.events.push(event);
+    if (this.wake) this.wake();
+  }
+}
+
+// The modifier bits of a key event. AltGr is a typing modifier of the layout, not Alt (on
+// some systems it comes as Ctrl+Alt).
+function modifiers(e) {
+  let bits = 0;
+  const altGraph = e.getModifierState && e.getModifierState("AltGraph");
+  if (e.shiftKey) bits |= MOD_SHIFT;
+  if (e.ctrlKey && !altGraph) bits |= MOD_CTRL;
+  if (e.altKey && !altGraph) bits |= MOD_ALT;
+  if (e.getModifierState && e.getModifierState("CapsLock")) bits |= MOD_CAPS;
+  if (e.getModifierState && e.getModifierState("NumLock")) bits |= MOD_NUM;
+  return bits;
+}
+
+// The address's run: program=NAME, keys=SCRIPT, mouse=SCRIPT (the launcher's own syntax).
+function runFromAddress() {
+  const params = new URLSearchParams(location.search);
+  const program = params.get("program");
+  const args = [];
+  if (params.has("keys")) args.push("--keys", params.get("keys"));
+  if (params.has("mouse")) args.push("--mouse", params.get("mouse"));
+  // A name that is none of the programs is the module's to refuse, with its message.
+  return { program: program === null ? "chaoplot" : program, args };
+}
+
+const ui = {
+  canvas: null,
+  picker: null,
+  again: null,
+  message: null,
+  page: null,
+  running: null,
+  last: null,
+
+  say(text) {
+    this.message.textContent += text;
+    this.message.hidden = false;
+  },
+
+  onState(page) {
+    this.again.hidden = page.state !== "ended";
+  },
+
+  // Starts `program` with the command-line options `args` in a fresh module, after ending the
+  // run before it.
+  async start(program, args) {
+    await this.stop();
+    this.last = { program, args };
+    this.message.textContent = "";
+    this.message.hidden = true;
+    this.again.hidden = true;
+    this.picker.value = PROGRAMS.includes(program) ? program : "";
+    this.canvas.dataset.state = "loading";
+    delete this.canvas.dataset.status;
+    const page = new Page(program, this.canvas, this);
+    this.page = page;
+    window.vortrelPage = page;
+    const module = await createVortrel({
+      page,
+      print: (text) => this.say(text + "\n"),
+      printErr: (text) => this.say(text + "\n"),
+    });
+    page.module = module;
+    const bytes = new TextEncoder().encode(args.map((a) => a + "\0").join(""));
+    const buffer = module._malloc(bytes.length + 1);
+    module.HEAPU8.set(bytes, buffer);
+    module.HEAPU8[buffer + bytes.length] = 0;
+    this.canvas.focus();
+    this.running = module
+      .ccall("vortrel_run", "number", ["string", "number", "number"], [program, buffer, args.length], {
+        async: true,
+      })
+      .then((status) => {
+        if (page.state !== "ended") page.setState(2, status, page.screenText);
+        return status;
+      })
+      .catch((error) => {
+        this.say("vortrel: the run failed: " + error + "\n");
+        page.setState(2, 3, "");
+      });
+    return this.running;
+  },
+
+  // Ends the run in progress, if any, at its next wait.
+  async stop() {
+    if (!this.running) return;
+    const running = this.running;
+    this.running = null;
+    if (this.page && this.page.state !== "ended") this.page.queue({ kind: EVENT_STOP });
+    await running;
+  },
+};
+
+function pointerFields(e, canvas) {
+  const box = canvas.getBoundingClientRect();
+  return [
+    Math.floor((e.clientX - box.left) * POINTER_UNITS),
+    Math.floor((e.clientY - box.top) * POINTER_UNITS),
+    Math.floor(box.width * POINTER_UNITS),
+    Math.floor(box.height * POINTER_UNITS),
+    e.buttons & 7,
+  ];
+}
+
+function wire() {
+  const canvas = document.getElementById("screen");
+  ui.canvas = canvas;
+  ui.picker = document.getElementById("program");
+  ui.again = document.getElementById("again");
+  ui.message = document.getElementById("message");
+
+  ui.picker.addEventListener("change", () => {
+    const url = new URL(location.href);
+    url.search = "?program=" + encodeURIComponent(ui.picker.value);
+    history.replaceState(null, "", url);
+    ui.start(ui.picker.value, []);
+  });
+  ui.again.addEventListener("click", () => ui.start(ui.last.program, ui.last.args));
+
+  document.addEventListener("keydown", (e) => {
+    if (e.target === ui.picker || e.target === ui.again) return;
+    if (!ui.page || ui.page.state === "ended") return;
+    // Every key is the program's: Backspace, Tab, F1-F12 and the arrows never reach the browser.
+    e.preventDefault();
+    ui.page.queue({ kind: EVENT_KEY, fields: [modifiers(e), e.repeat ? 1 : 0], code: e.code, key: e.key });
+  });
+  const pointer = (e) => {
+    if (!ui.page) return;
+    ui.page.queue({ kind: EVENT_POINTER, fields: pointerFields(e, canvas) });
+  };
+  canvas.addEventListener("pointermove", pointer);
+  canvas.addEventListener("pointerdown", (e) => {
+    canvas.focus();
+    canvas.setPointerCapture(e.pointerId);
+    e.preventDefault();
+    pointer(e);
+  });
+  canvas.addEventListener("pointerup", pointer);
+  canvas.addEventListener("pointerleave", () => ui.page && ui.page.queue({ kind: EVENT_LEAVE }));
+  canvas.addEventListener("contextmenu", (e) => e.preventDefault());
+  const blur = () => ui.page && ui.page.queue({ kind: EVENT_BLUR });
+  window.addEventListener("blur", blur);
+  document.addEventListener("visibilitychange", () => document.hidden && blur());
+
+  const run = runFromAddress();
+  ui.start(run.program, run.args);
+}
+
+window.vortrel = ui;
+window.addEventListener("DOMContentLoaded", wire);
