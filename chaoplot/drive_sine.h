@@ -20,7 +20,8 @@
 
 #ifdef __EMSCRIPTEN__
 #include <cstdint>
-#include <cstring>
+
+#include "common/bit_cast.h"
 
 // musl's kernels on [-pi/4, pi/4], for the remainder y0 + y1: sine (iy = 1: y1 is used) and
 // cosine. They are what its sin calls after its own reduction.
@@ -52,10 +53,7 @@ inline constexpr uint64_t DIGIT_MASK = 0xffffff;
 
 // 2^exponent for an exponent of a normal double.
 inline double power_of_2(int exponent) {
-    const uint64_t bits = static_cast<uint64_t>(0x3ff + exponent) << 52;
-    double value;
-    std::memcpy(&value, &bits, sizeof value);
-    return value;
+    return common::bit_cast<double>(static_cast<uint64_t>(0x3ff + exponent) << 52);
 }
 
 // y[0] + y[1] = (-1 if `negate`) pi/2 times the fraction whose 24-bit digits are
@@ -92,8 +90,7 @@ template <int LAST>
 // true. false (y and n untouched) for any other x, NaN and infinities included, and where
 // that reduction would fetch more digits of 2/pi. Every double is safe to pass.
 [[gnu::always_inline]] inline bool reduce_large(double x, double y[2], unsigned& n) {
-    uint64_t bits;
-    std::memcpy(&bits, &x, sizeof bits);  // no std::bit_cast in this toolchain's library
+    const uint64_t bits = common::bit_cast<uint64_t>(x);
     const uint32_t high = static_cast<uint32_t>(bits >> 32) & 0x7fffffff;
     if (high < FIRST_HIGH_WORD || high >= END_HIGH_WORD) return false;
 

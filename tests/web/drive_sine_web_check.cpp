@@ -6,7 +6,7 @@
 //   export NODE_PATH=/usr/share/nodejs
 //   em++ -std=c++20 -O2 -ffp-contract=off -I. tests/web/drive_sine_web_check.cpp -o check.js
 //   node --no-experimental-fetch check.js
-// (tests/web/drive_sine_web_check.sh does both.)
+// (tests/web/drive_sine_web_check.sh does both; the native suite runs it as drive_sine_web.)
 #include <cstdio>
 
 #include "tests/chaoplot/drive_sine_cases.h"
