@@ -36,9 +36,12 @@ namespace drive_sine {
 // fetch more digits of 2/pi, so it would fall back too often to be worth it.
 inline constexpr uint32_t FIRST_HIGH_WORD = 0x413921fb;  // |x| ~ 2^20 pi/2 = 1647099.3...
 inline constexpr uint32_t END_HIGH_WORD = 0x42300000;    // 2^36
-// The same range as doubles: |x| in [RANGE_START, RANGE_END) has a high word in the range.
-inline constexpr double RANGE_START = 0x1.921fbp+20;
-inline constexpr double RANGE_END = 0x1p36;
+
+// Whether |x| is in the range, from the high word of x: one unsigned comparison.
+inline bool in_range(double x) {
+    const uint32_t high = static_cast<uint32_t>(common::bit_cast<uint64_t>(x) >> 32) & 0x7fffffff;
+    return high - FIRST_HIGH_WORD < END_HIGH_WORD - FIRST_HIGH_WORD;
+}
 
 // 2/pi in 24-bit digits: 2/pi = sum of TWO_OVER_PI_DIGITS[k] 2^(-24 (k + 1)), truncated. The
 // general reduction takes the product x 2/pi up to the fifth digit column.
@@ -90,9 +93,9 @@ template <int LAST>
 // true. false (y and n untouched) for any other x, NaN and infinities included, and where
 // that reduction would fetch more digits of 2/pi. Every double is safe to pass.
 [[gnu::always_inline]] inline bool reduce_large(double x, double y[2], unsigned& n) {
+    if (!in_range(x)) return false;
     const uint64_t bits = common::bit_cast<uint64_t>(x);
     const uint32_t high = static_cast<uint32_t>(bits >> 32) & 0x7fffffff;
-    if (high < FIRST_HIGH_WORD || high >= END_HIGH_WORD) return false;
 
     // x = (x0 2^48 + x1 2^24 + x2) 2^(e0 - 48): the 53-bit significand in 24-bit digits,
     // x0 its top 24 bits, x2 its last 5 bits shifted up; e0 is in [-3, 12] here.
@@ -166,8 +169,11 @@ template <int LAST>
 
 // sin(x) for x in the range of reduce_large, as the library's sin computes it: its kernels on
 // the same remainder by quadrant. Out of line, so that a caller's loop carries only the range
-// test and the library call for the arguments below the range.
-[[gnu::noinline]] inline double large_sin(double x) {
+// test and the library call for the arguments below the range; `const` (its result depends on
+// x alone, as the library's sin does) lets the compiler keep the caller's values in registers
+// across the call and overlap it with the caller's other work, which a long run's step has
+// plenty of.
+[[gnu::noinline, gnu::const]] inline double large_sin(double x) {
     double y[2];
     unsigned n;
     if (!reduce_large(x, y, n)) return std::sin(x);
@@ -189,11 +195,7 @@ template <int LAST>
 // The sine of x radians: bit for bit std::sin(x) for every double, on every build.
 inline double drive_sin(double x) {
 #ifdef __EMSCRIPTEN__
-    // NaN fails both comparisons.
-    const double magnitude = std::fabs(x);
-    if (magnitude >= drive_sine::RANGE_START && magnitude < drive_sine::RANGE_END) {
-        return drive_sine::large_sin(x);
-    }
+    if (drive_sine::in_range(x)) return drive_sine::large_sin(x);
 #endif
     return std::sin(x);
 }
