@@ -21,9 +21,9 @@ TEST(DriveSine, SameAsLibrarySineOnRandomArguments) {
     drive_sine_cases::random_uniform(tally, 100'000, 2);
     expect_no_mismatch(tally);
 #ifdef __EMSCRIPTEN__
-    // Its own reduction takes nearly all of them (it leaves the library about one argument in
-    // 2^12 at the top of its range, and the 3/17 of the logarithmic ones outside it).
-    EXPECT_GT(tally.reduced, tally.compared * 3 / 5);
+    // Its own reduction takes nine in ten of them: it leaves the library the tenth of the
+    // logarithmic ones outside its range, and up to one in 2^11 inside it.
+    EXPECT_GT(tally.reduced, tally.compared * 4 / 5);
 #endif
 }
 

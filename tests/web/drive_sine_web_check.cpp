@@ -1,5 +1,5 @@
-// The browser build's check of drive_sin, as a plain program for node (this toolchain has no
-// GoogleTest): the families of tests/chaoplot/drive_sine_cases.h at full size, about
+// The browser build's check of drive_sin, as a plain program for node (GoogleTest is not built
+// for wasm32 here): the families of tests/chaoplot/drive_sine_cases.h at full size, about
 // seventeen million arguments, each compared bit for bit with std::sin and, where drive_sin
 // reduces it itself, with the library's reduction. Exit status 0 when nothing differed, 1
 // otherwise. From the tree's root:
