@@ -109,7 +109,7 @@ web-configure: web-deps
 
 web: web-configure
 	@[ "$(V)" = 1 ] || echo "Building $(WEB_SITE) (output in $(WEB_BUILD)/build.log)"; \
-	$(call quietly,$(WEB_BUILD)/build.log,cmake --build $(WEB_BUILD) -j$(JOBS) --target vortrel web_page)
+	$(call quietly,$(WEB_BUILD)/build.log,cmake --build $(WEB_BUILD) -j$(JOBS) --target web_site)
 
 web-test: web-configure
 	@[ "$(V)" = 1 ] || echo "Building $(WEB_BUILD) with the node suites (output in $(WEB_BUILD)/build.log)"; \
