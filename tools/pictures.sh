@@ -60,7 +60,7 @@ picture poincare chaoplot --keys 'EEEG{wait 2000000}'
 picture bifurcation chaoplot --keys 'EEEEG'
 
 # ---- chaoplot: what the parameters show ----
-# The chaotic attractor of the quartic well at F = 7.5, some 1500 drive cycles.
+# The chaotic attractor of the quartic well at F = 7.5, some 40,000 drive cycles.
 picture chaotic chaoplot --keys '57.5{Enter}EEEG{wait 2000000}'
 # The default sweep with its transient skipped (t0 = 300), taller and sharper. A sweep polls
 # the keyboard once a step in every column, more often than the host's patience of 1,000,000
