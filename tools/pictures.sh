@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The pictures of the user's guide (docs/guide.md), each the screenshot of one headless run of
 # a program, so that they are remade in one command and always show what the programs draw.
-# Headless runs keep a virtual clock, so every run gives the same picture byte for byte on
-# every machine: given a reference folder, the pictures made are compared with it, and a
+# Headless runs keep a virtual clock, so every run gives the same picture byte for byte each
+# time: given a reference folder, the pictures made are compared with it, and a
 # picture that differs, is missing there or is no longer made fails the check.
 #
 #   bash tools/pictures.sh BUILD_DIR OUT_DIR [REFERENCE_DIR]
