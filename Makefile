@@ -27,7 +27,8 @@ WEB_TEST_PACKAGES := $(WEB_PACKAGES) npm chromium
 EMSCRIPTEN_TOOLCHAIN := /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
 export NODE_PATH ?= /usr/share/nodejs
 
-.PHONY: all deps configure build run test bench clean web web-deps web-test-deps web-test
+.PHONY: all deps configure build run test bench clean web web-deps web-test-deps web-configure \
+	web-test
 
 all: build
 
@@ -94,15 +95,26 @@ bench: build
 	  ./$(BUILD)/bench/$$name; \
 	done
 
-web: web-deps
+# $(WEB_BUILD) is configured once with the node suites on (again only when its cache is missing
+# or was configured without them); `make web` then builds the site alone, `make web-test` the
+# suites too (GoogleTest from Debian's googletest source package), and runs them under node.
+web-configure: web-deps
 	@mkdir -p $(WEB_BUILD); \
-	if [ ! -f $(WEB_BUILD)/CMakeCache.txt ]; then \
+	if [ ! -f $(WEB_BUILD)/CMakeCache.txt ] || \
+	   ! grep -qx 'VORTREL_WEB_TESTS:BOOL=ON' $(WEB_BUILD)/CMakeCache.txt; then \
 	  echo "Configuring $(WEB_BUILD) (Emscripten)"; \
 	  $(call quietly,$(WEB_BUILD)/configure.log,cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
-	    -DCMAKE_TOOLCHAIN_FILE=$(EMSCRIPTEN_TOOLCHAIN) -DVORTREL_WEB_TESTS=OFF -DVORTREL_SITE_DIR=$(CURDIR)/$(WEB_SITE)); \
-	fi; \
-	[ "$(V)" = 1 ] || echo "Building $(WEB_SITE) (output in $(WEB_BUILD)/build.log)"; \
+	    -DCMAKE_TOOLCHAIN_FILE=$(EMSCRIPTEN_TOOLCHAIN) -DVORTREL_WEB_TESTS=ON -DVORTREL_SITE_DIR=$(CURDIR)/$(WEB_SITE)); \
+	fi
+
+web: web-configure
+	@[ "$(V)" = 1 ] || echo "Building $(WEB_SITE) (output in $(WEB_BUILD)/build.log)"; \
+	$(call quietly,$(WEB_BUILD)/build.log,cmake --build $(WEB_BUILD) -j$(JOBS) --target web_site)
+
+web-test: web-configure
+	@[ "$(V)" = 1 ] || echo "Building $(WEB_BUILD) with the node suites (output in $(WEB_BUILD)/build.log)"; \
 	$(call quietly,$(WEB_BUILD)/build.log,cmake --build $(WEB_BUILD) -j$(JOBS))
+	ctest --test-dir $(WEB_BUILD) --output-on-failure -j$(JOBS)
 
 clean:
 	rm -rf $(BUILD) $(WEB_BUILD) $(WEB_SITE)
