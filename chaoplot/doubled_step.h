@@ -2,6 +2,8 @@
 // makes the pass's doubled step (two half steps and one full step of RK4 from the same
 // state). PointerForce calls any AccelFn; LawForce<Law> is a program law the compiler sees,
 // with each distinct time's drive term computed once. Both give the same results bit for bit.
+// LawLanes<Law> is LawForce's doubled step for many columns at once on the same time grid
+// (the lockstep sweep): the same operations per lane, the sines given.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +44,23 @@ class PointerForce {
   private:
     AccelFn accel_;
 };
+
+// Bit equality: -0 and +0 give sines of different sign, and NaN must not match itself by
+// accident of ==.
+inline bool same_double(double a, double b) {
+    return common::bit_cast<uint64_t>(a) == common::bit_cast<uint64_t>(b);
+}
+
+// rk4_step of the law Law with the drive terms of its stage times given: drive_mid at t + h/2
+// (stages 2 and 3), drive_end at t + h (stage 4). T is double or a vector of doubles (the
+// drive terms then one per lane).
+template <class Law, class T>
+[[gnu::always_inline]] inline void law_rk4_step(T x, T v, T a1, double h, T drive_mid, T drive_end,
+                                                double b, T& x_out, T& v_out) {
+    rk4_stages(
+        x, v, a1, h, [=](T x_k, T v_k) { return drive_mid + Law::rest(x_k, v_k, b); },
+        [=](T x_k, T v_k) { return drive_end + Law::rest(x_k, v_k, b); }, x_out, v_out);
+}
 
 // One of the program's force laws, reading b, F and w from `p` at the moments the law called
 // through a pointer would. The step doubling evaluates the force at only five distinct times
@@ -100,20 +119,10 @@ class LawForce {
     }
 
   private:
-    // Bit equality: -0 and +0 give sines of different sign, and NaN must not match itself
-    // by accident of ==.
-    static bool same(double a, double b) {
-        return common::bit_cast<uint64_t>(a) == common::bit_cast<uint64_t>(b);
-    }
-
-    // rk4_step with the drive terms of its stage times given: drive_mid at t + h/2 (stages 2
-    // and 3), drive_end at t + h (stage 4).
+    static bool same(double a, double b) { return same_double(a, b); }
     static void step(double x, double v, double a1, double h, double drive_mid, double drive_end,
                      double b, double& x_out, double& v_out) {
-        rk4_stages(
-            x, v, a1, h, [=](double x_k, double v_k) { return drive_mid + Law::rest(x_k, v_k, b); },
-            [=](double x_k, double v_k) { return drive_end + Law::rest(x_k, v_k, b); }, x_out,
-            v_out);
+        law_rk4_step<Law>(x, v, a1, h, drive_mid, drive_end, b, x_out, v_out);
     }
 
     const SimParams& p_;
@@ -121,4 +130,47 @@ class LawForce {
     // pass's start. A NaN time matches no time a run reaches before its first step.
     double kept_t_ = std::numeric_limits<double>::quiet_NaN();
     double kept_w_ = 0, kept_force_ = 0, kept_drive_ = 0;
+};
+
+// The sines of one doubled step from t_s with step h, at the times LawForce::doubled_step
+// takes them (t_s + h/4, t_s + h/2, t_s + 3h/4, the end of the second half step, t_s + h),
+// each drive_sin(w t) of the very same double t; and that end, the next pass's start.
+struct StepSines {
+    double q1, m, q2, e, f;
+    double t_e;
+};
+inline StepSines step_sines(double t_s, double h, double w) {
+    const double hh = h / 2, q = hh / 2;
+    const double t_m = t_s + hh;
+    const double t_e = t_m + hh;
+    const double t_f = t_s + h;
+    StepSines s;
+    s.q1 = drive_sin(w * (t_s + q));
+    s.m = drive_sin(w * t_m);
+    s.q2 = drive_sin(w * (t_m + q));
+    s.e = drive_sin(w * t_e);
+    s.f = same_double(t_f, t_e) ? s.e : drive_sin(w * t_f);
+    s.t_e = t_e;
+    return s;
+}
+
+// LawForce<Law>'s doubled step for a vector of columns on the same time grid, V a vector of
+// doubles: the sines are the columns' common ones, each lane's drive term the product
+// sine * F of its own force F, as drive_term forms it; every other operation is LawForce's,
+// in its order, lane by lane. a_s is the lanes' acceleration at the start of the pass.
+template <class Law>
+struct LawLanes {
+    template <class V>
+    [[gnu::always_inline]] static void doubled_step(const StepSines& s, V force, double b, double h,
+                                                    V x_s, V v_s, V a_s, V& x, V& v, V& x_f,
+                                                    V& v_f) {
+        const double hh = h / 2;
+        const V drive_m = s.m * force;
+        V x_m, v_m;
+        law_rk4_step<Law>(x_s, v_s, a_s, hh, s.q1 * force, drive_m, b, x_m, v_m);
+        const V drive_e = s.e * force;
+        law_rk4_step<Law>(x_m, v_m, drive_m + Law::rest(x_m, v_m, b), hh, s.q2 * force, drive_e, b,
+                          x, v);
+        law_rk4_step<Law>(x_s, v_s, a_s, h, drive_m, s.f * force, b, x_f, v_f);
+    }
 };

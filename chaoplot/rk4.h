@@ -18,18 +18,19 @@
 //   v_out = v + (((a1 + a4) + 2 (a2 + a3)) h) / 6
 // x_out is stored before the last evaluation (a force law that looks at it sees the new
 // displacement); the inputs are copies, so x_out and v_out may be the caller's x and v.
-template <class Mid, class End>
-inline void rk4_stages(double x, double v, double a1, double h, Mid&& mid, End&& end, double& x_out,
-                       double& v_out) {
+// T is double, or a vector of doubles (the lockstep sweep's columns, one per lane): the same
+// operations lane by lane, each lane's result the double one's bit for bit.
+template <class T, class Mid, class End>
+inline void rk4_stages(T x, T v, T a1, double h, Mid&& mid, End&& end, T& x_out, T& v_out) {
     const double hh = h / 2;
-    double v2 = v + hh * a1;
-    double a2 = mid(x + hh * v, v2);
-    double v3 = v + hh * a2;
-    double a3 = mid(x + hh * v2, v3);
-    double v4 = v + h * a3;
-    x_out = x + (((v + v4) + 2 * (v2 + v3)) * h) / 6;
-    double a4 = end(x + h * v3, v4);
-    v_out = v + (((a1 + a4) + 2 * (a2 + a3)) * h) / 6;
+    T v2 = v + hh * a1;
+    T a2 = mid(x + hh * v, v2);
+    T v3 = v + hh * a2;
+    T a3 = mid(x + hh * v2, v3);
+    T v4 = v + h * a3;
+    x_out = x + (((v + v4) + 2.0 * (v2 + v3)) * h) / 6.0;
+    T a4 = end(x + h * v3, v4);
+    v_out = v + (((a1 + a4) + 2.0 * (a2 + a3)) * h) / 6.0;
 }
 
 // One classical RK4 step of x' = v, v' = accel from (x, v) at t with step h; a1 is

@@ -79,8 +79,10 @@ inline double step_to_end(double t, double h, double start_time, double duration
 }
 
 // Local extrapolation of a doubled step's result y by its difference d = y - y_f:
-// y' = y + d / 15 (the Richardson term of a fourth-order pair).
-inline double extrapolated(double y, double d) {
+// y' = y + d / 15 (the Richardson term of a fourth-order pair). T is double, or a vector of
+// doubles for the lockstep sweep's lanes.
+template <class T>
+inline T extrapolated(T y, T d) {
     constexpr double CORRECTION_DIVISOR = 15;
     return y + d / CORRECTION_DIVISOR;
 }

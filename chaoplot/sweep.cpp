@@ -13,13 +13,16 @@
 #include <condition_variable>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <mutex>
 #include <new>
+#include <optional>
 #include <thread>
 #include <utility>
 #include <vector>
 
 #include "chaoplot/dispatch.h"
+#include "chaoplot/lanes.h"
 #include "chaoplot/params.h"
 #include "chaoplot/plot.h"
 #include "common/console.h"
@@ -83,10 +86,17 @@ struct ColumnSlot {
 // What the workers and the drawing thread of one sweep share; the law and the driver are the
 // template parameters of the code that runs on it.
 struct Sweep {
-    Sweep() : base(params), menu_force(params.drive_force) {}
+    Sweep()
+        : base(params), menu_force(params.drive_force), lanes{base.accuracy,
+                                                              base.start_time + base.duration,
+                                                              base.start_time,
+                                                              base.drive_frequency,
+                                                              base.friction,
+                                                              base.vertical_scale} {}
 
     const SimParams base;  // the parameters as the sweep started
     const double menu_force;
+    const LaneRun lanes;  // the same, for a lockstep block
 
     std::mutex mutex;
     std::condition_variable handed_over;    // the drawing thread waits for its column here
@@ -336,6 +346,255 @@ void sweep_in_parallel(AccelFn accel, Integrator run, unsigned workers) {
     }
 }
 
+// ---- The constant-step sweep in lockstep ----
+//
+// Blocks of LANES neighbouring columns (block k: columns k LANES ...) run in lockstep
+// (lanes.h), a chunk of passes at a time, on a worker or, when no worker is left to take
+// them, on the drawing thread itself; after each chunk every column's records go to its slot
+// as a ColumnRun's would, and the drawing thread replays them column by column as above.
+//
+// Memory: a block's state is a LaneState (about 1 KB) and a chunk's records a LaneEvents
+// (about 38 KB), one of each per worker and one for the drawing thread, taken when the sweep
+// starts. A column's slot holds its records until they are drawn; a running column ahead of
+// the one being drawn keeps at most LANE_BACKLOG + LaneEvents::CAPACITY of them (16 bytes
+// each), so a block ahead of the drawing holds at most about 1.2 MB and its worker waits for
+// the drawing before it computes more. The column being drawn cannot finish while its block
+// waits, so once the drawing is in a block, a later column of it with a full backlog leaves
+// the block instead: the drawing thread later draws what it has and computes the rest of that
+// column alone (compute_column_here), as it does for a lost column. A default sweep records
+// about eight calls a column; a backlog fills only at thousands of drive cycles a column.
+constexpr int BLOCKS = COLUMNS / LANES;
+static_assert(COLUMNS % LANES == 0);
+constexpr size_t LANE_BACKLOG = 4096;
+
+template <class Law>
+class BlockRun {
+  public:
+    BlockRun(Sweep& sweep, LaneEvents& events, int block)
+        : sweep_(sweep), events_(events), first_(int16_t(block * LANES)) {
+        double forces[LANES];
+        for (int i = 0; i < LANES; ++i)
+            forces[i] = column_force(int16_t(first_ + i), sweep.menu_force);
+        start_lanes(state_, sweep.base, forces, (uint32_t(1) << LANES) - 1);
+    }
+
+    bool covers(int16_t column) const { return column >= first_ && column < first_ + LANES; }
+
+    // One chunk of passes, handed over to the columns' slots. False once no column of the
+    // block runs. On a worker, it may wait for the drawing (a full backlog) and asks the test
+    // hook before it stores records; on the drawing thread it never waits.
+    template <ColumnMode MODE>
+    bool compute_chunk() {
+        const uint32_t reporting = state_.running;
+        advance_lanes<Law>(sweep_.lanes, state_, events_, PASSES_PER_HANDOVER);
+        hand_over<MODE>(reporting);
+        return state_.running != 0 && !sweep_.stop.load(std::memory_order_relaxed);
+    }
+
+    // Every column of the block that its run has not finished: a worker that leaves it, or a
+    // drawing thread refused memory, leaves them to compute_column_here. Under the mutex.
+    void lose_unfinished() {
+        for (int i = 0; i < LANES; ++i) {
+            ColumnSlot& slot = sweep_.slots[size_t(first_ + i)];
+            if (!slot.done) slot.lost = true;
+        }
+        state_.running = 0;
+    }
+
+  private:
+    static bool runs(uint32_t lanes, int i) { return (lanes >> i) & 1; }
+
+    template <ColumnMode MODE>
+    void hand_over(uint32_t reporting) {
+        if constexpr (MODE == ColumnMode::worker) {
+            if (sweep_refusal)
+                for (int i = 0; i < LANES; ++i)
+                    if (runs(reporting, i))
+                        sweep_refusal(SweepRequest::worker_records, unsigned(first_ + i));
+        }
+        bool wanted;
+        {
+            std::unique_lock<std::mutex> lock(sweep_.mutex);
+            for (int i = 0; i < LANES; ++i)
+                if (runs(reporting, i)) store(i);
+            for (;;) {
+                bool wait = false;
+                for (int i = 0; i < LANES; ++i) {
+                    const int16_t column = int16_t(first_ + i);
+                    ColumnSlot& slot = sweep_.slots[size_t(column)];
+                    if (!runs(state_.running, i) || slot.records.size() < LANE_BACKLOG ||
+                        sweep_.drawing == column)
+                        continue;
+                    if (sweep_.drawing >= first_) {
+                        slot.lost = true;  // the drawing thread finishes it
+                        state_.running &= ~(uint32_t(1) << i);
+                    } else {
+                        wait = true;
+                    }
+                }
+                if (!wait || sweep_.stop.load()) break;
+                sweep_.drawing_moved.wait(lock);
+            }
+            wanted = covers(sweep_.drawing);
+        }
+        if (wanted) sweep_.handed_over.notify_all();
+    }
+
+    // Lane i's calls of the chunk into its column's slot, and its passes. Under the mutex; a
+    // slot refused room keeps what it had, consistent with its passes.
+    void store(int i) {
+        ColumnSlot& slot = sweep_.slots[size_t(first_ + i)];
+        size_t calls = 0;
+        for (unsigned k = 0; k < events_.count; ++k)
+            calls += events_.row[k][i] != LaneEvents::NO_CALL;
+        slot.records.reserve(slot.records.size() + calls);
+        for (unsigned k = 0; k < events_.count; ++k) {
+            const int32_t row = events_.row[k][i];
+            if (row == LaneEvents::NO_CALL) continue;
+            const bool drawn = row != LaneEvents::NO_PIXEL;
+            slot.records.push_back(
+                {events_.pass[k], events_.cycle[k], drawn ? int16_t(row) : int16_t(0), drawn});
+        }
+        const bool finished = !runs(state_.running, i);
+        slot.passes = finished ? state_.end_pass[i] : state_.passes;
+        slot.done = finished;
+    }
+
+    Sweep& sweep_;
+    LaneEvents& events_;
+    const int16_t first_;
+    LaneState state_;
+};
+
+template <class Law>
+void lockstep_work(Sweep& sweep) {
+    std::unique_ptr<LaneEvents> events;
+    try {
+        events = std::make_unique<LaneEvents>();
+    } catch (const std::bad_alloc&) {
+        leave(sweep, -1);
+        return;
+    }
+    while (!sweep.stop.load()) {
+        const int block = sweep.next_column.fetch_add(1);  // blocks, in this sweep
+        if (block >= BLOCKS) break;
+        BlockRun<Law> run(sweep, *events, block);
+        try {
+            while (run.template compute_chunk<ColumnMode::worker>()) {
+            }
+        } catch (...) {
+            // Refused memory for records: one worker fewer, its columns to the drawing thread.
+            {
+                std::lock_guard<std::mutex> lock(sweep.mutex);
+                run.lose_unfinished();
+            }
+            leave(sweep, -1);
+            return;
+        }
+    }
+    leave(sweep, -1);
+}
+
+// The key tests up to pass `to` of the column being drawn, from `made` on, as its run makes
+// them one a pass: false when one read Esc. Any other key is read and swallowed.
+bool key_tests_to(uint64_t to, uint64_t& made) {
+    while (made < to) {
+        const uint64_t n = to - made;
+        const uint64_t quiet = platform::console_status_tests(n);
+        made += quiet;
+        if (quiet == n) break;
+        ++made;  // that test found a key
+        if (read_char() == KEY_ESC) return false;
+    }
+    return true;
+}
+
+// The drawing thread's side of the lockstep sweep: the column being drawn from its slot, and
+// the block it computes itself when no worker is left.
+template <class Law>
+class LockstepDrawing {
+  public:
+    explicit LockstepDrawing(Sweep& sweep) : sweep_(sweep) {
+        try {
+            events_ = std::make_unique<LaneEvents>();
+        } catch (const std::bad_alloc&) {
+            // No lockstep here: a column no worker computes is computed alone.
+        }
+    }
+
+    // Replays column `column`; false when a key test read Esc.
+    bool draw_column(int16_t column) {
+        {
+            std::lock_guard<std::mutex> lock(sweep_.mutex);
+            sweep_.drawing = column;
+        }
+        sweep_.drawing_moved.notify_all();
+        params.drive_force = column_force(column, sweep_.menu_force);
+        plot_track.has_prev = 0;  // as the driver clears it
+
+        uint64_t passes_drawn = 0;
+        for (;;) {
+            const bool here = block_ && block_->covers(column);
+            uint64_t passes;
+            bool done, lost, orphaned;
+            {
+                std::unique_lock<std::mutex> lock(sweep_.mutex);
+                ColumnSlot& slot = sweep_.slots[size_t(column)];
+                if (!here)
+                    sweep_.handed_over.wait(lock, [&] {
+                        return slot.passes > passes_drawn || slot.done || slot.lost ||
+                               sweep_.live == 0;
+                    });
+                batch_.clear();
+                std::swap(batch_, slot.records);
+                passes = slot.passes;
+                done = slot.done;
+                lost = !done && slot.lost;
+                orphaned = !done && !lost && !here && sweep_.live == 0;
+            }
+            for (const StrobeRecord& r : batch_) {
+                if (!key_tests_to(r.pass, passes_drawn)) return false;
+                draw_record(column, r);
+            }
+            if (!key_tests_to(passes, passes_drawn)) return false;
+            if (done) return true;
+            if (lost || (orphaned && !events_))
+                return compute_column_here<Law, FixedDriver>(sweep_, column, passes_drawn);
+            if (orphaned) block_.emplace(sweep_, *events_, column / LANES);
+            if (block_ && block_->covers(column)) compute_here();
+        }
+    }
+
+  private:
+    // A chunk of the drawing thread's own block; refused memory for its records, the
+    // block's unfinished columns are computed alone.
+    void compute_here() {
+        try {
+            if (!block_->template compute_chunk<ColumnMode::drawing_thread>()) block_.reset();
+        } catch (const std::bad_alloc&) {
+            std::lock_guard<std::mutex> lock(sweep_.mutex);
+            block_->lose_unfinished();
+            block_.reset();
+        }
+    }
+
+    Sweep& sweep_;
+    std::unique_ptr<LaneEvents> events_;
+    std::optional<BlockRun<Law>> block_;
+    std::vector<StrobeRecord> batch_;
+};
+
+template <class Law>
+void sweep_in_lockstep(unsigned workers) {
+    KeptForce kept;
+    Sweep sweep;
+    Workers threads(sweep, workers, lockstep_work<Law>);
+    LockstepDrawing<Law> drawing(sweep);
+    for (plot_track.prev_x = 0; plot_track.prev_x < COLUMNS; ++plot_track.prev_x) {
+        if (!drawing.draw_column(plot_track.prev_x)) break;
+    }
+}
+
 }  // namespace
 
 void (*sweep_refusal)(SweepRequest request, unsigned n) = nullptr;
@@ -347,7 +606,9 @@ unsigned sweep_workers() {
 
 void run_sweep(AccelFn accel, Integrator run) {
     unsigned workers = sweep_workers();
-    if (workers == 0) {
+    if (run == integrate_fixed) {
+        run_sweep_lockstep(accel, workers);
+    } else if (workers == 0) {
         run_sweep_sequential(accel, run);
     } else {
         run_sweep_parallel(accel, run, workers);
@@ -375,4 +636,13 @@ void run_sweep_parallel(AccelFn accel, Integrator run, unsigned workers) {
                 sequential);
         },
         sequential);
+}
+
+void run_sweep_lockstep(AccelFn accel, unsigned workers) {
+    with_program_law(
+        accel, [&](auto law) { sweep_in_lockstep<typename decltype(law)::type>(workers); },
+        [&] {
+            if (workers == 0) return run_sweep_sequential(accel, integrate_fixed);
+            run_sweep_parallel(accel, integrate_fixed, workers);
+        });
 }

@@ -9,14 +9,23 @@
 // Column c (0..639) runs with drive_force = (c / 640) * the menu's value, its number held
 // in plot_track.prev_x; a run that returns non-zero (Esc) ends the sweep in its column, and
 // plot_track.prev_x is left at that column (640 after a whole sweep). The menu's drive_force
-// is put back however the sweep ends; the other parameters are read, never written. Picks
-// run_sweep_parallel with sweep_workers() workers, or run_sweep_sequential when that is 0.
+// is put back however the sweep ends; the other parameters are read, never written. The
+// constant-step method goes to run_sweep_lockstep with sweep_workers() workers; the adaptive
+// one to run_sweep_parallel with as many, or run_sweep_sequential when that is 0.
 void run_sweep(AccelFn accel, Integrator run);
 
 // Workers of a parallel sweep on this machine: one per hardware thread the machine lets the
 // program use (platform::worker_threads) but the one the drawing thread keeps busy with its
 // key tests; 0 (sequential) with a single thread.
 unsigned sweep_workers();
+
+// The constant-step sweep (integrate_fixed) of a program law in lockstep: blocks of
+// neighbouring columns run side by side on the same time grid, each pass's sines computed
+// once for the block (lanes.h), on `workers` threads (0: all on the calling thread); drawn,
+// key-tested and left as run_sweep_parallel leaves it, pixel for pixel and key test for key
+// test the sequential sweep. Any other law goes to run_sweep_parallel (or the sequential
+// sweep for 0 workers). run_sweep takes this for the constant-step method.
+void run_sweep_lockstep(AccelFn accel, unsigned workers);
 
 // The straightforward sweep: run(accel, plot_bifurcation) column after column.
 void run_sweep_sequential(AccelFn accel, Integrator run);

@@ -110,6 +110,27 @@ inline void interrupt(uint8_t number, Regs& r) {
     HotPathFallback::interrupt_general(number, r);
 }
 
+inline uint64_t console_status_tests(uint64_t n) {
+    uint64_t quiet = 0;
+    while (quiet < n) {
+        HotPath& h = *g_hot_path;
+        if (!console_status(h)) {
+            // Tests before the alarm's (all of them when the alarm is behind, or 0) find none.
+            const uint64_t before_alarm = h.key_test_alarm - h.key_tests - 1;
+            const uint64_t run = n - quiet < before_alarm ? n - quiet : before_alarm;
+            h.key_tests += run;
+            quiet += run;
+            if (quiet == n) break;
+        }
+        Regs r;
+        r.set_ah(pc::DOS_INPUT_STATUS);
+        interrupt(pc::DOS_SERVICES, r);
+        if (r.al() != 0) break;
+        ++quiet;
+    }
+    return quiet;
+}
+
 // Chain-4 turns the low two address bits into the plane number: offset o is byte o / 4 of
 // plane o mod 4, so a mode 13h row of 320 bytes is 80 bytes in each plane.
 inline uint8_t mem_read8(uint16_t segment, uint16_t offset) {

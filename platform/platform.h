@@ -100,6 +100,15 @@ const char* error_text();
 // own (chaoplot's sweep) sizes them by this; the machine itself stays one thread.
 unsigned worker_threads();
 
+// n console input status tests (21h/0Bh) in a row, exactly as n calls of interrupt would make
+// them (each counted, the host's alarm rung at its test), stopping after the first that
+// finds a key waiting. Returns how many found none: n, or fewer when the test after those
+// found a key (that one made too). Keys reach the buffer only from the host, at the alarm,
+// so the tests between a quiet one and the alarm are all quiet and are counted at once: a
+// program that replays recorded work (chaoplot's sweep) makes its key tests at the cost of a
+// few calls. Defined inline below (hot_path.h).
+inline uint64_t console_status_tests(uint64_t n);
+
 // Standard output is the console: text is written by BIOS teletype at the cursor (line break
 // to column 0 of the next row, wrap after column 79, scroll below row 24).
 void con_write(const char* text, size_t length);  // length in bytes
