@@ -138,14 +138,14 @@ template <class Law, class V>
 template <class Law>
 [[gnu::flatten]] void advance_baseline(const LaneRun& run, LaneState& s, LaneEvents& events,
                                        uint64_t max_passes) {
-    advance_body<Law, V4>(run, s, events, max_passes);
+    advance_body<Law, V2>(run, s, events, max_passes);
 }
 
 #if defined(__x86_64__)
 template <class Law>
 [[gnu::flatten, gnu::target("avx2")]] void advance_avx2(const LaneRun& run, LaneState& s,
                                                         LaneEvents& events, uint64_t max_passes) {
-    advance_body<Law, V8>(run, s, events, max_passes);
+    advance_body<Law, V4>(run, s, events, max_passes);
 }
 
 template <class Law>
