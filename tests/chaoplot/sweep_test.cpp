@@ -1,6 +1,7 @@
-// The bifurcation sweep on worker threads against the sequential sweep: the same screen, the
-// same key tests, the same records afterwards, whether the sweep completes, is ended by Esc
-// at some key test, or is ended by the host; and no worker is left running.
+// The bifurcation sweep on worker threads, and the constant-step sweep in lockstep, against
+// the sequential sweep: the same screen, the same key tests, the same records afterwards,
+// whether the sweep completes, is ended by Esc at some key test, or is ended by the host; and
+// no worker is left running.
 #include "chaoplot/sweep.h"
 
 #include <dirent.h>
@@ -10,10 +11,13 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <new>
 #include <string>
 #include <system_error>
@@ -21,6 +25,7 @@
 #include <vector>
 
 #include "chaoplot/integrate.h"
+#include "chaoplot/lanes.h"
 #include "chaoplot/params.h"
 #include "chaoplot/plot.h"
 #include "chaoplot/program.h"
@@ -112,7 +117,8 @@ class SweepTest : public MachineTest {
         EXPECT_EQ(parallel.track.has_prev, sequential.track.has_prev);
         EXPECT_EQ(parallel.track.prev_cycle, sequential.track.prev_cycle);
         EXPECT_EQ(parallel.track.prev_y, sequential.track.prev_y);
-        EXPECT_EQ(parallel.drive_force, sequential.drive_force);
+        EXPECT_EQ(std::memcmp(&parallel.drive_force, &sequential.drive_force, sizeof(double)), 0)
+            << parallel.drive_force << " for " << sequential.drive_force;
         EXPECT_EQ(parallel.key_tests, sequential.key_tests);
         EXPECT_EQ(parallel.keys_left, sequential.keys_left);
         EXPECT_EQ(parallel.ended_by_host, sequential.ended_by_host);
@@ -379,6 +385,211 @@ TEST_F(SweepUnderLimitTest, SweepIsTheSequentialOne) {
         EXPECT_EXIT(sweep_under_limit(headroom_mb, expected), testing::ExitedWithCode(0), "");
     }
 #endif
+}
+
+auto in_lockstep(unsigned n) {
+    return [n](AccelFn accel, Integrator) { run_sweep_lockstep(accel, n); };
+}
+
+// Sets lane_path for one scope.
+struct OnPath {
+    explicit OnPath(LanePath path) : kept(lane_path) { lane_path = path; }
+    ~OnPath() { lane_path = kept; }
+    LanePath kept;
+};
+
+std::vector<LanePath> available_paths() {
+    std::vector<LanePath> paths;
+    for (LanePath p : {LanePath::baseline, LanePath::avx2, LanePath::avx512})
+        if (lane_path_available(p)) paths.push_back(p);
+    return paths;
+}
+
+// The constant step's own edge cases, each with a short run.
+void step_0_1(SimParams& p) {  // (t + 0.05) + 0.05 summed: 0.1 short of 7 after 70 passes
+    p.accuracy = 0.1;
+    p.duration = 7;
+}
+void step_0_3(SimParams& p) {
+    p.accuracy = 0.3;
+    p.duration = 9;
+    p.start_time = 1;
+}
+void step_0_7(SimParams& p) {
+    p.accuracy = 0.7;
+    p.duration = 49;
+}
+void start_after_end(SimParams& p) {  // t0 = 12 and t0 + D = 8: no plotter call at all
+    p.accuracy = 0.01;
+    p.start_time = 12;
+    p.duration = -4;
+}
+void late_start(SimParams& p) {  // plots only from t = 15 to 20
+    p.accuracy = 0.01;
+    p.start_time = 15;
+    p.duration = 5;
+}
+void strong_cubic(SimParams& p) {  // the stronger columns' particles run away, each at its pass
+    p.accuracy = 0.01;
+    p.duration = 30;
+    p.drive_force = 4;
+}
+void force_not_a_number(SimParams& p) {  // every column's state is NaN after its first pass
+    p.accuracy = 0.01;
+    p.duration = 10;
+    p.drive_force = std::numeric_limits<double>::quiet_NaN();
+}
+void force_infinite(SimParams& p) {  // column 0's force is NaN (0 inf), the others infinite
+    p.accuracy = 0.01;
+    p.duration = 10;
+    p.drive_force = std::numeric_limits<double>::infinity();
+}
+void off_screen_rows_coarse(SimParams& p) {
+    off_screen_rows(p);
+    p.accuracy = 0.01;
+}
+void many_cycles(SimParams& p) {  // about 4800 strobes a column: more than a backlog holds
+    p.accuracy = 0.01;
+    p.duration = 150;
+    p.drive_frequency = 200;
+}
+
+const Case LOCKSTEP_CASES[] = {
+    {"coarse step", constant_coarse, quartic_accel, integrate_fixed},
+    {"cubic basin, coarse step", constant_coarse, cubic_accel, integrate_fixed},
+    {"step 0.1", step_0_1, quartic_accel, integrate_fixed},
+    {"step 0.3 from t0 = 1", step_0_3, cubic_accel, integrate_fixed},
+    {"step 0.7", step_0_7, quartic_accel, integrate_fixed},
+    {"start after the end", start_after_end, quartic_accel, integrate_fixed},
+    {"late start", late_start, cubic_accel, integrate_fixed},
+    {"cubic basin, runaways", strong_cubic, cubic_accel, integrate_fixed},
+    {"force not a number", force_not_a_number, quartic_accel, integrate_fixed},
+    {"infinite force", force_infinite, cubic_accel, integrate_fixed},
+    {"rows off the screen", off_screen_rows_coarse, quartic_accel, integrate_fixed},
+};
+
+// The lockstep sweep on every SIMD path this machine has, with no worker (the drawing
+// thread computes every block), a few and one a hardware thread, is the sequential sweep.
+TEST_F(SweepTest, LockstepSweepIsTheSequentialOne) {
+    unsigned all = std::max(2u, std::thread::hardware_concurrency());
+    const std::vector<LanePath> paths = available_paths();
+    ASSERT_FALSE(paths.empty());
+    bool extra_step = false, runaway = false;
+    for (const Case& c : LOCKSTEP_CASES) {
+        SCOPED_TRACE(c.name);
+        Outcome expected = sweep(sequential, c.setup, c.accel, c.driver);
+        EXPECT_EQ(expected.track.prev_x, 640);
+        SimParams p = DEFAULT_PARAMS;
+        c.setup(p);
+        const double steps = (p.start_time + p.duration) / p.accuracy;
+        extra_step |= expected.key_tests == 640 * uint64_t(std::round(steps)) + 640;
+        runaway |=
+            expected.key_tests < 640 * uint64_t(std::round(steps)) && p.start_time + p.duration > 0;
+        for (LanePath path : paths) {
+            OnPath on(path);
+            for (unsigned workers : {0u, 3u, all}) {
+                SCOPED_TRACE(testing::Message()
+                             << "path " << int(path) << ", " << workers << " workers");
+                expect_same(sweep(in_lockstep(workers), c.setup, c.accel, c.driver), expected);
+            }
+        }
+    }
+    EXPECT_TRUE(extra_step) << "no case has its time sum fall short of the end by a step";
+    EXPECT_TRUE(runaway) << "no case has a column end early";
+}
+
+void constant_negative(SimParams& p) {  // t runs backwards from 0; strobes from t0 = -30 on
+    p.accuracy = -0.01;
+    p.start_time = -30;
+}
+
+// Esc ends the lockstep sweep where it ends the sequential one, also in the middle of a block,
+// on its first and last columns, with steps that never reach the end (0, negative), and with
+// a backlog too long for the columns ahead of the drawing.
+TEST_F(SweepTest, EscEndsTheLockstepSweepWhereTheSequentialOneEnds) {
+    struct EscCase {
+        Case sweep;
+        std::vector<uint64_t> esc_at;
+    };
+    const EscCase ESC_CASES[] = {
+        // 2000 key tests a column: block 1 starts at 32000
+        {LOCKSTEP_CASES[0], {1, 2, 1999, 2000, 2001, 31999, 32000, 40000, 1279999}},
+        {LOCKSTEP_CASES[7], {5, 40000, 300000}},
+        {{"constant method, fine step", constant_fine, quartic_accel, integrate_fixed},
+         {4095, 4096, 4097, 8193, 250001}},
+        {{"constant method, step 0", constant_step_zero, cubic_accel, integrate_fixed}, {3, 50000}},
+        {{"negative step", constant_negative, quartic_accel, integrate_fixed}, {10, 5000, 20000}},
+        {{"negative step, cubic", constant_negative, cubic_accel, integrate_fixed}, {20000}},
+        {{"many strobes a column", many_cycles, quartic_accel, integrate_fixed}, {15000, 600000}},
+    };
+    int threads_before = thread_count();
+    for (const EscCase& c : ESC_CASES) {
+        for (uint64_t at : c.esc_at) {
+            SCOPED_TRACE(std::string(c.sweep.name) + ", Esc at key test " + std::to_string(at));
+            const Case& s = c.sweep;
+            Outcome expected = sweep(sequential, s.setup, s.accel, s.driver, at);
+            ASSERT_LT(expected.track.prev_x, 640) << "Esc came after the sweep";
+            EXPECT_EQ(expected.key_tests, at);
+            for (unsigned workers : {0u, 5u}) {
+                SCOPED_TRACE(workers);
+                expect_same(sweep(in_lockstep(workers), s.setup, s.accel, s.driver, at), expected);
+                EXPECT_EQ(thread_count(), threads_before) << "a worker outlived its sweep";
+            }
+        }
+    }
+}
+
+// Thousands of strobes a column: the columns ahead of the one being drawn cannot keep them
+// all, leave their block and are finished alone; the sweep is still the sequential one.
+TEST_F(SweepTest, LockstepSweepWithLongBacklogsIsTheSequentialOne) {
+    Outcome expected = sweep(sequential, many_cycles, quartic_accel, integrate_fixed);
+    ASSERT_EQ(expected.track.prev_x, 640);
+    for (unsigned workers : {0u, 4u})
+        expect_same(sweep(in_lockstep(workers), many_cycles, quartic_accel, integrate_fixed),
+                    expected);
+}
+
+// The host ending the run, the system refusing threads or records: as for the parallel sweep.
+TEST_F(SweepTest, LockstepSweepLeavesNoWorkerAndTakesRefusals) {
+    SKIP_WITHOUT_WORKER_THREADS();
+    int threads_before = thread_count();
+    for (uint64_t at : {uint64_t(3), uint64_t(100000)}) {
+        SCOPED_TRACE(at);
+        Outcome expected = sweep(sequential, constant_coarse, cubic_accel, integrate_fixed, 0, at);
+        Outcome lockstep =
+            sweep(in_lockstep(6), constant_coarse, cubic_accel, integrate_fixed, 0, at);
+        EXPECT_TRUE(lockstep.ended_by_host);
+        expect_same(lockstep, expected);
+        EXPECT_EQ(thread_count(), threads_before);
+    }
+    using R = SweepRequest;
+    const struct {
+        const char* name;
+        Refusal refusal;
+        std::vector<uint64_t> esc_at;  // 0: none
+    } cases[] = {
+        {"threads from the second on", {R::worker_thread, 1, ~0u, true}, {0, 70000}},
+        {"every thread", {R::worker_thread, 0, ~0u, false}, {0}},
+        {"records of column 3 after its first hand-over",
+         {R::worker_records, 3, 4, false, 1},
+         {0, 5000, 30100}},
+        {"records of every column from 100 on", {R::worker_records, 100, ~0u, false}, {0, 400000}},
+        {"records of every column", {R::worker_records, 0, ~0u, false}, {0, 1000}},
+    };
+    for (const auto& c : cases) {
+        for (uint64_t at : c.esc_at) {
+            SCOPED_TRACE(std::string(c.name) + ", Esc at key test " + std::to_string(at));
+            Outcome expected = sweep(sequential, constant_fine, quartic_accel, integrate_fixed, at);
+            Outcome lockstep;
+            {
+                Refusing refusing(c.refusal);
+                lockstep = sweep(in_lockstep(5), constant_fine, quartic_accel, integrate_fixed, at);
+                EXPECT_GT(matching_requests.load(), c.refusal.let_through) << "nothing refused";
+            }
+            expect_same(lockstep, expected);
+            EXPECT_EQ(thread_count(), threads_before) << "a worker outlived its sweep";
+        }
+    }
 }
 
 std::vector<double> forces_seen;

@@ -128,6 +128,49 @@ TEST_F(KeyboardTest, KeyPushedAtTheAlarmIsSeenByTheTestThatRangIt) {
     EXPECT_EQ(machine.key_tests(), 4u);
 }
 
+// console_status_tests(n) is n status calls in a row: the same count, the alarm rung at the
+// same test (a key pushed there found by it), and an end at the first test that finds a key.
+TEST_F(KeyboardTest, StatusTestsInARowAreSingleCallsCountedAtOnce) {
+    const struct {
+        uint64_t alarm;     // 0: none
+        bool key_at_alarm;  // the host pushes a key when the alarm rings
+        bool key_waiting;   // a key is queued before the tests
+        uint64_t n;
+        uint64_t quiet;      // tests that found no key
+        uint64_t key_tests;  // counted afterwards
+    } cases[] = {
+        {0, false, false, 1000, 1000, 1000},  // none rings: counted at once
+        {1, false, false, 1000, 1000, 1000},  // the alarm at the first test
+        {600, false, false, 1000, 1000, 1000},
+        {1000, false, false, 1000, 1000, 1000},  // at the last test
+        {600, true, false, 1000, 599, 600},      // the test that rang it finds the key
+        {1, true, false, 1000, 0, 1},
+        {1001, true, false, 1000, 1000, 1000},  // after the last: not rung
+        {0, false, true, 1000, 0, 1},           // a key already waiting: the first finds it
+        {0, false, false, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "alarm " << c.alarm << ", key at it " << c.key_at_alarm
+                                        << ", key waiting " << c.key_waiting);
+        Machine fresh;
+        set_current(&fresh);
+        fresh.set_host(&host);
+        host.alarms.clear();
+        host.at_alarm = [&](uint64_t) {
+            if (c.key_at_alarm) fresh.push_key(0x1B, 0x01);
+        };
+        if (c.key_waiting) fresh.push_key('a', 0x1E);
+        fresh.set_key_test_alarm(c.alarm);
+        EXPECT_EQ(console_status_tests(c.n), c.quiet);
+        EXPECT_EQ(fresh.key_tests(), c.key_tests);
+        const bool rang = c.alarm >= 1 && c.alarm <= c.key_tests;
+        EXPECT_EQ(host.alarms, rang ? std::vector<uint64_t>{c.alarm} : std::vector<uint64_t>{});
+        fresh.set_host(nullptr);
+        set_current(&machine);
+    }
+    host.at_alarm = nullptr;
+}
+
 TEST_F(KeyboardTest, VectorsAreReadAndSetAndStartDistinct) {
     EXPECT_NE(machine.vector(0x1B), machine.vector(0x23));
     EXPECT_NE(machine.vector(0x00), machine.vector(0xFF));
