@@ -7,6 +7,9 @@
 // tests. On one thread, the lockstep sweep against the sequential sweep and against the floor
 // of its own work: the same passes' shared sines and the lanes' doubled steps, nothing else.
 // Each reports its ratio to the benchmark measured just before it in the same run.
+// The floor's vectors never cross a call (everything is inlined into it): no ABI involved.
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -29,7 +32,6 @@
 #include "planar/planar.h"
 #include "platform/machine.h"
 
-#pragma GCC diagnostic ignored "-Wpsabi"
 
 namespace {
 
