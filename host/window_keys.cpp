@@ -5,6 +5,7 @@
 
 #include <cstddef>
 
+#include "host/text_dump.h"
 #include "host/us_keyboard.h"
 
 namespace host {
@@ -74,39 +75,35 @@ KeyAction translate_key(uint16_t usage, char layout_letter, uint16_t modifiers) 
     return action;
 }
 
-Cp437Encoder::Cp437Encoder() : cd_(iconv_open("CP437", "UTF-8")) {}
-
-Cp437Encoder::~Cp437Encoder() {
-    if (cd_ != iconv_t(-1)) iconv_close(cd_);
-}
-
 std::string Cp437Encoder::encode(const char* utf8) {
     std::string out;
-    size_t left = 0;
-    while (utf8[left] != '\0') ++left;
-    char* in = const_cast<char*>(utf8);  // iconv's interface takes char**; it only reads
-    while (left > 0) {
-        auto lead = static_cast<unsigned char>(*in);
-        // Length of the UTF-8 sequence that starts here (a stray byte counts as one).
-        size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        if (length > left) break;
+    const auto* in = reinterpret_cast<const unsigned char*>(utf8);
+    while (*in != '\0') {
+        unsigned char lead = *in;
         if (lead < 0x80) {
             if (lead >= 0x20 && lead < 0x7F) out.push_back(char(lead));
             ++in;
-            --left;
             continue;
         }
-        char byte = 0;
-        char* outp = &byte;
-        size_t room = 1;
-        char* start = in;
-        size_t in_left = length;
-        bool converted = cd_ != iconv_t(-1) &&
-                         iconv(cd_, &in, &in_left, &outp, &room) != size_t(-1) && room == 0;
-        if (converted) out.push_back(byte);
-        if (cd_ != iconv_t(-1)) iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // reset state
-        in = start + length;
-        left -= length;
+        // Length of the UTF-8 sequence that starts here (a stray byte counts as one).
+        int length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+        char32_t code = length == 1 ? 0 : char32_t(lead & (0x7F >> length));
+        bool valid = length > 1 && lead < 0xF8;
+        for (int i = 1; i < length; ++i) {
+            if (in[i] == '\0') return out;  // a sequence cut short ends the text
+            valid = valid && (in[i] & 0xC0) == 0x80;
+            code = (code << 6) | (in[i] & 0x3F);
+        }
+        in += length;
+        // Overlong forms and surrogates stand for no character.
+        static constexpr char32_t SHORTEST[] = {0, 0, 0x80, 0x800, 0x10000};
+        if (!valid || code < SHORTEST[length] || (code >= 0xD800 && code < 0xE000)) continue;
+        for (int b = 0x80; b <= 0xFF; ++b) {
+            if (cp437_to_unicode(uint8_t(b)) == code) {
+                out.push_back(char(b));
+                break;
+            }
+        }
     }
     return out;
 }

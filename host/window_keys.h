@@ -4,8 +4,6 @@
 // SDL scancode is one, so is what a browser's KeyboardEvent.code names) and its modifiers.
 #pragma once
 
-#include <iconv.h>
-
 #include <cstdint>
 #include <string>
 
@@ -42,19 +40,12 @@ enum KeyModifier : uint16_t {
 // Ctrl before Shift, as the BIOS does.
 KeyAction translate_key(uint16_t usage, char layout_letter, uint16_t modifiers);
 
-// Converts UTF-8 text to code page 437, dropping characters the code page does not have and
-// control characters.
+// Converts UTF-8 text to code page 437, dropping characters the code page does not have,
+// control characters and malformed sequences. The upper half is the inverse of the screen
+// dump's table, so a character types the byte whose glyph shows it.
 class Cp437Encoder {
   public:
-    Cp437Encoder();
-    ~Cp437Encoder();
-    Cp437Encoder(const Cp437Encoder&) = delete;
-    Cp437Encoder& operator=(const Cp437Encoder&) = delete;
-
     std::string encode(const char* utf8);
-
-  private:
-    iconv_t cd_;
 };
 
 }  // namespace host

@@ -26,7 +26,7 @@ std::string iconv_cp437(unsigned char byte) {
 }
 
 TEST(Cp437, PrintableHalfAgreesWithTheCLibrary) {
-    // The window's typed text goes through the same converter, so its absence is a fault.
+    // The table is held to the C library's converter, so a library without one is a fault.
     ASSERT_FALSE(iconv_cp437('A').empty()) << "no CP437 converter in this C library";
     for (int b = 0x20; b <= 0xFF; ++b) {
         if (b == 0x7F) continue;  // iconv keeps DEL a control character
