@@ -1,10 +1,9 @@
 // The browser page's live host. The program runs on the page's main thread; at its waits the
 // module suspends (Asyncify) and the browser runs: a key wait awaits input or the next blink
 // of the cursor, a retrace wait sleeps to the retrace when more than half a millisecond
-// remains, and a computation
-// that tests for keys presents its picture and yields about every 16 ms. The page queues DOM
-// events and the host takes them at those points, so the module is never entered while it is
-// suspended.
+// remains, and a computation that tests for keys presents its picture and yields about every
+// 16 ms. The page queues DOM events and the host takes them at those points, so the module is
+// never entered while it is suspended.
 #include "host/web_host.h"
 
 #include <emscripten.h>

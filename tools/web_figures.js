@@ -248,12 +248,6 @@ function machineLine() {
   return `${os.cpus().length} CPUs (nproc ${spawnSync("nproc").stdout.toString().trim()}), ${model}; ${emcc}; ${chromium}; node ${process.version}`;
 }
 
-function linkFlags(site) {
-  // The flags the site's module was linked with, when its build tree is known.
-  const file = path.join(site, "build_flags.txt");
-  return fs.existsSync(file) ? fs.readFileSync(file, "utf8").trim() : "";
-}
-
 async function main() {
   const opts = parseArgs(process.argv.slice(2));
   const runs = opts.quick ? 1 : opts.runs;
@@ -335,10 +329,6 @@ async function main() {
     row(`${program}: frames per second`, "display rate", (r) => f1(r.loops[program].hz));
     row(`${program}: CPU, renderer / all Chromium (% of a core)`, "< 10", (r) => `${f1(r.loops[program].renderer)} / ${f1(r.loops[program].all)}`);
     row(`${program}: TaskDuration / ScriptDuration (%)`, "", (r) => `${f1(r.loops[program].task)} / ${f1(r.loops[program].script)}`);
-  }
-  for (const r of results) {
-    const flags = linkFlags(r.site);
-    if (flags) lines.push(`\n${path.basename(r.site)}: ${flags}`);
   }
   console.log(lines.join("\n"));
 }
