@@ -1,11 +1,7 @@
 // Key presses as the US PC keyboard's BIOS reports them (INT 16h, function 00h), from the
-// key table by USB HID usage, the host keys, and the UTF-8 to code page 437 conversion of
-// typed text.
+// key table by USB HID usage, and the host keys.
 #include "host/window_keys.h"
 
-#include <cstddef>
-
-#include "host/text_dump.h"
 #include "host/us_keyboard.h"
 
 namespace host {
@@ -73,39 +69,6 @@ KeyAction translate_key(uint16_t usage, char layout_letter, uint16_t modifiers) 
         action.kind = KeyAction::TEXT;
     }
     return action;
-}
-
-std::string Cp437Encoder::encode(const char* utf8) {
-    std::string out;
-    const auto* in = reinterpret_cast<const unsigned char*>(utf8);
-    while (*in != '\0') {
-        unsigned char lead = *in;
-        if (lead < 0x80) {
-            if (lead >= 0x20 && lead < 0x7F) out.push_back(char(lead));
-            ++in;
-            continue;
-        }
-        // Length of the UTF-8 sequence that starts here (a stray byte counts as one).
-        int length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        char32_t code = length == 1 ? 0 : char32_t(lead & (0x7F >> length));
-        bool valid = length > 1 && lead < 0xF8;
-        for (int i = 1; i < length; ++i) {
-            if (in[i] == '\0') return out;  // a sequence cut short ends the text
-            valid = valid && (in[i] & 0xC0) == 0x80;
-            code = (code << 6) | (in[i] & 0x3F);
-        }
-        in += length;
-        // Overlong forms and surrogates stand for no character.
-        static constexpr char32_t SHORTEST[] = {0, 0, 0x80, 0x800, 0x10000};
-        if (!valid || code < SHORTEST[length] || (code >= 0xD800 && code < 0xE000)) continue;
-        for (int b = 0x80; b <= 0xFF; ++b) {
-            if (cp437_to_unicode(uint8_t(b)) == code) {
-                out.push_back(char(b));
-                break;
-            }
-        }
-    }
-    return out;
 }
 
 }  // namespace host
