@@ -17,6 +17,7 @@ set(WEB_LINK_OPTIONS
     -sEXPORT_NAME=createVortrel
     -sENVIRONMENT=web
     -sALLOW_MEMORY_GROWTH=1
+    -sMALLOC=emmalloc
     -sEXPORTED_FUNCTIONS=_vortrel_run,_malloc,_free
     -sEXPORTED_RUNTIME_METHODS=ccall,stringToUTF8,UTF8ToString
     -sFILESYSTEM=0)
