@@ -4,7 +4,10 @@
 // over 5 s. Every site given is measured in turns with the others, so a busy machine weighs
 // on all alike. Started by tools/web_figures.sh (which says how); prints a Markdown table.
 //
-//   node tools/web_figures.js [--native BUILD] [--runs N] [--quick] SITE_DIR...
+//   node tools/web_figures.js [--native BUILD] [--runs N] [--quick] [--long] SITE_DIR...
+//
+// --long adds the constant-step sweep at the menu's defaults (half a minute natively), where
+// the module's start weighs nothing.
 "use strict";
 
 const fs = require("fs");
@@ -26,17 +29,19 @@ const PLOTS = [
   { name: "sweep, adaptive (EEEEG)", keys: "EEEEG" },
   { name: "sweep, constant step (B0.01 8 10 FEEEEG)", keys: "B0.01{Enter}810{Enter}FEEEEG" },
 ];
+const LONG_PLOT = { name: "sweep, constant step, defaults (FEEEEG)", keys: "FEEEEG" };
 const FRAME_LOOPS = ["chain2d", "string1d"];
 const LOOP_WARM_MS = 1000;
 const LOOP_MS = 5000;
 
 function parseArgs(argv) {
-  const out = { native: path.join(ROOT, "build"), runs: 5, quick: false, sites: [] };
+  const out = { native: path.join(ROOT, "build"), runs: 5, quick: false, long: false, sites: [] };
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     if (a === "--native") out.native = path.resolve(argv[++i]);
     else if (a === "--runs") out.runs = Math.max(1, parseInt(argv[++i], 10));
     else if (a === "--quick") out.quick = true;
+    else if (a === "--long") out.long = true;
     else out.sites.push(path.resolve(a));
   }
   if (out.sites.length === 0) out.sites.push(path.join(ROOT, "build-web"));
@@ -251,6 +256,7 @@ function machineLine() {
 async function main() {
   const opts = parseArgs(process.argv.slice(2));
   const runs = opts.quick ? 1 : opts.runs;
+  if (opts.long) PLOTS.push(LONG_PLOT);
   const server = await serve(opts.sites);
   const port = server.address().port;
   const bases = opts.sites.map((_, i) => `http://127.0.0.1:${port}/${i}/`);

@@ -8,10 +8,12 @@
 # and string1d's frame rate and CPU (renderer and all of Chromium, from /proc; Chromium's
 # TaskDuration) over 5 s. Prints a Markdown table with the machine, the toolchain and Chromium.
 #
-#   tools/web_figures.sh [--runs N] [--quick] [SITE_DIR...]
+#   tools/web_figures.sh [--runs N] [--quick] [--long] [SITE_DIR...]
 #
 # Defaults: build-web/ against build/ (NATIVE=dir to change it), medians of 5 runs; several
-# site folders (other builds' build-web/) are measured in turns, one column each.
+# site folders (other builds' build-web/) are measured in turns, one column each. --quick is
+# one run of each; --long adds the constant-step sweep at the menu's defaults (half a minute
+# natively), where the module's own start no longer counts.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -22,7 +24,7 @@ passed=()
 while [ $# -gt 0 ]; do
     case $1 in
         --runs) passed+=("$1" "$2"); shift 2 ;;
-        --quick) passed+=("$1"); shift ;;
+        --quick | --long) passed+=("$1"); shift ;;
         *) sites+=("$1"); shift ;;
     esac
 done
