@@ -29,7 +29,10 @@ const PLOTS = [
   { name: "sweep, adaptive (EEEEG)", keys: "EEEEG" },
   { name: "sweep, constant step (B0.01 8 10 FEEEEG)", keys: "B0.01{Enter}810{Enter}FEEEEG" },
 ];
-const LONG_PLOT = { name: "sweep, constant step, defaults (FEEEEG)", keys: "FEEEEG" };
+// A headless run whose script is used up ends after a million key tests, long before this
+// sweep does, so the script holds on past its end: the native run ends, and the page waits,
+// when the program asks for a key after the sweep.
+const LONG_PLOT = { name: "sweep, constant step, defaults (FEEEEG)", keys: "FEEEEG{wait 1000000000}" };
 const FRAME_LOOPS = ["chain2d", "string1d"];
 const LOOP_WARM_MS = 1000;
 const LOOP_MS = 5000;
