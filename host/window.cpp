@@ -209,6 +209,7 @@ WindowHost::WindowHost(platform::Machine& machine, const WindowOptions& options,
       scale_(options.scale),
       origin_(std::chrono::steady_clock::now()) {
     schedule_.set_speed(options.speed, machine_.key_tests(), 0);
+    schedule_.release();  // the pace runs from the first key test
     if (!mouse_) machine_.set_mouse_present(false);
     // Watch the resets on their way to the standard driver: the OS pointer stands in for the
     // driver's, so it is hidden only while a program that found a driver keeps its own hidden.
