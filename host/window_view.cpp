@@ -64,6 +64,26 @@ void build_axis(SharpScratch::Axis& axis, int source, int target) {
     }
 }
 
+// out[x] = blend_pixels(upper[x], lower[x], weight) for x < n, two pixels at a time: the four
+// channels of a pair in the 16-bit lanes of two 64-bit words, as blend_pixels does with two.
+void blend_rows(uint32_t* out, const uint32_t* upper, const uint32_t* lower, int n,
+                uint32_t weight) {
+    constexpr uint64_t LANES = 0x00FF00FF00FF00FF;
+    constexpr uint64_t HALF = 0x0080008000800080;
+    const uint64_t w = weight, rest = 256 - weight;
+    int x = 0;
+    for (; x + 2 <= n; x += 2) {
+        uint64_t a, b;
+        std::memcpy(&a, upper + x, sizeof a);
+        std::memcpy(&b, lower + x, sizeof b);
+        const uint64_t rb = (((a & LANES) * w + (b & LANES) * rest + HALF) >> 8) & LANES;
+        const uint64_t g = (((a >> 8) & LANES) * w + ((b >> 8) & LANES) * rest + HALF) & ~LANES;
+        const uint64_t mixed = rb | g;
+        std::memcpy(out + x, &mixed, sizeof mixed);
+    }
+    if (x < n) out[x] = blend_pixels(upper[x], lower[x], weight);
+}
+
 }  // namespace
 
 Area screen_area(int width, int height) {
@@ -184,12 +204,9 @@ std::vector<RowBand> scale_sharp(const platform::Frame& frame, const platform::F
     }
     SharpScratch::Axis& ax = scratch.x;
     SharpScratch::Axis& ay = scratch.y;
-    if (ax.source != sw || ax.target != area.w) {
-        build_axis(ax, sw, area.w);
-        scratch.row_of[0] = scratch.row_of[1] = -1;
-        for (std::vector<uint32_t>& row : scratch.rows) row.resize(size_t(area.w));
-    }
+    build_axis(ax, sw, area.w);
     build_axis(ay, sh, area.h);
+    for (std::vector<uint32_t>& row : scratch.rows) row.resize(size_t(area.w));
     // The cached rows are of the last frame drawn, which this one may not be.
     scratch.row_of[0] = scratch.row_of[1] = -1;
     scratch.changed.assign(size_t(sh), before ? -1 : 1);
@@ -228,8 +245,7 @@ std::vector<RowBand> scale_sharp(const platform::Frame& frame, const platform::F
         if (weight == 256) {
             std::memcpy(out, upper, out_bytes);
         } else {
-            const uint32_t* lower = scaled(row + 1);
-            for (int x = 0; x < area.w; ++x) out[x] = blend_pixels(upper[x], lower[x], weight);
+            blend_rows(out, upper, scaled(row + 1), area.w, weight);
         }
         add_row(bands, area.y + y);
     }

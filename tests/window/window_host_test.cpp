@@ -468,6 +468,7 @@ TEST_F(WindowHostTest, MaxSpeedHoldsNothing) {
 // the same test finds it.
 TEST_F(WindowHostTest, AKeyEndsAPacedTestsWaitAtOnce) {
     open(true, "", "", 1);
+    key_test();  // the pace runs from the first test: the next is due a second later
     std::thread typist([] {
         std::this_thread::sleep_for(std::chrono::milliseconds(150));
         key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0);
