@@ -21,8 +21,8 @@ struct HostOptions {
     uint32_t far_heap = 0;
     std::string screenshot;  // empty: none
     bool print_screen = false;
-    unsigned threads = 0;  // --threads; 0: as many as the CPUs this process may run on
-    uint64_t speed = SPEED_MAX;          // --speed (a window's; headless runs ignore it)
+    unsigned threads = 0;        // --threads; 0: as many as the CPUs this process may run on
+    uint64_t speed = SPEED_MAX;  // --speed (a window's; headless runs ignore it)
     ScaleMode scale = ScaleMode::SHARP;  // --scale (a window's)
 };
 

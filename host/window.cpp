@@ -185,7 +185,7 @@ class WindowHost final : public LiveHost {
 
     RunState state_ = RunState::RUNNING;
     bool paused_ = false;
-    uint64_t paused_at_ns_ = 0;  // the clock while paused
+    uint64_t paused_at_ns_ = 0;               // the clock while paused
     RunState title_state_ = RunState::ENDED;  // what the title says now
     uint64_t title_speed_ = SPEED_MAX;
     bool title_shown_ = false;
@@ -369,8 +369,8 @@ void WindowHost::hold_paused() {
                 break;
             case SDL_KEYDOWN: {
                 if (on_run_key(e.key)) break;
-                const KeyAction action = translate_sdl_key(e.key.keysym.scancode, e.key.keysym.sym,
-                                                           e.key.keysym.mod);
+                const KeyAction action =
+                    translate_sdl_key(e.key.keysym.scancode, e.key.keysym.sym, e.key.keysym.mod);
                 if (action.kind == KeyAction::FULLSCREEN || action.kind == KeyAction::SCREENSHOT) {
                     on_key(e.key);
                     if (redraw_) {

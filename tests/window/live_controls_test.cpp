@@ -1,6 +1,8 @@
 // The run controls and pacing the live hosts share, without SDL: the speed steps and --speed,
 // the run keys, the title, when each key test of a paced computation is due; and a headless
 // run that --speed leaves exactly as it was.
+#include "host/live_controls.h"
+
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -13,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "host/live_controls.h"
 #include "host/live_pacing.h"
 #include "host/us_keyboard.h"
 #include "host/window_keys.h"
@@ -70,10 +71,12 @@ TEST(LiveControls, SpeedTextIsMaxOrAWholeNumberOfTestsASecond) {
         uint64_t speed;
     };
     const Case cases[] = {
-        {"max", true, SPEED_MAX},    {"1000", true, 1000},     {"1", true, 1},
-        {"1000000000", true, 1000000000}, {"0", false, 0},     {"1000000001", false, 0},
-        {"", false, 0},              {"-5", false, 0},         {"12x", false, 0},
-        {"MAX", false, 0},           {" 5", false, 0},         {"99999999999999999999", false, 0},
+        {"max", true, SPEED_MAX}, {"1000", true, 1000},
+        {"1", true, 1},           {"1000000000", true, 1000000000},
+        {"0", false, 0},          {"1000000001", false, 0},
+        {"", false, 0},           {"-5", false, 0},
+        {"12x", false, 0},        {"MAX", false, 0},
+        {" 5", false, 0},         {"99999999999999999999", false, 0},
     };
     for (const Case& c : cases) {
         uint64_t speed = 77;
@@ -175,8 +178,8 @@ TEST(KeyTestSchedule, CallsComeForEveryTestUpToAThousandASecond) {
 #ifdef VORTREL_PROGRAM_DIR
 std::string run_headless(const std::string& program, const std::string& args,
                          const std::string& out) {
-    const std::string command = std::string(VORTREL_PROGRAM_DIR) + "/" + program +
-                                " --headless " + args + " > '" + out + "' 2>&1";
+    const std::string command = std::string(VORTREL_PROGRAM_DIR) + "/" + program + " --headless " +
+                                args + " > '" + out + "' 2>&1";
     const int status = std::system(command.c_str());
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << command;
     std::ifstream in(out, std::ios::binary);
@@ -206,7 +209,8 @@ TEST(LiveControls, HeadlessRunsAreTheSameWithAndWithoutASpeed) {
                                          std::string(r.args) + speed + " --screenshot " + shot,
                                          (dir / "out.txt").string()));
             std::ifstream in(shot, std::ios::binary);
-            shots.emplace_back(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+            shots.emplace_back(std::istreambuf_iterator<char>(in),
+                               std::istreambuf_iterator<char>());
             fs::remove(shot);
         }
         ASSERT_GT(shots[0].size(), 100u);

@@ -322,7 +322,8 @@ TEST(WindowView, SharpScalingBlendsOnlyWhereAPixelEdgeFallsInsideATargetPixel) {
     EXPECT_EQ(row, (std::vector<uint32_t>{0, 0, 0x804020, 0xFF8040, 0xFF8040}));
     // Pure weights give the pixel itself; the blend is symmetric.
     EXPECT_EQ(host::blend_pixels(0x123456, 0xABCDEF, 256), 0x123456u);
-    EXPECT_EQ(host::blend_pixels(0x123456, 0xABCDEF, 100), host::blend_pixels(0xABCDEF, 0x123456, 156));
+    EXPECT_EQ(host::blend_pixels(0x123456, 0xABCDEF, 100),
+              host::blend_pixels(0xABCDEF, 0x123456, 156));
     EXPECT_EQ(host::blend_pixels(0xFFFFFF, 0xFFFFFF, 77), 0xFFFFFFu);
 }
 
@@ -433,9 +434,9 @@ TEST(WindowView, FirstWindowIsTheLargest320By240MultipleThatFitsEightyPercent) {
         int uw, uh, w, h;
     };
     const Case cases[] = {
-        {1920, 1050, 960, 720},   {1366, 740, 640, 480},        {1280, 1024, 960, 720},
-        {2560, 1400, 1280, 960},  {1200, 1200, 960, 720},       {800, 560, 320, 240},
-        {320, 200, 320, 240},     {3840, 2120, 2240, 1680},     {40000, 30000, 16320, 12240},
+        {1920, 1050, 960, 720},  {1366, 740, 640, 480},    {1280, 1024, 960, 720},
+        {2560, 1400, 1280, 960}, {1200, 1200, 960, 720},   {800, 560, 320, 240},
+        {320, 200, 320, 240},    {3840, 2120, 2240, 1680}, {40000, 30000, 16320, 12240},
     };
     for (const Case& c : cases) {
         int w = 0, h = 0;
