@@ -22,7 +22,12 @@ void KeyTestPacer::measure(uint64_t count, uint64_t now_ns) {
     double tests = double(count - planned_at_count_);
     double elapsed = double(std::max<uint64_t>(now_ns - planned_at_ns_, 1));
     double stride = tests * double(spacing_ns_) / elapsed;
-    stride_ = std::clamp<uint64_t>(uint64_t(std::min(stride, double(MAX_STRIDE))), 1, MAX_STRIDE);
+    // A clock coarser than the calls (a browser's performance.now() moves in steps of 0.1 ms
+    // or more) reads the same time at two calls a few key tests apart; taken at its word that
+    // puts the stride at the cap, and the host is not called again for seconds. So the stride
+    // at most doubles from one call to the next; it falls as far as the measure says at once.
+    const uint64_t most = std::min(MAX_STRIDE, 2 * stride_);
+    stride_ = std::clamp<uint64_t>(uint64_t(std::min(stride, double(most))), 1, most);
 }
 
 void KeyTestPacer::plan(uint64_t count, uint64_t now_ns) {

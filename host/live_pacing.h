@@ -12,7 +12,7 @@ namespace host {
 // Spaces a live host's key-test calls to come about every `spacing_ns` of real time however
 // fast the program tests: rare enough to cost nothing, often enough that a picture or a yield
 // to an event loop is never late by much. The stride (key tests from one call to the next) is
-// measured again at every call.
+// measured again at every call, and at most doubles from one call to the next.
 class KeyTestPacer {
   public:
     explicit KeyTestPacer(uint64_t spacing_ns) : spacing_ns_(spacing_ns) {}

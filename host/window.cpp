@@ -17,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/cp437.h"
 #include "host/live_pacing.h"
 #include "host/options.h"
 #include "host/png.h"
@@ -190,7 +191,6 @@ class WindowHost final : public LiveHost {
     uint64_t title_speed_ = SPEED_MAX;
     bool title_shown_ = false;
 
-    Cp437Encoder encoder_;
     bool take_text_ = true;  // the text event that follows belongs to the program
     uint8_t text_scan_ = 0;  // scan code of the key that types it
 
@@ -530,7 +530,7 @@ void WindowHost::on_key(const SDL_KeyboardEvent& key) {
 
 void WindowHost::on_text(const char* text) {
     if (!take_text_) return;
-    for (char c : encoder_.encode(text)) machine_.push_key(uint8_t(c), text_scan_);
+    for (char c : utf8_to_cp437(text)) machine_.push_key(uint8_t(c), text_scan_);
 }
 
 Area WindowHost::picture_place(int pixels_w, int pixels_h) const {
