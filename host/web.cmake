@@ -12,7 +12,11 @@ target_link_libraries(web_host PUBLIC host)
 
 add_executable(vortrel web_main.cpp)
 target_link_libraries(vortrel PRIVATE web_host chaoplot_core chains_core)
+# The link optimises for size (-Os after the build type's -O3): against -O3 it takes 0.7 KB off
+# and times the same. (-Oz takes 9 KB off but changes the adaptive sweep's picture.) The
+# objects stay at -O3.
 set(WEB_LINK_OPTIONS
+    -Os
     -sMODULARIZE=1
     -sEXPORT_NAME=createVortrel
     -sENVIRONMENT=web
