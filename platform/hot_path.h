@@ -2,8 +2,12 @@
 // display memory read or write) or once per integration step (the console input status
 // 21h/0Bh), inline so that a planar read-modify-write is a handful of instructions and a
 // step's key test costs no call. They work on HotPath, the current machine's view of its map
-// mask, read map, chain-4 and key-test count, which the machine keeps up to date on every
-// register write and key test. Included by platform.h; nothing else includes it.
+// mask, read map, latches, memory paths and key-test count, which the machine keeps up to
+// date on every register write and key test. While the graphics controller is at the values
+// the BIOS mode set leaves (write mode 0, no set/reset, rotation or logical function, a full
+// bit mask, read mode 0) and chain-4 is off, a read or write is done here; everything else
+// goes through the whole data path out of line (graphics_controller.cpp). Included by
+// platform.h; nothing else includes it.
 #pragma once
 
 // Private like the rest of the machine's internals, but every program needs these verbs
@@ -35,6 +39,13 @@ struct HotPath {
     uint8_t seq_index = 0;                 // 3C4h
     uint8_t gc_index = 0;                  // 3CEh
     bool chain4 = false;                   // sequencer 04h bit 3
+    // The latches, plane p in byte p: loaded by every read of display memory.
+    uint32_t latch = 0;
+    // Whether a write or a read at A000h may take the inline path: derived from the
+    // sequencer and graphics controller whenever one of the registers it depends on is
+    // written, never per byte.
+    bool write_plain = true;
+    bool read_plain = true;
 
     // Key-available tests (21h/0Bh, 16h/01h) made so far, and the count at which the host
     // wants to hear of one (Host::on_key_test_alarm).
@@ -69,7 +80,14 @@ class HotPathFallback {
     // The service dispatch behind interrupt: every service, and the console input status
     // when it rings the alarm.
     static void interrupt_general(uint8_t number, Regs& r);
+    // A display memory read or write at A000h through the whole graphics controller data
+    // path: chain-4, the set/reset, rotation, logical function and bit mask, write modes
+    // 1-3, read mode 1.
+    static uint8_t mem_read_general(uint16_t offset);
+    static void mem_write_general(uint16_t offset, uint8_t value);
 
+    friend uint8_t mem_read8(uint16_t segment, uint16_t offset);
+    friend void mem_write8(uint16_t segment, uint16_t offset, uint8_t value);
     friend void port_out16(uint16_t port, uint16_t value);
     friend void interrupt(uint8_t number, Regs& r);
 };
@@ -110,12 +128,14 @@ inline void interrupt(uint8_t number, Regs& r) {
     HotPathFallback::interrupt_general(number, r);
 }
 
-// Chain-4 turns the low two address bits into the plane number: offset o is byte o / 4 of
-// plane o mod 4, so a mode 13h row of 320 bytes is 80 bytes in each plane.
+// A read loads all four latches at the offset and answers the read map's plane.
 inline uint8_t mem_read8(uint16_t segment, uint16_t offset) {
-    const HotPath& h = *g_hot_path;
+    HotPath& h = *g_hot_path;
     if (segment == pc::GRAPHICS_SEGMENT) {
-        if (h.chain4) return h.planes[(offset & 3u) * 65536u + (offset >> 2)];
+        if (!h.read_plain) return HotPathFallback::mem_read_general(offset);
+        const uint8_t* p = h.planes + offset;
+        h.latch = uint32_t(p[0]) | uint32_t(p[65536u]) << 8 | uint32_t(p[2 * 65536u]) << 16 |
+                  uint32_t(p[3 * 65536u]) << 24;
         return h.read_source[offset];
     }
     if (segment == pc::TEXT_SEGMENT) return h.text[offset & 0x7FFFu];
@@ -125,8 +145,8 @@ inline uint8_t mem_read8(uint16_t segment, uint16_t offset) {
 inline void mem_write8(uint16_t segment, uint16_t offset, uint8_t value) {
     const HotPath& h = *g_hot_path;
     if (segment == pc::GRAPHICS_SEGMENT) {
-        if (h.chain4) {
-            h.write_target[offset & 3u][offset >> 2] = value;
+        if (!h.write_plain) {
+            HotPathFallback::mem_write_general(offset, value);
             return;
         }
         // Four stores, no branch: masked-off planes write into the sink.
