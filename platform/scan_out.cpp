@@ -5,7 +5,7 @@
 // pixel panning. Graphics rows are fetched through the CRT controller's byte, word or
 // doubleword addressing. Colours come from the DAC; while the attribute controller's palette
 // address source is 0 the display is blank. Each output row of a graphics picture stands for
-// the rows' scan lines and shows the memory row its first scan line falls in.
+// a row's scan lines; under a preset row scan it shows the memory row its middle line meets.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -84,15 +84,16 @@ uint32_t byte_pan(const Machine::State& s) {
     return (s.crtc.reg[CRTC_PRESET_ROW_SCAN] & PRESET_PAN_FIELD) >> PRESET_PAN_SHIFT;
 }
 
-// The memory row that output row y shows: the row its first scan line falls in, when the
-// top row starts at the preset row scan (and lasts to the 32nd count when the preset lies
-// beyond the row's last scan line).
+// The memory row that output row y shows when the top row starts at the preset row scan:
+// the row the middle scan line of y's band falls in, so that a preset of half a row or more
+// moves the picture by a row. A preset beyond the row's last scan line makes the top row
+// last to the row scan counter's 32nd count and round again.
 int memory_row(const Machine::State& s, int y) {
     const int preset = s.crtc.reg[CRTC_PRESET_ROW_SCAN] & PRESET_ROW_FIELD;
     if (preset == 0) return y;
     const int lines = s.display.lines_per_row;
     const int first = preset < lines ? lines - preset : 32 - preset + lines;
-    const int line = y * lines;
+    const int line = y * lines + lines / 2;
     return line < first ? 0 : 1 + (line - first) / lines;
 }
 
