@@ -24,7 +24,7 @@ void mem_read_block(uint16_t segment, uint16_t offset, uint8_t* dst, size_t coun
         for (unsigned p = 0; p < 4; ++p) latch |= uint32_t(s.planes[p][last]) << (8 * p);
         s.hot.latch = latch;
         // One plane, in at most two runs around the wrap.
-        const uint8_t* plane = s.hot.read_source;
+        const uint8_t* plane = s.hot.plain_read;
         while (count > 0) {
             size_t run = std::min<size_t>(count, PLANE_SIZE - offset);
             std::memcpy(dst, plane + offset, run);
@@ -40,11 +40,17 @@ void mem_read_block(uint16_t segment, uint16_t offset, uint8_t* dst, size_t coun
 void mem_write_block(uint16_t segment, uint16_t offset, const uint8_t* src, size_t count) {
     Machine::State& s = current_state();
     if (segment == GRAPHICS_SEGMENT && s.hot.write_plain) {
+        // A screen restore writes a plane at a time: one copy a run.
+        uint8_t* const single = s.hot.single_target;
+        const uint8_t planes = s.seq.reg[vga::SEQ_MAP_MASK];
         while (count > 0) {
             size_t run = std::min<size_t>(count, PLANE_SIZE - offset);
-            for (int p = 0; p < 4; ++p)
-                if (s.seq.reg[vga::SEQ_MAP_MASK] & (1u << p))
-                    std::memcpy(s.planes[p] + offset, src, run);
+            if (single) {
+                std::memcpy(single + offset, src, run);
+            } else {
+                for (int p = 0; p < 4; ++p)
+                    if (planes & (1u << p)) std::memcpy(s.planes[p] + offset, src, run);
+            }
             src += run;
             count -= run;
             offset = uint16_t(offset + run);

@@ -88,6 +88,10 @@ void update_memory_paths(Machine::State& s) {
                           g[GC_DATA_ROTATE] == 0 && g[GC_BIT_MASK] == BIT_MASK_ALL;
     s.hot.write_plain = plain_gc && !s.hot.chain4;
     s.hot.read_plain = !(g[GC_MODE] & GC_READ_COMPARE) && !s.hot.chain4;
+    s.hot.single_table = s.hot.write_plain ? s.hot.single_targets : s.hot.no_targets;
+    s.hot.read_table = s.hot.read_plain ? s.hot.read_planes : s.hot.no_reads;
+    hot_set_map_mask(s.hot, s.seq.reg[SEQ_MAP_MASK]);
+    hot_set_read_map(s.hot, g[GC_READ_MAP]);
 }
 
 void gc_write(Machine::State& s, uint8_t index, uint8_t value) {

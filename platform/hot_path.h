@@ -31,7 +31,20 @@ struct HotPath {
     // One row of `targets` per map mask value, so switching planes is a single store.
     uint8_t* const* write_target = nullptr;
     uint8_t* targets[16][4] = {};
-    const uint8_t* read_source = nullptr;  // the plane the read map selects
+    // The one plane a write goes to when the map mask enables exactly one and the inline
+    // path may take the write, else null: the planar programs write a plane at a time, and
+    // one store is cheaper than four. single_table is single_targets while the inline path
+    // may write, no_targets while not.
+    uint8_t* single_target = nullptr;
+    uint8_t* const* single_table = nullptr;
+    uint8_t* single_targets[16] = {};
+    uint8_t* no_targets[16] = {};
+    // The plane the read map selects while the inline path may read, else null; from
+    // read_table, which holds the four planes or four nulls.
+    const uint8_t* plain_read = nullptr;
+    const uint8_t* const* read_table = nullptr;
+    const uint8_t* read_planes[4] = {};
+    const uint8_t* no_reads[4] = {};
     uint8_t* planes = nullptr;             // the four 64 KB planes, one after the other
     uint8_t* text = nullptr;               // the 32 KB text buffer at B800h
     uint8_t* seq = nullptr;                // sequencer registers 00h-07h
@@ -61,15 +74,20 @@ struct HotPath {
 extern HotPath* g_hot_path;
 
 // The sequencer's map mask.
+// The byte stores come last: a store through a byte pointer might change anything, and the
+// compiler would load every field again after it.
 inline void hot_set_map_mask(HotPath& h, uint8_t value) {
-    h.seq[vga::SEQ_MAP_MASK] = value;
+    uint8_t* const seq = h.seq;
     h.write_target = h.targets[value & vga::MAP_MASK_PLANES];
+    h.single_target = h.single_table[value & vga::MAP_MASK_PLANES];
+    seq[vga::SEQ_MAP_MASK] = value;
 }
 
 // The graphics controller's read map select.
 inline void hot_set_read_map(HotPath& h, uint8_t value) {
-    h.gc[vga::GC_READ_MAP] = value;
-    h.read_source = h.planes + (value & vga::READ_MAP_PLANE) * 65536u;
+    uint8_t* const gc = h.gc;
+    h.plain_read = h.read_table[value & vga::READ_MAP_PLANE];
+    gc[vga::GC_READ_MAP] = value;
 }
 
 // What the inline verbs fall back on beyond their fast cases. Private, so that a program
@@ -96,13 +114,13 @@ inline void port_out16(uint16_t port, uint16_t value) {
     HotPath& h = *g_hot_path;
     const uint8_t index = uint8_t(value);
     if (port == pc::SEQUENCER_INDEX && (index & vga::SEQ_INDEX_MASK) == vga::SEQ_MAP_MASK) {
-        h.seq_index = index;
         hot_set_map_mask(h, uint8_t(value >> 8));
+        h.seq_index = index;
         return;
     }
     if (port == pc::GRAPHICS_INDEX && (index & vga::GC_INDEX_MASK) == vga::GC_READ_MAP) {
-        h.gc_index = index;
         hot_set_read_map(h, uint8_t(value >> 8));
+        h.gc_index = index;
         return;
     }
     HotPathFallback::port_out16_general(port, value);
@@ -132,11 +150,13 @@ inline void interrupt(uint8_t number, Regs& r) {
 inline uint8_t mem_read8(uint16_t segment, uint16_t offset) {
     HotPath& h = *g_hot_path;
     if (segment == pc::GRAPHICS_SEGMENT) {
-        if (!h.read_plain) return HotPathFallback::mem_read_general(offset);
+        const uint8_t* const source = h.plain_read;
+        if (!source) [[unlikely]]
+            return HotPathFallback::mem_read_general(offset);
         const uint8_t* p = h.planes + offset;
         h.latch = uint32_t(p[0]) | uint32_t(p[65536u]) << 8 | uint32_t(p[2 * 65536u]) << 16 |
                   uint32_t(p[3 * 65536u]) << 24;
-        return h.read_source[offset];
+        return source[offset];
     }
     if (segment == pc::TEXT_SEGMENT) return h.text[offset & 0x7FFFu];
     return 0xFF;
@@ -145,7 +165,11 @@ inline uint8_t mem_read8(uint16_t segment, uint16_t offset) {
 inline void mem_write8(uint16_t segment, uint16_t offset, uint8_t value) {
     const HotPath& h = *g_hot_path;
     if (segment == pc::GRAPHICS_SEGMENT) {
-        if (!h.write_plain) {
+        if (uint8_t* const single = h.single_target) [[likely]] {
+            single[offset] = value;
+            return;
+        }
+        if (!h.write_plain) [[unlikely]] {
             HotPathFallback::mem_write_general(offset, value);
             return;
         }
