@@ -52,7 +52,10 @@ struct HotPath {
     uint8_t seq_index = 0;                 // 3C4h
     uint8_t gc_index = 0;                  // 3CEh
     bool chain4 = false;                   // sequencer 04h bit 3
-    // The latches, plane p in byte p: loaded by every read of display memory.
+    // The latches, plane p in byte p: loaded by every read of display memory, inline too.
+    // Four loads a read is the cheapest exact way: a deferred load would have to save the
+    // bytes before the write that follows a read at the same offset (every pixel's
+    // read-modify-write), which costs as much.
     uint32_t latch = 0;
     // Whether a write or a read at A000h may take the inline path: derived from the
     // sequencer and graphics controller whenever one of the registers it depends on is
@@ -73,8 +76,7 @@ struct HotPath {
 // The current machine's hot path (set with the current machine).
 extern HotPath* g_hot_path;
 
-// The sequencer's map mask.
-// The byte stores come last: a store through a byte pointer might change anything, and the
+// The sequencer's map mask. The byte stores come last: a store through a byte pointer might change anything, and the
 // compiler would load every field again after it.
 inline void hot_set_map_mask(HotPath& h, uint8_t value) {
     uint8_t* const seq = h.seq;
