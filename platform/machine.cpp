@@ -102,6 +102,10 @@ uint8_t Machine::misc_output() const {
     return state_->misc.value;
 }
 
+uint32_t Machine::latches() const {
+    return state_->hot.latch;
+}
+
 void Machine::dac_entry(uint8_t index, uint8_t& r, uint8_t& g, uint8_t& b) const {
     r = state_->dac.entries[index][0];
     g = state_->dac.entries[index][1];

@@ -141,6 +141,8 @@ class Machine {
     uint8_t crtc_reg(uint8_t index) const;
     uint8_t attr_reg(uint8_t index) const;
     uint8_t misc_output() const;
+    // The graphics controller's latches, plane p in byte p (what the last read loaded).
+    uint32_t latches() const;
     // DAC entry as 6-bit red, green, blue.
     void dac_entry(uint8_t index, uint8_t& r, uint8_t& g, uint8_t& b) const;
 

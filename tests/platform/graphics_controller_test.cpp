@@ -199,6 +199,7 @@ TEST_F(GraphicsControllerTest, ChainFourReadsLoadTheLatchesAtTheAddressMultipleO
     for (uint16_t o = 4; o < 8; ++o) mem_write8(0xA000, o, uint8_t(o - 3));
     EXPECT_EQ(get(4), (Planes{1, 2, 3, 4}));
     EXPECT_EQ(mem_read8(0xA000, 6), 3);
+    EXPECT_EQ(machine.latches(), 0x04030201u);
     // Unchained, the picture's bytes stay where chain-4 put them; write mode 1 copies the
     // latches the chained read loaded.
     port_out16(0x3C4, 0x0604);
