@@ -68,7 +68,8 @@ void draw_glyph(Machine::State& s, int row, int col, uint8_t ch, uint8_t colour)
     const uint8_t* glyph = font_8x8() + ch * 8;
     for (int line = 0; line < 8; ++line) {
         for (int k = 0; k < 8; ++k) {
-            const uint32_t o = uint32_t(row * 8 + line) * COLOUR256_ROW_BYTES + uint32_t(col * 8 + k);
+            const uint32_t o =
+                uint32_t(row * 8 + line) * COLOUR256_ROW_BYTES + uint32_t(col * 8 + k);
             s.planes[o & 3][o & ~3u] = (glyph[line] & (0x80 >> k)) ? colour : 0;
         }
     }
@@ -234,8 +235,7 @@ void bios_video(Machine::State& s, Regs& r) {
         }
         case pc::VIDEO_SET_CURSOR_SHAPE: {
             s.bios.cursor_type = r.cx;
-            const auto [start, end] =
-                emulate_cursor(r.ch(), r.cl(), grid(s.bios.mode).cell_height);
+            const auto [start, end] = emulate_cursor(r.ch(), r.cl(), grid(s.bios.mode).cell_height);
             crtc_set_cursor_shape(s, start, end);
             break;
         }

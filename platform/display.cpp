@@ -1,7 +1,8 @@
 // The display record: what the registers make of the picture (text or graphics, pixel format,
-// visible size, row length, scan doubling, how the address counter addresses memory) and of its timing (frame and retrace intervals
-// from the CRT controller totals, the character width and the dot clock), derived once per
-// register write that changes it so that the scan-out and the hosts read plain fields.
+// visible size, row length, scan doubling, how the address counter addresses memory) and of its
+// timing (frame and retrace intervals from the CRT controller totals, the character width and the
+// dot clock), derived once per register write that changes it so that the scan-out and the hosts
+// read plain fields.
 #include "platform/machine_state.h"
 
 namespace platform {

@@ -84,8 +84,8 @@ uint32_t write_data(const Machine::State& s, uint8_t value) {
 void update_memory_paths(Machine::State& s) {
     const uint8_t* g = s.gc.reg;
     const bool plain_gc = (g[GC_MODE] & GC_WRITE_MODE) == 0 &&
-                          (g[GC_ENABLE_SET_RESET] & GC_PLANE_BITS) == 0 &&
-                          g[GC_DATA_ROTATE] == 0 && g[GC_BIT_MASK] == BIT_MASK_ALL;
+                          (g[GC_ENABLE_SET_RESET] & GC_PLANE_BITS) == 0 && g[GC_DATA_ROTATE] == 0 &&
+                          g[GC_BIT_MASK] == BIT_MASK_ALL;
     s.hot.write_plain = plain_gc && !s.hot.chain4;
     s.hot.read_plain = !(g[GC_MODE] & GC_READ_COMPARE) && !s.hot.chain4;
     s.hot.single_table = s.hot.write_plain ? s.hot.single_targets : s.hot.no_targets;
@@ -116,8 +116,8 @@ uint8_t HotPathFallback::mem_read_general(uint16_t offset) {
         return uint8_t(latch >> (8 * plane));
     }
     // A bit is set where every plane the colour don't care keeps equals its colour compare bit.
-    const uint32_t differ = (latch ^ expand_planes(g[GC_COLOUR_COMPARE])) &
-                            expand_planes(g[GC_COLOUR_DONT_CARE]);
+    const uint32_t differ =
+        (latch ^ expand_planes(g[GC_COLOUR_COMPARE])) & expand_planes(g[GC_COLOUR_DONT_CARE]);
     return uint8_t(~(differ | differ >> 8 | differ >> 16 | differ >> 24));
 }
 

@@ -45,13 +45,13 @@ struct HotPath {
     const uint8_t* const* read_table = nullptr;
     const uint8_t* read_planes[4] = {};
     const uint8_t* no_reads[4] = {};
-    uint8_t* planes = nullptr;             // the four 64 KB planes, one after the other
-    uint8_t* text = nullptr;               // the 32 KB text buffer at B800h
-    uint8_t* seq = nullptr;                // sequencer registers 00h-07h
-    uint8_t* gc = nullptr;                 // graphics controller registers 00h-0Fh
-    uint8_t seq_index = 0;                 // 3C4h
-    uint8_t gc_index = 0;                  // 3CEh
-    bool chain4 = false;                   // sequencer 04h bit 3
+    uint8_t* planes = nullptr;  // the four 64 KB planes, one after the other
+    uint8_t* text = nullptr;    // the 32 KB text buffer at B800h
+    uint8_t* seq = nullptr;     // sequencer registers 00h-07h
+    uint8_t* gc = nullptr;      // graphics controller registers 00h-0Fh
+    uint8_t seq_index = 0;      // 3C4h
+    uint8_t gc_index = 0;       // 3CEh
+    bool chain4 = false;        // sequencer 04h bit 3
     // The latches, plane p in byte p: loaded by every read of display memory, inline too.
     // Four loads a read is the cheapest exact way: a deferred load would have to save the
     // bytes before the write that follows a read at the same offset (every pixel's
@@ -76,8 +76,8 @@ struct HotPath {
 // The current machine's hot path (set with the current machine).
 extern HotPath* g_hot_path;
 
-// The sequencer's map mask. The byte stores come last: a store through a byte pointer might change anything, and the
-// compiler would load every field again after it.
+// The sequencer's map mask. The byte stores come last: a store through a byte pointer
+// might change anything, and the compiler would load every field again after it.
 inline void hot_set_map_mask(HotPath& h, uint8_t value) {
     uint8_t* const seq = h.seq;
     h.write_target = h.targets[value & vga::MAP_MASK_PLANES];

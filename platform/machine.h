@@ -71,12 +71,12 @@ struct Display {
     PixelFormat format = PixelFormat::TEXT;
     int width = 720;  // visible pixels, as the scan-out draws them
     int height = 400;
-    int row_bytes = 160;            // address counts (per plane) from one row to the next
+    int row_bytes = 160;  // address counts (per plane) from one row to the next
     // How the CRT controller's address counter becomes a display memory address: 0 byte
     // addressing (the count itself), 1 word (the count doubled, bit 13 or 15 into bit 0),
     // 2 doubleword (the count times four, bits 14-15 into bits 0-1).
     int address_shift = 0;
-    bool word_wrap_15 = false;  // word addressing puts counter bit 15 on bit 0, not bit 13
+    bool word_wrap_15 = false;      // word addressing puts counter bit 15 on bit 0, not bit 13
     int lines_per_row = 16;         // scan lines a row (or a text cell) is shown on, less doubling
     bool doubled = false;           // every scan line shown twice
     uint64_t frame_ns = 1;          // one whole frame, vertical total included

@@ -30,12 +30,13 @@ struct Regs {
     void set_dh(uint8_t v) { dx = uint16_t((dx & 0x00FF) | (v << 8)); }
 };
 
-// Software interrupt. Services: 10h (00h set mode, 01h cursor shape, 02h set cursor, 03h
-// read cursor, 09h/0Ah write character, 0Eh teletype, 0Fh current mode), 16h (00h read key, 01h key status), 21h (07h console input without echo,
-// 0Bh console input status, 25h set vector, 35h get vector), 33h (mouse driver 0, 1, 2, 3, 4,
-// 7, 8, 0Ah). Other numbers and functions return with the registers unchanged, as an
-// interrupt pointing at a bare IRET would. Called by the libraries exactly as a DOS program
-// would call the machine. Defined inline below (hot_path.h).
+// Software interrupt. Services: 10h (00h set mode, 01h cursor shape, 02h set cursor,
+// 03h read cursor, 09h/0Ah write character, 0Eh teletype, 0Fh current mode), 16h (00h read
+// key, 01h key status), 21h (07h console input without echo, 0Bh console input status,
+// 25h set vector, 35h get vector), 33h (mouse driver 0, 1, 2, 3, 4, 7, 8, 0Ah). Other
+// numbers and functions return with the registers unchanged, as an interrupt pointing at a
+// bare IRET would. Called by the libraries exactly as a DOS program would call the machine.
+// Defined inline below (hot_path.h).
 inline void interrupt(uint8_t number, Regs& r);
 
 // I/O ports of the VGA: 3C0h attribute, 3C2h/3CCh miscellaneous output, 3C4h/3C5h sequencer,

@@ -185,8 +185,7 @@ SCAN_LOOP void text_scan_out(const Machine::State& s, uint16_t start, Frame& out
             for (int y = 0; y < CELL_H; ++y) {
                 const int line = row * CELL_H + y - preset;
                 if (line < 0 || line >= out.height) continue;
-                uint32_t* p =
-                    &out.pixels[size_t(line) * size_t(out.width) + size_t(col * CELL_W)];
+                uint32_t* p = &out.pixels[size_t(line) * size_t(out.width) + size_t(col * CELL_W)];
                 if (cursor_here && y >= cursor_top && y <= cursor_bottom) {
                     for (int x = 0; x < CELL_W; ++x) p[x] = fg;
                     continue;
@@ -248,8 +247,8 @@ SCAN_LOOP void colour256_scan_out(const Machine::State& s, uint32_t start, uint8
         uint32_t* p = &out.pixels[size_t(y) * size_t(width)];
         for (int x = 0; x < width; ++x) {
             int px = x + shift;
-            p[x] = palette[s.planes[px & 3][memory_address<SHIFT>(base + uint32_t(px >> 2),
-                                                                  wrap_bit)]];
+            p[x] = palette[s.planes[px & 3]
+                                   [memory_address<SHIFT>(base + uint32_t(px >> 2), wrap_bit)]];
         }
     }
 }

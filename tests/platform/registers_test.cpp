@@ -117,7 +117,6 @@ TEST_F(RegistersTest, IndexPortsReadBackAndUnknownPortsReadFF) {
     port_out8(0x0060, 0x12);  // ignored without effect
 }
 
-
 // The DAC has one address register behind 3C7h and 3C8h: reading entries moves the address
 // 3C8h reads back, and a write address set after a read address starts writing there.
 TEST_F(RegistersTest, DacReadAndWriteShareOneAddressRegister) {

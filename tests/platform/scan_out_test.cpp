@@ -233,16 +233,15 @@ TEST_F(ScanOutTest, FontIsTheEmbeddedCodePage437Bitmap) {
               std::vector<uint8_t>(font + 'B' * 16, font + 'B' * 16 + 16));
 }
 
-
 // Which plane byte a 256-colour pixel comes from follows the CRT controller's addressing:
 // mode 13h's doubleword addressing shows every fourth address, where chain-4 puts the bytes,
 // so the picture survives chain-4 being turned off; byte and word addressing fetch the same
 // count from other addresses.
 TEST_F(ScanOutTest, Colour256PixelsFollowTheCrtAddressingMode) {
     set_mode(0x13);
-    mem_write8(0xA000, 5, 40);                  // plane 1, address 4
-    mem_write8(0xA000, 199 * 320 + 317, 1);     // plane 1, address 63996
-    port_out16(0x3C4, 0x0604);                  // chain-4 off, CRT controller untouched
+    mem_write8(0xA000, 5, 40);               // plane 1, address 4
+    mem_write8(0xA000, 199 * 320 + 317, 1);  // plane 1, address 63996
+    port_out16(0x3C4, 0x0604);               // chain-4 off, CRT controller untouched
     machine.scan_out(frame);
     EXPECT_EQ(at(frame, 5, 0), 0xFF0000u);
     EXPECT_EQ(at(frame, 317, 199), BLUE);
@@ -294,8 +293,8 @@ TEST_F(ScanOutTest, WordAddressingTakesBitZeroFromCounterBit13Or15) {
 // preset row scan starts the top row that many scan lines down.
 TEST_F(ScanOutTest, BytePanningAndPresetRowScanMoveThePicture) {
     set_mode(0x12);
-    machine.plane(0)[1] = 0x80;           // pixel (8, 0): blue
-    machine.plane(0)[80 + 2] = 0x80;      // pixel (16, 1)
+    machine.plane(0)[1] = 0x80;       // pixel (8, 0): blue
+    machine.plane(0)[80 + 2] = 0x80;  // pixel (16, 1)
     crtc(0x08, 0x20);
     machine.scan_out(frame);
     EXPECT_EQ(at(frame, 0, 0), BLUE);
@@ -311,8 +310,8 @@ TEST_F(ScanOutTest, BytePanningAndPresetRowScanMoveThePicture) {
 
     // The chain programs' pan of 12 pixels: byte pan 1 and pixel pan 4, half pixels here.
     set_unchained_480();
-    port_out16(0x3C4, 0x0402);            // plane 2
-    mem_write8(0xA000, 1, 40);            // pixel (6, 0)
+    port_out16(0x3C4, 0x0402);  // plane 2
+    mem_write8(0xA000, 1, 40);  // pixel (6, 0)
     crtc(0x08, 0x20);
     port_in8(0x3DA);
     port_out8(0x3C0, 0x33);
@@ -325,7 +324,7 @@ TEST_F(ScanOutTest, BytePanningAndPresetRowScanMoveThePicture) {
 
 TEST_F(ScanOutTest, TextPresetRowScanStartsTheTopRowPartWayDown) {
     uint8_t* text = machine.text_memory();
-    text[0] = 0xDB;  // full block in cell (0, 0), grey
+    text[0] = 0xDB;            // full block in cell (0, 0), grey
     text[80 * 2 * 25] = 0xDB;  // the first cell past the screen: a 26th row comes in
     crtc(0x0A, 0x20);          // no cursor
     crtc(0x08, 0x04);
