@@ -242,9 +242,25 @@ SCAN_LOOP void colour256_scan_out(const Machine::State& s, uint32_t start, uint8
     out.pixels.resize(size_t(width) * size_t(height));
     Palette palette;
     for (int i = 0; i < 256; ++i) palette[size_t(i)] = dac_rgb(s, uint8_t(i));
+    const uint8_t* const p0 = s.planes[0];
+    const uint8_t* const p1 = s.planes[1];
+    const uint8_t* const p2 = s.planes[2];
+    const uint8_t* const p3 = s.planes[3];
+    const bool whole_counts = shift == 0 && width % 4 == 0;
     for (int y = 0; y < height; ++y) {
         uint32_t base = start + uint32_t(memory_row(s, y) * row_bytes);
         uint32_t* p = &out.pixels[size_t(y) * size_t(width)];
+        if (whole_counts) {
+            // Unpanned: one address a count, four pixels from it.
+            for (int k = 0; k < width / 4; ++k) {
+                const uint16_t a = memory_address<SHIFT>(base + uint32_t(k), wrap_bit);
+                p[4 * k] = palette[p0[a]];
+                p[4 * k + 1] = palette[p1[a]];
+                p[4 * k + 2] = palette[p2[a]];
+                p[4 * k + 3] = palette[p3[a]];
+            }
+            continue;
+        }
         for (int x = 0; x < width; ++x) {
             int px = x + shift;
             p[x] = palette[s.planes[px & 3]
