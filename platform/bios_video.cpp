@@ -24,7 +24,6 @@ constexpr uint16_t DEFAULT_CURSOR_TYPE = 0x0607;
 constexpr uint8_t CURSOR_TYPE_HIGH_BITS = 0xE0;
 // In the planar mode, bit 7 of a character's colour XORs it into what is there.
 constexpr uint8_t COLOUR_XOR = 0x80;
-constexpr uint8_t PLANAR_COLOUR = 0x0F;
 
 // The character grid of a mode, as the BIOS keeps it.
 struct Grid {

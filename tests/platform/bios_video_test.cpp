@@ -101,6 +101,27 @@ TEST_F(BiosVideoTest, TeletypeInAGraphicsModeDrawsAndScrollsTheScreen) {
         for (int k = 0; k < 8; ++k)
             ASSERT_EQ(pixel_13h(16 + k, 8 + line), (small[line] & (0x80 >> k)) ? 0x28 : 0)
                 << k << "," << line;
+    // 25 rows: a line feed on the last one moves the picture up a character row of 8 lines.
+    set_cursor(24, 0);
+    video(0x0E0A, 0x0028);
+    EXPECT_EQ(machine.cursor_row(), 24);
+    for (int line = 0; line < 8; ++line)
+        for (int k = 0; k < 8; ++k)
+            ASSERT_EQ(pixel_13h(16 + k, line), (small[line] & (0x80 >> k)) ? 0x28 : 0)
+                << k << "," << line;
+    EXPECT_EQ(pixel_13h(16 + 2, 8 + 1), 0);  // row 1 is now what row 2 was: empty
+}
+
+TEST_F(BiosVideoTest, WriteCharacterInAGraphicsModeDrawsEachCopyInTheNextCell) {
+    set_mode(0x13);
+    set_cursor(0, 38);
+    video(0x0ADB, 0x0009, 5);  // full blocks in colour 9: cells 38 and 39, then row 1
+    for (int cell : {38, 39, 40, 41, 42}) {
+        const int x = (cell % 40) * 8, y = (cell / 40) * 8;
+        EXPECT_EQ(pixel_13h(x + 3, y + 3), 0x09) << cell;
+    }
+    EXPECT_EQ(pixel_13h(3 * 8 + 3, 8 + 3), 0);
+    EXPECT_EQ(machine.cursor_col(), 38);
 }
 
 TEST_F(BiosVideoTest, TheEightLineFontIsTheEmbeddedCodePage437Bitmap) {

@@ -337,6 +337,13 @@ TEST_F(ScanOutTest, TextPresetRowScanStartsTheTopRowPartWayDown) {
     machine.scan_out(frame);
     EXPECT_EQ(at(frame, 0, 15), GREY);
     EXPECT_EQ(at(frame, 0, 399), BLACK);
+    // Byte panning in text moves by whole cells: two cells left.
+    crtc(0x08, 0x40);
+    machine.scan_out(frame);
+    EXPECT_EQ(at(frame, 0, 0), BLACK);
+    text[2 * 2] = 0xDB;
+    machine.scan_out(frame);
+    EXPECT_EQ(at(frame, 0, 0), GREY);
 }
 
 // Palette address source 0 gives the palette to the CPU and blanks the display; only then
