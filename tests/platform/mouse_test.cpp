@@ -104,22 +104,22 @@ TEST_F(MouseTest, HorizontalUnitsArePixelsExceptInThe320PixelModes) {
     // unit below it, the first unit of the pixel it lies in), a negative x downwards. The y
     // is never touched.
     const std::vector<Step> units = {
-        {By::HOST, 639, 199, 639, 199},   {By::HOST, 321, 7, 321, 7},    {By::SET, 101, 51, 101, 51},
-        {By::SET, 100, 3, 100, 3},        {By::SET, 400, 3, 400, 3},     {By::X_RANGE, 11, 301, 301, 3},
-        {By::HOST, 999, 0, 301, 0},       {By::SET, 0, 0, 11, 0},        {By::X_RANGE, 5, -7, 5, 0},
-        {By::SET, -5, 0, -5, 0},          {By::Y_RANGE, 9, 21, -5, 9},   {By::HOST, -3, 15, -3, 15},
+        {By::HOST, 639, 199, 639, 199}, {By::HOST, 321, 7, 321, 7},  {By::SET, 101, 51, 101, 51},
+        {By::SET, 100, 3, 100, 3},      {By::SET, 400, 3, 400, 3},   {By::X_RANGE, 11, 301, 301, 3},
+        {By::HOST, 999, 0, 301, 0},     {By::SET, 0, 0, 11, 0},      {By::X_RANGE, 5, -7, 5, 0},
+        {By::SET, -5, 0, -5, 0},        {By::Y_RANGE, 9, 21, -5, 9}, {By::HOST, -3, 15, -3, 15},
         {By::HOST, -100, 30, -7, 21},
     };
     const std::vector<Step> pixels = {
-        {By::HOST, 639, 199, 638, 199},   {By::HOST, 321, 7, 320, 7},    {By::SET, 101, 51, 100, 51},
-        {By::SET, 100, 3, 100, 3},        {By::SET, 400, 3, 400, 3},     {By::X_RANGE, 11, 301, 300, 3},
-        {By::HOST, 999, 0, 300, 0},       {By::SET, 0, 0, 10, 0},        {By::X_RANGE, 5, -7, 4, 0},
-        {By::SET, -5, 0, -6, 0},          {By::Y_RANGE, 9, 21, -6, 9},   {By::HOST, -3, 15, -4, 15},
+        {By::HOST, 639, 199, 638, 199}, {By::HOST, 321, 7, 320, 7},  {By::SET, 101, 51, 100, 51},
+        {By::SET, 100, 3, 100, 3},      {By::SET, 400, 3, 400, 3},   {By::X_RANGE, 11, 301, 300, 3},
+        {By::HOST, 999, 0, 300, 0},     {By::SET, 0, 0, 10, 0},      {By::X_RANGE, 5, -7, 4, 0},
+        {By::SET, -5, 0, -6, 0},        {By::Y_RANGE, 9, 21, -6, 9}, {By::HOST, -3, 15, -4, 15},
         {By::HOST, -100, 30, -8, 21},
     };
-    for (const Case& c : {Case{Mode::TEXT, 720, units}, Case{Mode::PLANAR, 640, units},
-                          Case{Mode::CHAINED_256, 320, pixels},
-                          Case{Mode::UNCHAINED_256, 320, pixels}}) {
+    for (const Case& c :
+         {Case{Mode::TEXT, 720, units}, Case{Mode::PLANAR, 640, units},
+          Case{Mode::CHAINED_256, 320, pixels}, Case{Mode::UNCHAINED_256, 320, pixels}}) {
         SCOPED_TRACE(int(c.mode));
         Regs set;
         set.ax = c.mode == Mode::TEXT ? 0x0003 : c.mode == Mode::PLANAR ? 0x0012 : 0x0013;
@@ -137,10 +137,18 @@ TEST_F(MouseTest, HorizontalUnitsArePixelsExceptInThe320PixelModes) {
             const Step& step = c.steps[i];
             SCOPED_TRACE(i);
             switch (step.by) {
-                case By::HOST: machine.set_mouse_state(step.a, step.b, 1); break;
-                case By::SET: mouse(0x0004, uint16_t(step.a), uint16_t(step.b)); break;
-                case By::X_RANGE: mouse(0x0007, uint16_t(step.a), uint16_t(step.b)); break;
-                case By::Y_RANGE: mouse(0x0008, uint16_t(step.a), uint16_t(step.b)); break;
+                case By::HOST:
+                    machine.set_mouse_state(step.a, step.b, 1);
+                    break;
+                case By::SET:
+                    mouse(0x0004, uint16_t(step.a), uint16_t(step.b));
+                    break;
+                case By::X_RANGE:
+                    mouse(0x0007, uint16_t(step.a), uint16_t(step.b));
+                    break;
+                case By::Y_RANGE:
+                    mouse(0x0008, uint16_t(step.a), uint16_t(step.b));
+                    break;
             }
             r = mouse(0x0003);
             EXPECT_EQ(int16_t(r.cx), step.want_x);
