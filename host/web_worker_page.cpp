@@ -1,0 +1,86 @@
+// The page's calls from the threaded module's worker (web_worker_page.h): each is run on the
+// page's thread by proxy and waited for; the sleeps wait on the page's event count, which the
+// page's thread raises and notifies for every event it queues, so a key or a pointer move
+// wakes a sleeping program at once and nothing ever spins.
+#include "host/web_worker_page.h"
+
+#include <emscripten.h>
+#include <emscripten/threading.h>
+
+#include <atomic>
+
+namespace {
+
+// Events the page has queued, counted by the page's thread (web/page.js, Page.queue).
+std::atomic<int32_t> events_posted{0};
+static_assert(sizeof(events_posted) == sizeof(int32_t) && std::atomic<int32_t>::is_always_lock_free);
+// The count as it was when the program's thread last found the page's queue empty. Only that
+// thread reads or writes it.
+int32_t events_taken = 0;
+
+}  // namespace
+
+extern "C" {
+
+EMSCRIPTEN_KEEPALIVE int32_t* vortrel_wake_word() {
+    return reinterpret_cast<int32_t*>(&events_posted);
+}
+
+double web_now_ms() {
+    return emscripten_get_now();
+}
+
+void web_present(const uint8_t* pixels, int width, int height) {
+    MAIN_THREAD_EM_ASM(
+        { Module.page.present(HEAPU8.subarray($0, $0 + $1 * $2 * 4), $1, $2); }, pixels, width,
+        height);
+}
+
+void web_sleep(double ms) {
+    int32_t posted = events_posted.load();
+    if (posted != events_taken) return;  // input already waiting to be taken
+    // Returns at once if the page has counted another event since the load.
+    emscripten_futex_wait(&events_posted, uint32_t(posted), ms);
+}
+
+void web_yield() {}
+
+int web_next_event(int32_t* fields, char* code, char* key, int room) {
+    int32_t posted = events_posted.load();
+    if (posted == events_taken) return 0;
+    int kind = MAIN_THREAD_EM_ASM_INT({ return Module.page.nextEvent($0, $1, $2, $3); }, fields,
+                                      code, key, room);
+    // Everything counted in `posted` was queued before it was counted, so it has been taken.
+    if (kind == 0) events_taken = posted;
+    return kind;
+}
+
+void web_set_state(int state, int status, const char* text) {
+    MAIN_THREAD_EM_ASM({ Module.page.setState($0, $1, UTF8ToString($2)); }, state, status, text);
+}
+
+void web_set_pointer_hidden(int hidden) {
+    MAIN_THREAD_EM_ASM({ Module.page.setPointerHidden(!!$0); }, hidden);
+}
+
+void web_toggle_fullscreen() {
+    MAIN_THREAD_EM_ASM({ Module.page.toggleFullscreen(); });
+}
+
+void web_download_screen(const char* name) {
+    MAIN_THREAD_EM_ASM({ Module.page.downloadScreen(UTF8ToString($0)); }, name);
+}
+
+void web_write_stderr(const char* text, int length) {
+    MAIN_THREAD_EM_ASM({ Module.page.writeStderr(UTF8ToString($0, $1)); }, text, length);
+}
+
+void web_report(const char* line) {
+    MAIN_THREAD_EM_ASM({ Module.page.report(UTF8ToString($0)); }, line);
+}
+
+void web_finished(int status) {
+    MAIN_THREAD_ASYNC_EM_ASM({ Module.page.finished($0); }, status);
+}
+
+}  // extern "C"
