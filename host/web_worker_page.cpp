@@ -1,13 +1,17 @@
 // The page's calls from the threaded module's worker (web_worker_page.h): each is run on the
-// page's thread by proxy and waited for; the sleeps wait on the page's event count, which the
-// page's thread raises and notifies for every event it queues, so a key or a pointer move
-// wakes a sleeping program at once and nothing ever spins.
+// page's thread by proxy and waited for, except a picture, which goes as a copy and is drawn
+// while the program goes on (the next call waits until the page has drawn it, so pictures and
+// states reach the page in order and at most one is on its way). The sleeps wait on the page's
+// event count, which the page's thread raises and notifies for every event it queues, so a key
+// or a pointer move wakes a sleeping program at once and nothing ever spins.
 #include "host/web_worker_page.h"
 
 #include <emscripten.h>
 #include <emscripten/threading.h>
 
 #include <atomic>
+#include <cmath>
+#include <vector>
 
 namespace {
 
@@ -17,6 +21,16 @@ static_assert(sizeof(events_posted) == sizeof(int32_t) && std::atomic<int32_t>::
 // The count as it was when the program's thread last found the page's queue empty. Only that
 // thread reads or writes it.
 int32_t events_taken = 0;
+
+// The picture on its way to the page, and 1 until the page has drawn it (the page's thread
+// clears and notifies it).
+std::vector<uint8_t> picture_sent;
+std::atomic<int32_t> picture_pending{0};
+
+// Waits until the page has drawn the picture on its way, if any.
+void picture_drawn() {
+    while (picture_pending.load() != 0) emscripten_futex_wait(&picture_pending, 1, INFINITY);
+}
 
 }  // namespace
 
@@ -31,9 +45,16 @@ double web_now_ms() {
 }
 
 void web_present(const uint8_t* pixels, int width, int height) {
-    MAIN_THREAD_EM_ASM(
-        { Module.page.present(HEAPU8.subarray($0, $0 + $1 * $2 * 4), $1, $2); }, pixels, width,
-        height);
+    picture_drawn();
+    picture_sent.assign(pixels, pixels + size_t(width) * size_t(height) * 4);
+    picture_pending.store(1);
+    MAIN_THREAD_ASYNC_EM_ASM(
+        {
+            Module.page.present(HEAPU8.subarray($0, $0 + $1 * $2 * 4), $1, $2);
+            Atomics.store(HEAP32, $3 >> 2, 0);
+            Atomics.notify(HEAP32, $3 >> 2);
+        },
+        picture_sent.data(), width, height, &picture_pending);
 }
 
 void web_sleep(double ms) {
@@ -56,30 +77,37 @@ int web_next_event(int32_t* fields, char* code, char* key, int room) {
 }
 
 void web_set_state(int state, int status, const char* text) {
+    picture_drawn();
     MAIN_THREAD_EM_ASM({ Module.page.setState($0, $1, UTF8ToString($2)); }, state, status, text);
 }
 
 void web_set_pointer_hidden(int hidden) {
+    picture_drawn();
     MAIN_THREAD_EM_ASM({ Module.page.setPointerHidden(!!$0); }, hidden);
 }
 
 void web_toggle_fullscreen() {
+    picture_drawn();
     MAIN_THREAD_EM_ASM({ Module.page.toggleFullscreen(); });
 }
 
 void web_download_screen(const char* name) {
+    picture_drawn();
     MAIN_THREAD_EM_ASM({ Module.page.downloadScreen(UTF8ToString($0)); }, name);
 }
 
 void web_write_stderr(const char* text, int length) {
+    picture_drawn();
     MAIN_THREAD_EM_ASM({ Module.page.writeStderr(UTF8ToString($0, $1)); }, text, length);
 }
 
 void web_report(const char* line) {
+    picture_drawn();
     MAIN_THREAD_EM_ASM({ Module.page.report(UTF8ToString($0)); }, line);
 }
 
 void web_finished(int status) {
+    picture_drawn();
     MAIN_THREAD_ASYNC_EM_ASM({ Module.page.finished($0); }, status);
 }
 

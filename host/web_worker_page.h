@@ -11,7 +11,7 @@ extern "C" {
 
 // Milliseconds of a clock that never runs backwards.
 double web_now_ms();
-// Shows `width` x `height` RGBA pixels at `pixels`; returns once the page has them.
+// Shows `width` x `height` RGBA pixels at `pixels` (a copy: they may change at once after).
 void web_present(const uint8_t* pixels, int width, int height);
 // Blocks the worker up to `ms` milliseconds; returns at once when the page has queued input
 // the worker has not taken yet, and as soon as the page queues some.
