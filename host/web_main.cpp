@@ -5,6 +5,7 @@
 // a thread of its own (a worker of the page), and the page learns its end from web_finished.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -43,6 +44,14 @@ constexpr Program PROGRAMS[] = {
 void report_on_page(const std::string& line) {
     web_report(line.c_str());
 }
+
+#ifdef VORTREL_PAGE_ON_WORKER
+// The most threads a run of the threaded module gets, whatever --threads asks: each is a worker
+// of the page with its own instance of the module, and its stack comes from the module's fixed
+// heap (past a few hundred, the heap runs out inside the thread machinery itself). The
+// pictures are the same with any count.
+constexpr unsigned MAX_PAGE_THREADS = 128;
+#endif
 
 // The hardware threads a run may keep busy when the page's options do not say.
 unsigned default_threads() {
@@ -88,7 +97,11 @@ int run_program(const char* program, const char* args, int count) {
     platform::Machine machine;
     platform::set_current(&machine);
     if (options.far_heap_given) machine.set_far_heap_size(options.far_heap);
-    machine.set_worker_threads(options.threads != 0 ? options.threads : default_threads());
+    unsigned threads = options.threads != 0 ? options.threads : default_threads();
+#ifdef VORTREL_PAGE_ON_WORKER
+    threads = std::min(threads, MAX_PAGE_THREADS);
+#endif
+    machine.set_worker_threads(threads);
     options.script.mouse = !options.no_mouse;
     host::WebOptions web;
     web.program = chosen->name;

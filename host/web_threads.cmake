@@ -17,10 +17,16 @@ target_link_options(vortrel-threads PRIVATE
     # The run's thread and a worker for every other hardware thread the sweep may use, loaded
     # before the run starts so that no thread waits for a worker script.
     -sPTHREAD_POOL_SIZE=navigator.hardwareConcurrency
+    # A sweep worker's stack holds one column's run: musl's native default is half of this.
+    # (The run's own thread asks for a native main thread's 8 MB.)
+    -sDEFAULT_PTHREAD_STACK_SIZE=262144
     # Shared memory cannot grow under the page's views of it without their knowing: a fixed
-    # heap, far more than a run takes (a refused allocation is the programs' own case).
+    # heap, far more than a run takes.
     -sINITIAL_MEMORY=268435456
     -sALLOW_MEMORY_GROWTH=0
+    # A refused allocation returns null (a thread's stack: the sweep goes on with fewer
+    # workers; a program's far heap: its own message) instead of aborting the module.
+    -sABORTING_MALLOC=0
     -sEXPORTED_FUNCTIONS=_vortrel_start,_vortrel_wake_word,_malloc,_free
     -sEXPORTED_RUNTIME_METHODS=ccall,stringToUTF8,UTF8ToString
     -sFILESYSTEM=0)

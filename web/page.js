@@ -260,6 +260,10 @@ const ui = {
       page.watchEvents(module);
       run = new Promise((resolve, reject) => {
         page.finished = resolve;
+        // A worker that fails takes the run with it; the module would never say it ended.
+        for (const worker of module.PThread.unusedWorkers) {
+          worker.addEventListener("error", (e) => reject(new Error(e.message)));
+        }
         const refused = module.ccall(
           "vortrel_start", "number", ["string", "number", "number"], [program, buffer, args.length]);
         if (refused !== 0) reject(new Error("no thread for the run (error " + refused + ")"));
