@@ -4,13 +4,13 @@
 // with each distinct time's drive term computed once. Both give the same results bit for bit.
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <limits>
 
 #include "chaoplot/force_laws.h"
 #include "chaoplot/params.h"
 #include "chaoplot/rk4.h"
+#include "common/bit_cast.h"
 
 // The interface both forces have, for the driver loops:
 //   start(t, x, v): the acceleration at the start of a pass;
@@ -103,7 +103,7 @@ class LawForce {
     // Bit equality: -0 and +0 give sines of different sign, and NaN must not match itself
     // by accident of ==.
     static bool same(double a, double b) {
-        return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b);
+        return common::bit_cast<uint64_t>(a) == common::bit_cast<uint64_t>(b);
     }
 
     // rk4_step with the drive terms of its stage times given: drive_mid at t + h/2 (stages 2

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "chaoplot/drive_sine.h"
 #include "chaoplot/params.h"
 
 // A force law: the acceleration a(t, x, v) of the unit-mass particle at time t, displacement
@@ -15,9 +16,10 @@
 using AccelFn = double (*)(double t, double x, double v);
 
 // F sin(w t): the one sine of a force evaluation (t in time units, w in radians per time
-// unit, F an acceleration).
+// unit, F an acceleration). drive_sin is std::sin bit for bit, fast at the large w t of long
+// runs in the browser build too.
 inline double drive_term(double t, double w, double force) {
-    return std::sin(w * t) * force;
+    return drive_sin(w * t) * force;
 }
 
 // a(t, x, v) = F sin(w t) + ((-b) v - V'(x)) with b, F and w read from `p` at the call.

@@ -5,6 +5,8 @@
 #include <charconv>
 #include <cstdio>
 
+#include "chaoplot/decimal_text.h"
+
 namespace {
 
 // Both the defaults and the live records are built from these at compile time, so no
@@ -57,8 +59,7 @@ int format_value(double value, char* out, size_t size) {
 int value_text(double value, char* out, size_t size) {
     int shown = format_value(value, out, size);
     if (shown >= 0 && size_t(shown) < size) return shown;
-    std::to_chars_result end =
-        std::to_chars(out, out + size - 1, value, std::chars_format::scientific);
+    std::to_chars_result end = shortest_scientific(out, out + size - 1, value);
     *end.ptr = '\0';
     return int(end.ptr - out);
 }

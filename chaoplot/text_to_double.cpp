@@ -1,10 +1,13 @@
 // The menu's text-to-double conversion: our own scanner finds the longest prefix that is a
-// plain decimal number, and the standard library turns exactly that prefix into a double.
+// plain decimal number, and the standard library's conversion (or our exact stand-in for it,
+// decimal_text.h) turns exactly that prefix into a double.
 #include "chaoplot/text_to_double.h"
 
-#include <charconv>
+#include <cstdint>
 #include <limits>
 #include <system_error>
+
+#include "chaoplot/decimal_text.h"
 
 namespace {
 
@@ -21,8 +24,13 @@ bool is_space(char c) {
 // Beyond this an exponent only decides overflow against underflow, so counting stops there
 // and no run of digits can overflow the count. The cap lies far beyond the length of any
 // text in memory: the decimal place of the first significant digit, which the exponent is
-// weighed against, can be as far out as the text is long.
-constexpr long EXPONENT_CAP = 100000000000000000;  // 10^17
+// weighed against, can be as far out as the text is long. Digit counts stop at the same cap,
+// so the place and the exponent always add up within 64 bits, whatever the width of `long`.
+constexpr int64_t COUNT_CAP = 100000000000000000;  // 10^17
+
+void count(int64_t& n) {
+    if (n < COUNT_CAP) ++n;
+}
 
 }  // namespace
 
@@ -36,32 +44,32 @@ double text_to_double(const char* text) {
     if (*p == '+' || *p == '-') negative = *p++ == '-';
 
     const char* mantissa = p;
-    long integer_digits = 0;  // after leading zeros: places above the point
-    long leading_fraction_zeros = 0;
+    int64_t integer_digits = 0;  // after leading zeros: places above the point
+    int64_t leading_fraction_zeros = 0;
     bool any_digit = false, nonzero = false;
     for (; is_digit(*p); ++p) {
         any_digit = true;
         if (*p != '0') nonzero = true;
-        if (nonzero) ++integer_digits;
+        if (nonzero) count(integer_digits);
     }
     if (*p == '.') {
         ++p;
         for (; is_digit(*p); ++p) {
             any_digit = true;
-            if (!nonzero && *p == '0') ++leading_fraction_zeros;
+            if (!nonzero && *p == '0') count(leading_fraction_zeros);
             if (*p != '0') nonzero = true;
         }
     }
     if (!any_digit) return 0.0;
 
-    long exponent = 0;
+    int64_t exponent = 0;
     if (*p == 'e' || *p == 'E') {
         const char* q = p + 1;
         bool exponent_negative = false;
         if (*q == '+' || *q == '-') exponent_negative = *q++ == '-';
         if (is_digit(*q)) {
             for (; is_digit(*q); ++q) {
-                if (exponent < EXPONENT_CAP) exponent = exponent * 10 + (*q - '0');
+                if (exponent < COUNT_CAP) exponent = exponent * 10 + (*q - '0');
             }
             if (exponent_negative) exponent = -exponent;
             p = q;
@@ -69,12 +77,12 @@ double text_to_double(const char* text) {
     }
 
     double value = 0.0;
-    std::from_chars_result result = std::from_chars(mantissa, p, value);
+    std::from_chars_result result = decimal_to_double(mantissa, p, value);
     if (result.ec == std::errc::result_out_of_range) {
         // Out of range is either past the largest double or below the smallest subnormal.
         // The decimal place of the first significant digit tells which: a value that
         // overflows keeps the largest finite magnitude, one that underflows becomes 0.
-        long place = integer_digits > 0 ? integer_digits - 1 : -(leading_fraction_zeros + 1);
+        int64_t place = integer_digits > 0 ? integer_digits - 1 : -(leading_fraction_zeros + 1);
         value = place + exponent > 0 ? std::numeric_limits<double>::max() : 0.0;
     }
     return negative ? -value : value;

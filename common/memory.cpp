@@ -38,8 +38,9 @@ void* checked_alloc(uint16_t size) {
 void* checked_far_alloc(uint32_t size) {
     void* block = platform::far_alloc(size);
     if (block == nullptr)
-        fatal_error("Unable to allocate far memory: %li bytes asked for, %li bytes free.\n%s\n",
-                    long(size), long(platform::far_free_room()), platform::error_text());
+        fatal_error("Unable to allocate far memory: %lu bytes asked for, %lu bytes free.\n%s\n",
+                    static_cast<unsigned long>(size),
+                    static_cast<unsigned long>(platform::far_free_room()), platform::error_text());
     return block;
 }
 
@@ -64,8 +65,9 @@ void* checked_far_realloc(void* block, uint32_t size) {
     }
     void* moved = platform::far_realloc(block, size);
     if (moved == nullptr)
-        fatal_error("Unable to reallocate far memory: %li bytes asked for, %li bytes free.\n%s\n",
-                    long(size), long(platform::far_free_room()), platform::error_text());
+        fatal_error("Unable to reallocate far memory: %lu bytes asked for, %lu bytes free.\n%s\n",
+                    static_cast<unsigned long>(size),
+                    static_cast<unsigned long>(platform::far_free_room()), platform::error_text());
     return moved;
 }
 

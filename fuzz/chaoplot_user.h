@@ -10,7 +10,6 @@
 //   (a run's stand-in duration or force never outlives it).
 #pragma once
 
-#include <bit>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -22,6 +21,7 @@
 #include "chaoplot/menu.h"
 #include "chaoplot/params.h"
 #include "chaoplot/program.h"
+#include "common/bit_cast.h"
 #include "planar/planar.h"
 #include "platform/machine.h"
 
@@ -294,8 +294,8 @@ class ChaoplotUser : public platform::Host {
             &SimParams::duration,           &SimParams::horizontal_scale,
             &SimParams::vertical_scale,     &SimParams::accuracy};
         for (auto field : fields)
-            if (std::bit_cast<uint64_t>(params.*field) !=
-                std::bit_cast<uint64_t>(menu_params_.*field))
+            if (common::bit_cast<uint64_t>(params.*field) !=
+                common::bit_cast<uint64_t>(menu_params_.*field))
                 fail_("a parameter changed by a plot run: " + std::to_string(params.*field) +
                       " was " + std::to_string(menu_params_.*field));
         if (params.graph_colour != menu_params_.graph_colour ||

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "host/cp437.h"
 #include "host/dom_keys.h"
 #include "host/live_pacing.h"
 #include "host/scripted_host.h"
@@ -165,7 +166,6 @@ class WebHost final : public LiveHost {
     std::vector<uint32_t> shown_;  // the pixels last presented
     int shown_w_ = 0, shown_h_ = 0;
     std::vector<uint8_t> rgba_;
-    Cp437Encoder encoder_;
     std::shared_ptr<MouseWatch> mouse_watch_ = std::make_shared<MouseWatch>();
     uint16_t buttons_ = 0;
     int mouse_x_ = 0, mouse_y_ = 0;  // the pointer's last place, in driver units
@@ -306,7 +306,7 @@ void WebHost::on_key(const char* code, const char* key, uint16_t modifiers, bool
     KeyAction action = translate_key(dom_code_usage(code), letter, modifiers);
     auto type_text = [&](uint8_t scan) {
         if (!one_character) return;
-        for (char c : encoder_.encode(key)) machine_.push_key(uint8_t(c), scan);
+        for (char c : utf8_to_cp437(key)) machine_.push_key(uint8_t(c), scan);
     };
     switch (action.kind) {
         case KeyAction::NONE:

@@ -16,6 +16,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/cp437.h"
 #include "host/live_pacing.h"
 #include "host/options.h"
 #include "host/png.h"
@@ -158,7 +159,6 @@ class WindowHost final : public LiveHost {
 
     KeyTestPacer pacer_{KEY_TEST_SPACING_NS};
 
-    Cp437Encoder encoder_;
     bool take_text_ = true;  // the text event that follows belongs to the program
     uint8_t text_scan_ = 0;  // scan code of the key that types it
 
@@ -349,7 +349,7 @@ void WindowHost::on_key(const SDL_KeyboardEvent& key) {
 
 void WindowHost::on_text(const char* text) {
     if (!take_text_) return;
-    for (char c : encoder_.encode(text)) machine_.push_key(uint8_t(c), text_scan_);
+    for (char c : utf8_to_cp437(text)) machine_.push_key(uint8_t(c), text_scan_);
 }
 
 void WindowHost::on_pointer(int x, int y) {

@@ -1,9 +1,6 @@
 // Key presses as the US PC keyboard's BIOS reports them (INT 16h, function 00h), from the
-// key table by USB HID usage, the host keys, and the UTF-8 to code page 437 conversion of
-// typed text.
+// key table by USB HID usage, and the host keys.
 #include "host/window_keys.h"
-
-#include <cstddef>
 
 #include "host/us_keyboard.h"
 
@@ -72,43 +69,6 @@ KeyAction translate_key(uint16_t usage, char layout_letter, uint16_t modifiers) 
         action.kind = KeyAction::TEXT;
     }
     return action;
-}
-
-Cp437Encoder::Cp437Encoder() : cd_(iconv_open("CP437", "UTF-8")) {}
-
-Cp437Encoder::~Cp437Encoder() {
-    if (cd_ != iconv_t(-1)) iconv_close(cd_);
-}
-
-std::string Cp437Encoder::encode(const char* utf8) {
-    std::string out;
-    size_t left = 0;
-    while (utf8[left] != '\0') ++left;
-    char* in = const_cast<char*>(utf8);  // iconv's interface takes char**; it only reads
-    while (left > 0) {
-        auto lead = static_cast<unsigned char>(*in);
-        // Length of the UTF-8 sequence that starts here (a stray byte counts as one).
-        size_t length = lead < 0xC0 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-        if (length > left) break;
-        if (lead < 0x80) {
-            if (lead >= 0x20 && lead < 0x7F) out.push_back(char(lead));
-            ++in;
-            --left;
-            continue;
-        }
-        char byte = 0;
-        char* outp = &byte;
-        size_t room = 1;
-        char* start = in;
-        size_t in_left = length;
-        bool converted = cd_ != iconv_t(-1) &&
-                         iconv(cd_, &in, &in_left, &outp, &room) != size_t(-1) && room == 0;
-        if (converted) out.push_back(byte);
-        if (cd_ != iconv_t(-1)) iconv(cd_, nullptr, nullptr, nullptr, nullptr);  // reset state
-        in = start + length;
-        left -= length;
-    }
-    return out;
 }
 
 }  // namespace host

@@ -1,13 +1,11 @@
 // Keyboard of a live host: a key press, by its USB HID usage, as the (character code, scan
-// code) pair a US PC keyboard's BIOS puts in its buffer, the host's own keys, and typed text
-// (Unicode from the user's layout) as code page 437. No SDL here: a host gives the usage (an
-// SDL scancode is one, so is what a browser's KeyboardEvent.code names) and its modifiers.
+// code) pair a US PC keyboard's BIOS puts in its buffer, and the host's own keys (typed text,
+// Unicode from the user's layout, becomes code page 437 through host/cp437.h). No SDL here: a
+// host gives the usage (an SDL scancode is one, so is what a browser's KeyboardEvent.code
+// names) and its modifiers.
 #pragma once
 
-#include <iconv.h>
-
 #include <cstdint>
-#include <string>
 
 namespace host {
 
@@ -41,20 +39,5 @@ enum KeyModifier : uint16_t {
 // follow the layout's letter) and the modifiers (KeyModifier bits). Alt is taken before Ctrl,
 // Ctrl before Shift, as the BIOS does.
 KeyAction translate_key(uint16_t usage, char layout_letter, uint16_t modifiers);
-
-// Converts UTF-8 text to code page 437, dropping characters the code page does not have and
-// control characters.
-class Cp437Encoder {
-  public:
-    Cp437Encoder();
-    ~Cp437Encoder();
-    Cp437Encoder(const Cp437Encoder&) = delete;
-    Cp437Encoder& operator=(const Cp437Encoder&) = delete;
-
-    std::string encode(const char* utf8);
-
-  private:
-    iconv_t cd_;
-};
 
 }  // namespace host

@@ -169,7 +169,7 @@ MUTANTS = [
     ("host/scripted_host.cpp", "if (frame_limit_ != 0 && count >= frame_limit_) end_run_by_host();",
      ">= frame_limit_", "> frame_limit_", "--frames N runs one frame more"),
     ("host/options.cpp", "options.script.frames == 0", "== 0", "== 1", "--frames 1 refused, 0 taken"),
-    ("host/text_dump.cpp", "if (byte < 0x7F) return byte;", "< 0x7F", "< 0x80",
+    ("host/cp437.cpp", "if (byte < 0x7F) return byte;", "< 0x7F", "< 0x80",
      "code page 437 DEL (house) printed as ASCII DEL"),
     # the rules of the screen, the buffer and the run's end
     ("platform/machine.h", "static constexpr size_t KEY_BUFFER_KEYS = 15;", "15", "16",

@@ -6,7 +6,6 @@
 // so that the program returns with the graph drawn so far instead of spinning on one point.
 #include <gtest/gtest.h>
 
-#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -15,6 +14,7 @@
 #include "chaoplot/integrate.h"
 #include "chaoplot/params.h"
 #include "chaoplot/plot.h"
+#include "common/bit_cast.h"
 #include "common/console.h"
 #include "platform/machine.h"
 #include "tests/support/test_host.h"
@@ -27,8 +27,8 @@ struct Call {
 };
 
 Call call_of(double t, double x, double v, double a) {
-    return {std::bit_cast<uint64_t>(t), std::bit_cast<uint64_t>(x), std::bit_cast<uint64_t>(v),
-            std::bit_cast<uint64_t>(a)};
+    return {common::bit_cast<uint64_t>(t), common::bit_cast<uint64_t>(x),
+            common::bit_cast<uint64_t>(v), common::bit_cast<uint64_t>(a)};
 }
 
 std::vector<Call> plotted;

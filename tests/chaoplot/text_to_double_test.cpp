@@ -79,4 +79,46 @@ TEST(TextToDouble, OutOfRangeSaturatesOrUnderflows) {
     EXPECT_EQ(text_to_double(("0." + std::string(400, '0') + "1").c_str()), 0.0);
 }
 
+// Exponents past what 32 and 64 bits hold, and the digits that shift them: the same result
+// whatever the width of `long`, and no count can overflow however long the text.
+TEST(TextToDouble, ExponentsAndDigitRunsPastMachineWords) {
+    const std::string zeros(3000, '0');
+    const struct {
+        std::string text;
+        double value;
+    } cases[] = {
+        {"1e3000000000", MAX},
+        {"-1e3000000000", -MAX},
+        {"1e-3000000000", 0.0},
+        {"1e2147483647", MAX},  // 2^31 - 1
+        {"1e2147483648", MAX},
+        {"1e-2147483648", 0.0},
+        {"1e-2147483649", 0.0},
+        {"1e4294967296", MAX},  // 2^32: a 32-bit count that wrapped would read 1e0
+        {"1e-4294967296", 0.0},
+        {"1e4294967297", MAX},
+        {"1e9223372036854775807", MAX},  // 2^63 - 1
+        {"1e9223372036854775808", MAX},
+        {"1e-9223372036854775808", 0.0},
+        {"1e18446744073709551617", MAX},  // 2^64 + 1: wrapped, 1e1
+        {"1e-18446744073709551617", 0.0},
+        {"0e3000000000", 0.0},
+        {zeros + "1e5", 1e5},            // leading zeros above the point
+        {"0." + zeros + "1e3001", 1.0},  // and below it: place -3001
+        {"0." + zeros + "1e2701", 1e-300},
+        {"0." + zeros + "1e2147483647", MAX},  // the exponent wins over the zeros
+        {"0." + zeros + "1e-2147483647", 0.0},
+        {"1" + zeros + "e-3000", 1.0},  // trailing zeros above the point
+        {"1" + zeros + "e-2147483647", 0.0},
+        {"1" + zeros + "e-3308", 1e-308},
+        {"1" + zeros + "." + zeros + "1", MAX},  // 3001 places above the point
+        {"-" + zeros + "." + zeros, 0.0},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(text_to_double(c.text.c_str()), c.value) << c.text.substr(0, 40);
+    }
+    EXPECT_TRUE(std::signbit(text_to_double(("-" + zeros + "." + zeros).c_str())));
+    EXPECT_TRUE(std::signbit(text_to_double("-1e-9223372036854775808")));
+}
+
 }  // namespace

@@ -45,6 +45,18 @@ TEST_F(Memory, ScreenCopyThatDoesNotFitEndsTheProgram) {
               "Not enough memory\n");
 }
 
+// Sizes from 2^31 up print as the unsigned counts they are, not as negative 32-bit numbers.
+TEST_F(Memory, SizesPastTwoToThe31PrintWhole) {
+    machine.set_far_heap_size(3000000000u);
+    EXPECT_EQ(exit_status_of([] { checked_far_alloc(4294967295u); }), 1);
+    EXPECT_EQ(exit_status_of([] { checked_far_realloc(checked_far_alloc(16), 4000000000u); }), 1);
+    EXPECT_EQ(host.stderr_text,
+              "Unable to allocate far memory: 4294967295 bytes asked for, 3000000000 bytes free.\n"
+              "Not enough memory\n"
+              "Unable to reallocate far memory: 4000000000 bytes asked for, 2999999968 bytes "
+              "free.\nNot enough memory\n");
+}
+
 TEST_F(Memory, EveryFailedRequestHasItsMessage) {
     struct Case {
         const char* what;

@@ -1,6 +1,6 @@
-// The window host's pure parts: key presses as BIOS pairs, typed text as code page 437, the
-// letterboxed screen area, pointer mapping, the first window size, frame periods and
-// screenshot names.
+// The window host's pure parts: key presses as BIOS pairs, the letterboxed screen area,
+// pointer mapping, the first window size, frame periods and screenshot names (typed text as
+// code page 437: tests/host/cp437_test.cpp).
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -161,29 +161,6 @@ TEST(WindowKeys, EveryKeyTypesThePairTheKeyScriptTypesForIt) {
         EXPECT_NE(typing, nullptr) << script << ": no key types it";
         EXPECT_EQ(items[0].character, ch) << script;
     }
-}
-
-TEST(WindowKeys, TextBecomesCodePage437) {
-    struct Case {
-        const char* utf8;
-        const char* cp437;
-    };
-    const Case cases[] = {
-        {"G", "G"},
-        {"+<>", "+<>"},
-        {"\xC3\xA9", "\x82"},                  // é
-        {"\xC3\x84\xC3\x9F", "\x8E\xE1"},      // Ä ß
-        {"\xC2\xBD\xE2\x96\x88", "\xAB\xDB"},  // ½ █
-        {"a\xE2\x82\xAC"
-         "b",
-         "ab"},                    // € is not in the code page
-        {"\xF0\x9F\x98\x80", ""},  // nor is an emoji
-        {"x\ty\x7F", "xy"},        // control characters are not typed text
-        {"\xC3", ""},              // a sequence cut short
-        {"\x80z", "z"},            // a stray continuation byte
-    };
-    host::Cp437Encoder encoder;
-    for (const Case& c : cases) EXPECT_EQ(encoder.encode(c.utf8), c.cp437) << c.utf8;
 }
 
 TEST(WindowView, ScreenAreaIsTheLargestCentred4By3) {

@@ -1,0 +1,152 @@
+// The arguments drive_sin is checked on, and the check itself, shared by the GoogleTest file
+// (tests/chaoplot/drive_sine_test.cpp) and the plain program the browser build runs under
+// node (tests/web/drive_sine_web_check.cpp). Every argument is compared bit for bit with
+// std::sin; in the browser build, where drive_sin has its own reduction, that reduction is
+// also compared with the library's own (__rem_pio2) wherever it gives one.
+#pragma once
+
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <limits>
+
+#include "chaoplot/drive_sine.h"
+
+#ifdef __EMSCRIPTEN__
+// musl's reduction by pi/2, which its sin calls: x = n pi/2 + y[0] + y[1].
+extern "C" int __rem_pio2(double x, double* y);
+#endif
+
+namespace drive_sine_cases {
+
+inline uint64_t bits_of(double x) {
+    uint64_t bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    return bits;
+}
+inline double from_bits(uint64_t bits) {
+    double x;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+// x moved by `ulps` units in the last place (same sign, finite, non-zero x).
+inline double ulps_away(double x, int64_t ulps) {
+    return from_bits(bits_of(x) + static_cast<uint64_t>(ulps));
+}
+
+// splitmix64: a fixed sequence, so a failure comes back on every run.
+struct Random {
+    uint64_t state;
+    uint64_t next() {
+        uint64_t z = (state += 0x9e3779b97f4a7c15);
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111eb;
+        return z ^ (z >> 31);
+    }
+    double unit() { return static_cast<double>(next() >> 11) * 0x1p-53; }  // [0, 1)
+};
+
+// What a sweep found. `first_mismatch` is the first argument that differed (NaN: none).
+struct Tally {
+    long compared = 0;    // arguments whose drive_sin was compared with std::sin
+    long reduced = 0;     // of those, the ones drive_sin's own reduction took
+    long mismatches = 0;  // arguments where the sine or the reduction differed
+    double first_mismatch = std::numeric_limits<double>::quiet_NaN();
+
+    void check(double x) {
+        ++compared;
+        const double mine = drive_sin(x), library = std::sin(x);
+        bool same = std::isnan(library) ? std::isnan(mine) : bits_of(mine) == bits_of(library);
+#ifdef __EMSCRIPTEN__
+        double y[2], library_y[2];
+        unsigned n;
+        if (drive_sine::reduce_large(x, y, n)) {
+            ++reduced;
+            const unsigned library_n = static_cast<unsigned>(__rem_pio2(x, library_y));
+            same = same && bits_of(y[0]) == bits_of(library_y[0]) &&
+                   bits_of(y[1]) == bits_of(library_y[1]) && ((n ^ library_n) & 7) == 0;
+        }
+#endif
+        if (!same) {
+            if (mismatches == 0) first_mismatch = x;
+            ++mismatches;
+        }
+    }
+    // x and -x.
+    void check_both_signs(double x) {
+        check(x);
+        check(-x);
+    }
+};
+
+inline constexpr double RANGE_START = 0x1.921fbp+20;  // high word FIRST_HIGH_WORD, low word 0
+inline constexpr double RANGE_END = 0x1p36;           // high word END_HIGH_WORD
+inline constexpr double PI_OVER_2 = 0x1.921fb54442d18p+0;
+
+// `count` arguments spread evenly over log |x| in [2^20, 2^37), both signs: the whole range
+// of the reduction and a little on either side.
+inline void random_logarithmic(Tally& tally, long count, uint64_t seed) {
+    Random random{seed};
+    for (long i = 0; i < count; i += 2)
+        tally.check_both_signs(std::exp2(20.0 + 17.0 * random.unit()));
+}
+
+// `count` arguments uniform in [1e6, 2^28], both signs: the values a long run's w t takes.
+inline void random_uniform(Tally& tally, long count, uint64_t seed) {
+    Random random{seed};
+    for (long i = 0; i < count; i += 2)
+        tally.check_both_signs(1e6 + (0x1p28 - 1e6) * random.unit());
+}
+
+// Around k pi/2 and (k + 1/2) pi/2, for `multiples` values of k spread over log k across the
+// range: the arguments where x 2/pi is within a few units of the last place of an integer
+// (the remainder cancels, and the reduction falls back to the library for the nearest ones)
+// or of a half-integer (the fraction is complemented, or just not). +-`spread` units in the
+// last place about each, both signs.
+inline void near_multiples(Tally& tally, long multiples, int spread, uint64_t seed) {
+    Random random{seed};
+    const double first = std::log2(RANGE_START / PI_OVER_2),
+                 last = std::log2(RANGE_END / PI_OVER_2);
+    for (long i = 0; i < multiples; ++i) {
+        const double k = std::floor(std::exp2(first + (last - first) * random.unit()));
+        const double multiple = k * PI_OVER_2, half = (k + 0.5) * PI_OVER_2;
+        for (int ulps = -spread; ulps <= spread; ++ulps) {
+            tally.check_both_signs(ulps_away(multiple, ulps));
+            if (ulps % 8 == 0) tally.check_both_signs(ulps_away(half, ulps / 8));
+        }
+    }
+}
+
+// The edges: either end of the range, every power of 2 inside it (where the digits of x
+// shift against those of 2/pi), each +-`spread` units in the last place; and the doubles no
+// reduction should take (zeros, subnormals, small and huge values, infinities, NaN).
+inline void edges(Tally& tally, int spread) {
+    for (int exponent = 20; exponent <= 37; ++exponent) {
+        for (int ulps = -spread; ulps <= spread; ++ulps) {
+            tally.check_both_signs(ulps_away(std::ldexp(1.0, exponent), ulps));
+        }
+    }
+    for (double end : {RANGE_START, RANGE_END, std::nextafter(RANGE_END, 0.0)}) {
+        for (int ulps = -spread; ulps <= spread; ++ulps)
+            tally.check_both_signs(ulps_away(end, ulps));
+    }
+    const double specials[] = {0.0,
+                               std::numeric_limits<double>::denorm_min(),
+                               DBL_MIN,
+                               0x1p-26,
+                               0.785398163397448,
+                               1.0,
+                               1e3,
+                               1e6,
+                               1e15,
+                               1e300,
+                               DBL_MAX,
+                               std::numeric_limits<double>::infinity(),
+                               std::numeric_limits<double>::quiet_NaN()};
+    for (double x : specials) tally.check_both_signs(x);
+}
+
+}  // namespace drive_sine_cases
