@@ -27,7 +27,8 @@ WEB_TEST_PACKAGES := $(WEB_PACKAGES) npm chromium
 EMSCRIPTEN_TOOLCHAIN := /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
 export NODE_PATH ?= /usr/share/nodejs
 
-.PHONY: all deps configure build run test bench clean web web-deps web-test-deps web-test
+.PHONY: all deps configure build run test bench clean web web-deps web-test-deps web-configure \
+	web-test
 
 all: build
 
@@ -37,8 +38,10 @@ deps:
 web-deps:
 	@$(call install_missing,$(WEB_PACKAGES))
 
+# A node from elsewhere (NodeSource's nodejs) comes with an npm of its own and conflicts with
+# Debian's npm package: the npm command is what the tests need.
 web-test-deps:
-	@$(call install_missing,$(WEB_TEST_PACKAGES))
+	@$(call install_missing,$(filter-out $(if $(shell command -v npm),npm),$(WEB_TEST_PACKAGES)))
 
 # install_missing PACKAGES: installs the Debian packages that are missing (as root), or says
 # how to.
@@ -94,15 +97,30 @@ bench: build
 	  ./$(BUILD)/bench/$$name; \
 	done
 
-web: web-deps
+# $(WEB_BUILD) is configured once with the node suites on (again only when its cache is missing
+# or was configured without them); `make web` then builds the site alone, `make web-test` the
+# suites too (GoogleTest from Debian's googletest source package), and runs them under node.
+web-configure: web-deps
 	@mkdir -p $(WEB_BUILD); \
-	if [ ! -f $(WEB_BUILD)/CMakeCache.txt ]; then \
+	if [ ! -f $(WEB_BUILD)/CMakeCache.txt ] || \
+	   ! grep -qx 'VORTREL_WEB_TESTS:BOOL=ON' $(WEB_BUILD)/CMakeCache.txt; then \
 	  echo "Configuring $(WEB_BUILD) (Emscripten)"; \
 	  $(call quietly,$(WEB_BUILD)/configure.log,cmake -S . -B $(WEB_BUILD) -DCMAKE_BUILD_TYPE=Release \
-	    -DCMAKE_TOOLCHAIN_FILE=$(EMSCRIPTEN_TOOLCHAIN) -DVORTREL_WEB_TESTS=OFF -DVORTREL_SITE_DIR=$(CURDIR)/$(WEB_SITE)); \
-	fi; \
-	[ "$(V)" = 1 ] || echo "Building $(WEB_SITE) (output in $(WEB_BUILD)/build.log)"; \
+	    -DCMAKE_TOOLCHAIN_FILE=$(EMSCRIPTEN_TOOLCHAIN) -DVORTREL_WEB_TESTS=ON -DVORTREL_SITE_DIR=$(CURDIR)/$(WEB_SITE)); \
+	fi
+
+web: web-configure
+	@[ "$(V)" = 1 ] || echo "Building $(WEB_SITE) (output in $(WEB_BUILD)/build.log)"; \
+	$(call quietly,$(WEB_BUILD)/build.log,cmake --build $(WEB_BUILD) -j$(JOBS) --target web_site)
+
+# After the node suites, the page in headless Chromium against the native headless build, case
+# by case, and driven by real key and mouse events (tests/web/run.sh; it runs npm ci in
+# tests/web when its packages are missing).
+web-test: build web-configure web-test-deps
+	@[ "$(V)" = 1 ] || echo "Building $(WEB_BUILD) with the node suites (output in $(WEB_BUILD)/build.log)"; \
 	$(call quietly,$(WEB_BUILD)/build.log,cmake --build $(WEB_BUILD) -j$(JOBS))
+	ctest --test-dir $(WEB_BUILD) --output-on-failure -j$(JOBS)
+	bash tests/web/run.sh $(BUILD) $(WEB_SITE)
 
 clean:
 	rm -rf $(BUILD) $(WEB_BUILD) $(WEB_SITE)

@@ -16,8 +16,8 @@
 using AccelFn = double (*)(double t, double x, double v);
 
 // F sin(w t): the one sine of a force evaluation (t in time units, w in radians per time
-// unit, F an acceleration). drive_sin is std::sin bit for bit, fast at the large w t of long
-// runs in the browser build too.
+// unit, F an acceleration). drive_sin is std::sin natively; in the browser build it is fast
+// at the large w t of long runs too (drive_sine.h).
 inline double drive_term(double t, double w, double force) {
     return drive_sin(w * t) * force;
 }

@@ -26,6 +26,15 @@ include(${CMAKE_CURRENT_LIST_DIR}/VortrelLibraries.cmake)
 vortrel_add_libraries()
 add_subdirectory(host lib/host)
 
+# What `make web` builds: the site alone (the page, the module beside it and any other module
+# the page loads), without the node suites, which `make web-test` builds with everything else.
+add_custom_target(web_site)
+foreach(part vortrel web_page vortrel_threads)
+  if(TARGET ${part})
+    add_dependencies(web_site ${part})
+  endif()
+endforeach()
+
 if(VORTREL_WEB_TESTS)
   # node runs the suites built for wasm32; its built-in fetch would break the generated loader.
   find_program(NODE_EXECUTABLE node REQUIRED)

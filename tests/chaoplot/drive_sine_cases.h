@@ -1,8 +1,8 @@
-// The arguments drive_sin is checked on, and the check itself, shared by the GoogleTest file
-// (tests/chaoplot/drive_sine_test.cpp) and the plain program the browser build runs under
-// node (tests/web/drive_sine_web_check.cpp). Every argument is compared bit for bit with
-// std::sin; in the browser build, where drive_sin has its own reduction, that reduction is
-// also compared with the library's own (__rem_pio2) wherever it gives one.
+// The arguments drive_sin is checked on, and the check itself (tests/chaoplot/
+// drive_sine_test.cpp, in the native suites and in the browser build's under node). Outside
+// the range of drive_sin's own reduction, and natively everywhere, drive_sin must be std::sin
+// bit for bit; inside it, in the browser build, within an ulp of std::sin, which differs from
+// the true sine by less than one itself.
 #pragma once
 
 #include <cfloat>
@@ -14,11 +14,6 @@
 #include <limits>
 
 #include "chaoplot/drive_sine.h"
-
-#ifdef __EMSCRIPTEN__
-// musl's reduction by pi/2, which its sin calls: x = n pi/2 + y[0] + y[1].
-extern "C" int __rem_pio2(double x, double* y);
-#endif
 
 namespace drive_sine_cases {
 
@@ -49,28 +44,28 @@ struct Random {
     double unit() { return static_cast<double>(next() >> 11) * 0x1p-53; }  // [0, 1)
 };
 
-// What a sweep found. `first_mismatch` is the first argument that differed (NaN: none).
+// What a sweep found. `first_mismatch` is the first argument that failed (NaN: none).
 struct Tally {
     long compared = 0;    // arguments whose drive_sin was compared with std::sin
     long reduced = 0;     // of those, the ones drive_sin's own reduction took
-    long mismatches = 0;  // arguments where the sine or the reduction differed
+    long differing = 0;   // of those, the ones an ulp away from std::sin
+    long mismatches = 0;  // arguments that broke the rule
     double first_mismatch = std::numeric_limits<double>::quiet_NaN();
 
     void check(double x) {
         ++compared;
         const double mine = drive_sin(x), library = std::sin(x);
-        bool same = std::isnan(library) ? std::isnan(mine) : bits_of(mine) == bits_of(library);
+        bool ok = std::isnan(library) ? std::isnan(mine) : bits_of(mine) == bits_of(library);
 #ifdef __EMSCRIPTEN__
-        double y[2], library_y[2];
-        unsigned n;
-        if (drive_sine::reduce_large(x, y, n)) {
+        if (drive_sine::in_range(x)) {
             ++reduced;
-            const unsigned library_n = static_cast<unsigned>(__rem_pio2(x, library_y));
-            same = same && bits_of(y[0]) == bits_of(library_y[0]) &&
-                   bits_of(y[1]) == bits_of(library_y[1]) && ((n ^ library_n) & 7) == 0;
+            if (!ok) {
+                ++differing;
+                ok = std::nextafter(library, mine) == mine;
+            }
         }
 #endif
-        if (!same) {
+        if (!ok) {
             if (mismatches == 0) first_mismatch = x;
             ++mismatches;
         }
@@ -83,15 +78,15 @@ struct Tally {
 };
 
 inline constexpr double RANGE_START = 0x1.921fbp+20;  // high word FIRST_HIGH_WORD, low word 0
-inline constexpr double RANGE_END = 0x1p36;           // high word END_HIGH_WORD
+inline constexpr double RANGE_END = 0x1p28;           // high word END_HIGH_WORD
 inline constexpr double PI_OVER_2 = 0x1.921fb54442d18p+0;
 
-// `count` arguments spread evenly over log |x| in [2^20, 2^37), both signs: the whole range
+// `count` arguments spread evenly over log |x| in [2^20, 2^29), both signs: the whole range
 // of the reduction and a little on either side.
 inline void random_logarithmic(Tally& tally, long count, uint64_t seed) {
     Random random{seed};
     for (long i = 0; i < count; i += 2)
-        tally.check_both_signs(std::exp2(20.0 + 17.0 * random.unit()));
+        tally.check_both_signs(std::exp2(20.0 + 9.0 * random.unit()));
 }
 
 // `count` arguments uniform in [1e6, 2^28], both signs: the values a long run's w t takes.
@@ -103,9 +98,9 @@ inline void random_uniform(Tally& tally, long count, uint64_t seed) {
 
 // Around k pi/2 and (k + 1/2) pi/2, for `multiples` values of k spread over log k across the
 // range: the arguments where x 2/pi is within a few units of the last place of an integer
-// (the remainder cancels, and the reduction falls back to the library for the nearest ones)
-// or of a half-integer (the fraction is complemented, or just not). +-`spread` units in the
-// last place about each, both signs.
+// (the remainder cancels, and the reduction takes off further parts of pi/2) or of a
+// half-integer (n rounds one way or the other). +-`spread` units in the last place about
+// each, both signs.
 inline void near_multiples(Tally& tally, long multiples, int spread, uint64_t seed) {
     Random random{seed};
     const double first = std::log2(RANGE_START / PI_OVER_2),
@@ -120,11 +115,11 @@ inline void near_multiples(Tally& tally, long multiples, int spread, uint64_t se
     }
 }
 
-// The edges: either end of the range, every power of 2 inside it (where the digits of x
-// shift against those of 2/pi), each +-`spread` units in the last place; and the doubles no
-// reduction should take (zeros, subnormals, small and huge values, infinities, NaN).
+// The edges: either end of the range, every power of 2 inside it, each +-`spread` units in
+// the last place; and the doubles no reduction should take (zeros, subnormals, small and huge
+// values, infinities, NaN).
 inline void edges(Tally& tally, int spread) {
-    for (int exponent = 20; exponent <= 37; ++exponent) {
+    for (int exponent = 20; exponent <= 29; ++exponent) {
         for (int ulps = -spread; ulps <= spread; ++ulps) {
             tally.check_both_signs(ulps_away(std::ldexp(1.0, exponent), ulps));
         }

@@ -1,11 +1,11 @@
-// drive_sin against std::sin, bit for bit, on the argument families of drive_sine_cases.h.
-// Natively drive_sin is std::sin itself and this holds the native results to it at a few
-// hundred thousand arguments; in the browser build (where the full run is
-// tests/web/drive_sine_web_check.cpp under node) it also holds drive_sin's own reduction to
-// the library's.
+// drive_sin: its reduction by pi/2 against remainders worked out with 400-bit arithmetic (on
+// every build: it is plain double arithmetic), and drive_sin against std::sin on the argument
+// families of drive_sine_cases.h: the same double natively and outside the reduction's range,
+// within an ulp inside it in the browser build.
 #include <gtest/gtest.h>
 
 #include "tests/chaoplot/drive_sine_cases.h"
+#include "tests/chaoplot/drive_sine_reference.h"
 
 namespace {
 
@@ -15,33 +15,53 @@ void expect_no_mismatch(const Tally& tally) {
     EXPECT_EQ(tally.mismatches, 0) << "first at x = " << std::hexfloat << tally.first_mismatch;
 }
 
-TEST(DriveSine, SameAsLibrarySineOnRandomArguments) {
+// y0 is the remainder rounded to a double, the quadrant exact, and y0 + y1 within 2^-70 of the
+// remainder (it is good to about 2^-78); -x gives the negated remainder.
+TEST(DriveSine, ReductionGivesTheExactRemainder) {
+    int checked = 0;
+    for (const DriveSineReference& ref : DRIVE_SINE_REFERENCE) {
+        ASSERT_TRUE(drive_sine::in_range(ref.x)) << std::hexfloat << ref.x;
+        for (double sign : {1.0, -1.0}) {
+            double y0 = 0, y1 = 0;
+            const unsigned quadrant = drive_sine::reduce(sign * ref.x, y0, y1);
+            EXPECT_EQ(quadrant, sign > 0 ? ref.quadrant : (4 - ref.quadrant) & 3)
+                << std::hexfloat << sign * ref.x;
+            EXPECT_EQ(y0, sign * ref.y0) << std::hexfloat << sign * ref.x;
+            EXPECT_LE(std::fabs(y1 - sign * ref.y1), 0x1p-70) << std::hexfloat << sign * ref.x;
+            ++checked;
+        }
+    }
+    EXPECT_GT(checked, 3000);
+}
+
+TEST(DriveSine, LibrarySineOrAnUlpFromItOnRandomArguments) {
     Tally tally;
     drive_sine_cases::random_logarithmic(tally, 200'000, 1);
     drive_sine_cases::random_uniform(tally, 100'000, 2);
     expect_no_mismatch(tally);
 #ifdef __EMSCRIPTEN__
-    // Its own reduction takes nine in ten of them: it leaves the library the tenth of the
-    // logarithmic ones outside its range, and up to one in 2^11 inside it.
-    EXPECT_GT(tally.reduced, tally.compared * 4 / 5);
+    // The reduction is in use, and differs from the library's in the last bit of the sine
+    // only rarely.
+    EXPECT_GT(tally.reduced, tally.compared / 2);
+    EXPECT_LT(tally.differing, tally.reduced / 100);
 #endif
 }
 
-TEST(DriveSine, SameAsLibrarySineNearMultiplesOfHalfPi) {
+TEST(DriveSine, LibrarySineOrAnUlpFromItNearMultiplesOfHalfPi) {
     Tally tally;
     drive_sine_cases::near_multiples(tally, 1'000, 80, 3);
     expect_no_mismatch(tally);
-#ifdef __EMSCRIPTEN__
-    // Both sides of the point where the reduction hands over to the library are in the sweep.
-    EXPECT_GT(tally.reduced, 0);
-    EXPECT_LT(tally.reduced, tally.compared);
-#endif
 }
 
-TEST(DriveSine, SameAsLibrarySineAtTheEdges) {
+TEST(DriveSine, LibrarySineOrAnUlpFromItAtTheEdges) {
     Tally tally;
     drive_sine_cases::edges(tally, 64);
     expect_no_mismatch(tally);
+#ifdef __EMSCRIPTEN__
+    // Both sides of each end of the range are in the sweep.
+    EXPECT_GT(tally.reduced, 0);
+    EXPECT_LT(tally.reduced, tally.compared);
+#endif
 }
 
 }  // namespace

@@ -41,6 +41,16 @@ struct Outcome {
     bool ended_by_host;
 };
 
+// wasm32 without pthreads refuses every std::thread (EAGAIN) at the first worker: each sweep
+// there is the sequential one (which the other cases still compare), and a case about the
+// workers the system grants has none to look at.
+#if defined(__EMSCRIPTEN__)
+#define SKIP_WITHOUT_WORKER_THREADS() \
+    GTEST_SKIP() << "no threads in this wasm build: the system grants the sweep no worker"
+#else
+#define SKIP_WITHOUT_WORKER_THREADS() static_cast<void>(0)
+#endif
+
 // Threads of this process, from /proc/self/task.
 int thread_count() {
     int count = 0;
@@ -200,6 +210,7 @@ TEST_F(SweepTest, EscEndsTheSweepWhereTheSequentialOneEnds) {
 // The host ending the program at a key test (a closed window) takes the sweep down with it:
 // the force is put back and every worker is joined before the exception leaves.
 TEST_F(SweepTest, HostEndingTheRunLeavesNoWorker) {
+    SKIP_WITHOUT_WORKER_THREADS();
     int threads_before = thread_count();
     ASSERT_GT(threads_before, 0);
     for (uint64_t at : {uint64_t(3), uint64_t(100000)}) {
@@ -248,6 +259,7 @@ struct Refusing {
 // workers it has and the program's thread takes what is left: the sequential sweep's screen,
 // key tests and records, with or without an Esc.
 TEST_F(SweepTest, RefusedThreadsOrRecordsOnlyMeanFewerWorkers) {
+    SKIP_WITHOUT_WORKER_THREADS();
     using R = SweepRequest;
     const Case fine = {"constant method, fine step", constant_fine, quartic_accel, integrate_fixed};
     const struct {
@@ -289,6 +301,7 @@ TEST_F(SweepTest, RefusedThreadsOrRecordsOnlyMeanFewerWorkers) {
 // run_sweep keeps one of the machine's threads for drawing: one thread is the sequential
 // sweep, n threads are n - 1 workers.
 TEST_F(SweepTest, WorkersAreTheMachinesThreadsButOne) {
+    SKIP_WITHOUT_WORKER_THREADS();
     Outcome expected = sweep(sequential, constant_coarse, quartic_accel, integrate_fixed);
     for (unsigned threads : {1u, 2u, 4u}) {
         SCOPED_TRACE(threads);
@@ -305,6 +318,9 @@ TEST_F(SweepTest, WorkersAreTheMachinesThreadsButOne) {
 // From the command line to the sweep: chaoplot's bifurcation sweep (graph E E E E, plotted
 // with G) run by the launcher on --threads N has N - 1 workers; 1 is the sequential sweep.
 TEST(SweepThreads, ThreadsOptionSizesTheProgramsSweep) {
+#if defined(__EMSCRIPTEN__)
+    GTEST_SKIP() << "the command line's launcher (host::run_program) is native only";
+#else
     for (const char* threads : {"1", "3"}) {
         SCOPED_TRACE(threads);
         std::vector<std::string> args = {"chaoplot", "--headless", "--keys",
@@ -316,6 +332,7 @@ TEST(SweepThreads, ThreadsOptionSizesTheProgramsSweep) {
         EXPECT_EQ(threads_asked.load(), unsigned(std::stoi(threads)) - 1);
         params = DEFAULT_PARAMS;
     }
+#endif
 }
 
 // Virtual memory of this process, from /proc/self/status.
@@ -352,13 +369,16 @@ class SweepUnderLimitTest : public SweepTest {
 TEST_F(SweepUnderLimitTest, SweepIsTheSequentialOne) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no RLIMIT_AS fits";
-#endif
+#elif defined(__EMSCRIPTEN__)
+    GTEST_SKIP() << "wasm has no child processes (no death tests) and no address-space limit";
+#else
     GTEST_FLAG_SET(death_test_style, "fast");  // forked: every worker has been joined
     Outcome expected = sweep(sequential, defaults, quartic_accel, integrate_adaptive);
     for (size_t headroom_mb = 10; headroom_mb <= 300; headroom_mb += 10) {
         SCOPED_TRACE(std::to_string(headroom_mb) + " MB above the present size");
         EXPECT_EXIT(sweep_under_limit(headroom_mb, expected), testing::ExitedWithCode(0), "");
     }
+#endif
 }
 
 std::vector<double> forces_seen;

@@ -21,7 +21,8 @@ std::string through_iconv(iconv_t cd, std::string in) {
     return done == size_t(-1) ? "" : std::string(out, out_ptr);
 }
 
-std::string utf8_of(char32_t c) {
+// Used only where glibc's converter is the reference (below).
+[[maybe_unused]] std::string utf8_of(char32_t c) {
     std::string s;
     if (c < 0x80) {
         s += char(c);

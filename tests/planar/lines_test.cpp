@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr int WIDTH = 640;
 constexpr int HEIGHT = 480;
 constexpr int SHOWN_BYTES = 80 * HEIGHT;  // one plane of the 640x480 screen
 

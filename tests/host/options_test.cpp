@@ -1,0 +1,89 @@
+// The option reader the command line's launcher and the browser page share (read_options over
+// parse_host_options): each number option at the ends of its range and one past them, where a
+// width that differs between targets (long has 32 bits on wasm32) would show, and the one
+// line a refusal gives.
+#include "host/options.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "host/program_run.h"
+
+namespace {
+
+struct Reading {
+    bool accepted = false;
+    host::HostOptions options;
+    std::string line;
+};
+
+Reading read(std::vector<std::string> args, host::ProgramTraits traits = {}) {
+    args.insert(args.begin(), "testprog");
+    std::vector<char*> argv;
+    for (std::string& a : args) argv.push_back(a.data());
+    Reading r;
+    r.accepted =
+        host::read_options(int(argv.size()), argv.data(), "testprog", traits, r.options, r.line);
+    return r;
+}
+
+TEST(ReadOptions, NumbersAreTakenUpToTheLargestOfTheirType) {
+    const struct {
+        std::vector<std::string> args;
+        uint64_t frames;
+        uint32_t far_heap;
+        unsigned threads;
+    } cases[] = {
+        {{"--frames", "1"}, 1, 0, 0},
+        {{"--frames", "4294967296"}, 4294967296ull, 0, 0},  // past 32 bits
+        {{"--frames=18446744073709551615"}, UINT64_MAX, 0, 0},
+        {{"--far-heap", "0"}, 0, 0, 0},
+        {{"--far-heap", "2147483648"}, 0, 2147483648u, 0},  // past a 32-bit long
+        {{"--far-heap=4294967295"}, 0, UINT32_MAX, 0},
+        {{"--threads", "1"}, 0, 0, 1},
+        {{"--threads", std::to_string(host::MAX_THREADS)}, 0, 0, host::MAX_THREADS},
+    };
+    for (const auto& c : cases) {
+        Reading r = read(c.args);
+        SCOPED_TRACE(c.args.back());
+        ASSERT_TRUE(r.accepted) << r.line;
+        EXPECT_EQ(r.options.script.frames, c.frames);
+        EXPECT_EQ(r.options.far_heap, c.far_heap);
+        EXPECT_EQ(r.options.far_heap_given, c.args[0].rfind("--far-heap", 0) == 0);
+        EXPECT_EQ(r.options.threads, c.threads);
+    }
+}
+
+// One past the end, and values that a narrower or wrapping reading would bring back into the
+// range (2^32 + 1 threads is 1 modulo 2^32), are refused, naming the value.
+TEST(ReadOptions, NumbersPastTheirTypeAreRefusedOnOneLine) {
+    const struct {
+        std::vector<std::string> args;
+        std::string value;
+    } cases[] = {
+        {{"--frames", "18446744073709551616"}, "'18446744073709551616'"},
+        {{"--frames", "-1"}, "'-1'"},
+        {{"--far-heap", "4294967296"}, "'4294967296'"},
+        {{"--far-heap=8589934592"}, "'8589934592'"},
+        {{"--threads", std::to_string(host::MAX_THREADS + 1)},
+         "'" + std::to_string(host::MAX_THREADS + 1) + "'"},
+        {{"--threads", "4294967297"}, "'4294967297'"},
+    };
+    for (const auto& c : cases) {
+        Reading r = read(c.args);
+        SCOPED_TRACE(c.args.back());
+        EXPECT_FALSE(r.accepted);
+        EXPECT_EQ(r.line.rfind("testprog: option " + c.args[0].substr(0, c.args[0].find('=')) +
+                                   ": bad number " + c.value,
+                               0),
+                  0u)
+            << r.line;
+        EXPECT_EQ(r.line.find('\n'), std::string::npos) << r.line;
+        EXPECT_NE(r.line.find("(see testprog --help)"), std::string::npos) << r.line;
+    }
+}
+
+}  // namespace

@@ -1,0 +1,107 @@
+// The page against the native headless build: each case is run both ways with the same key and
+// mouse scripts. `screen` is what the run ends on (text, graphics, or none when nothing runs);
+// `end` is the page's state at the end: "waiting" where the native run ends because its script
+// is used up at a key wait, "ended" where it ends by the program's exit, a trailing {wait N},
+// or a refused option.
+"use strict";
+
+// A drag of each chain end in turn, in the driver's units (0..639, 0..239); the ends stay
+// where they are let go. Frames are the programs' own (one a retrace wait).
+const DRAG_BOTH_ENDS = "1:320,120,1;10:100,40,1;20:100,40,0;30:320,120,2;40:560,200,2;50:560,200,0";
+
+const CASES = [
+  { name: "menu", program: "chaoplot", screen: "text", end: "waiting" },
+  { name: "instructions, first page", program: "chaoplot", keys: "1", screen: "text", end: "waiting" },
+  { name: "instructions, second page", program: "chaoplot", keys: "1 ", screen: "text", end: "waiting" },
+  {
+    // Backspace in a value, the basin, the graph and the method toggled: the menu says so.
+    name: "menu after edits and toggles",
+    program: "chaoplot",
+    keys: "21.5{Backspace}7{Enter}DEF",
+    screen: "text",
+    end: "waiting",
+  },
+  { name: "displacement graph", program: "chaoplot", keys: "G", screen: "graphics", end: "waiting" },
+  { name: "velocity graph", program: "chaoplot", keys: "EG", screen: "graphics", end: "waiting" },
+  {
+    name: "phase space, ended by Esc",
+    program: "chaoplot",
+    keys: "EEG{wait 200000}{Esc}",
+    screen: "graphics",
+    end: "waiting",
+  },
+  {
+    name: "Poincare section, ended by Esc",
+    program: "chaoplot",
+    keys: "EEEG{wait 2000000}{Esc}",
+    screen: "graphics",
+    end: "waiting",
+  },
+  {
+    name: "bifurcation sweep, adaptive",
+    program: "chaoplot",
+    keys: "EEEEG",
+    screen: "graphics",
+    end: "waiting",
+  },
+  {
+    name: "displacement graph, constant step",
+    program: "chaoplot",
+    keys: "FG",
+    screen: "graphics",
+    end: "waiting",
+  },
+  {
+    // A step of 0.01 over 10 time units, so that the constant-step sweep is quick.
+    name: "bifurcation sweep, constant step",
+    program: "chaoplot",
+    keys: "B0.01{Enter}810{Enter}FEEEEG",
+    screen: "graphics",
+    end: "waiting",
+  },
+  {
+    name: "cubic basin, displacement graph",
+    program: "chaoplot",
+    keys: "DG",
+    screen: "graphics",
+    end: "waiting",
+  },
+  {
+    // The second graph is drawn over the first: a key back to the menu, a new start, G again.
+    name: "two graphs on one screen",
+    program: "chaoplot",
+    keys: "G 21{Enter}G",
+    screen: "graphics",
+    end: "waiting",
+  },
+  { name: "Esc at the menu exits", program: "chaoplot", keys: "{Esc}", screen: "text", end: "ended" },
+  {
+    name: "chain2d, both ends dragged",
+    program: "chain2d",
+    keys: "{wait 90}",
+    mouse: DRAG_BOTH_ENDS,
+    screen: "graphics",
+    end: "ended",
+  },
+  {
+    name: "string1d, left end on the mouse",
+    program: "string1d",
+    keys: "{wait 90}",
+    mouse: "1:320,120,0;5:320,20,0;15:320,220,0;25:320,120,0",
+    screen: "graphics",
+    end: "ended",
+  },
+  {
+    // Stiffer, then less damped, while the left end is held still and let go.
+    name: "chain2d, keys while an end is held",
+    program: "chain2d",
+    keys: "{wait 20}++{wait 20}--{wait 40}",
+    mouse: "1:320,120,1;5:600,20,1;30:600,20,0",
+    screen: "graphics",
+    end: "ended",
+  },
+  { name: "bad key script", program: "chaoplot", keys: "G{bogus}", screen: "none", end: "ended" },
+  { name: "bad mouse script", program: "chain2d", mouse: "1:10,10", screen: "none", end: "ended" },
+];
+
+module.exports = { CASES, DRAG_BOTH_ENDS };

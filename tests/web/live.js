@@ -1,0 +1,276 @@
+// The page driven by real DOM input (puppeteer's keyboard and mouse): editing chaoplot's menu,
+// a plot, Esc ending an endless plot in time, the browser's own keys kept from the browser, and
+// chain2d's ends dragged with both buttons, against a native mouse-driven run.
+"use strict";
+
+const path = require("path");
+const h = require("./harness");
+const { DRAG_BOTH_ENDS } = require("./cases");
+
+const STEP_TIMEOUT_MS = 20000;
+// Esc must stop an endless plot within this long of the key (page time, key event to state).
+const ESC_LATENCY_MS = 50;
+// While a plot computes, the page still gets its animation frames (60 a second in Chromium).
+const MIN_FRAME_RATE = 20;
+
+const stateIs = (page, state) =>
+  page.waitForFunction((s) => document.getElementById("screen").dataset.state === s,
+    { timeout: STEP_TIMEOUT_MS, polling: 10 }, state);
+
+// Waits for the run to wait for a key with `text` somewhere on its text screen.
+const screenShows = (page, text) =>
+  page.waitForFunction(
+    (t) => document.getElementById("screen").dataset.state === "waiting" &&
+      window.vortrelPage.screenText.includes(t),
+    { timeout: STEP_TIMEOUT_MS, polling: 10 }, text);
+
+async function freshPage(browser, origin, program) {
+  const page = await browser.newPage();
+  const errors = [];
+  page.on("pageerror", (e) => errors.push(e.message));
+  await page.goto(h.pageUrl(origin, { program }), { waitUntil: "load" });
+  // Every key event as it leaves the document, after the page's own handler has seen it.
+  await page.evaluate(() => {
+    window.keysSeen = [];
+    window.addEventListener("keydown", (e) => {
+      window.keysSeen.push({ key: e.key, prevented: e.defaultPrevented });
+    });
+    window.loadMarker = window.vortrelPage;
+  });
+  return { page, errors };
+}
+
+// Runs `body` on a fresh page of `program` and reports it as one case.
+async function liveCase(context, name, program, body) {
+  if (!context.wanted(`live: ${name}`)) return;
+  const t0 = Date.now();
+  const faults = [];
+  let page = null;
+  try {
+    const fresh = await freshPage(context.browser, context.origin, program);
+    page = fresh.page;
+    const note = await body(page, (text) => faults.push(text));
+    if (note) name += ` (${note})`;
+    if (fresh.errors.length) faults.push(`page errors: ${fresh.errors.join("; ")}`);
+  } catch (error) {
+    let where = "";
+    if (page) {
+      const run = await h.pageRun(page).catch(() => null);
+      if (run) {
+        const lines = (run.screenText || "").split("\n").filter((l) => l.trim()).slice(0, 3);
+        where = ` (page ${run.state}, ${run.width}x${run.height}, screen ${JSON.stringify(lines)})`;
+      }
+    }
+    faults.push(error.message.split("\n")[0] + where);
+  } finally {
+    if (page) await page.close().catch(() => {});
+  }
+  context.report(`live: ${name}`, faults, Date.now() - t0);
+}
+
+// The value typed live and the plot drawn with it, against the native run of the same keys.
+const menuAndPlot = (context) => async (page, fault) => {
+  const png = path.join(context.work, "native-typed.png");
+  const native = await h.execute(path.join(context.build, "chaoplot"),
+    ["--headless", "--keys", "21.5{Backspace}7{Enter}G", "--screenshot", png], 60000);
+  if (native.status !== 0) throw new Error(`native chaoplot: status ${native.status} ${native.stderr}`);
+
+  await screenShows(page, "2) Starting displacement     = 0.000000");
+  await page.keyboard.press("2");
+  await page.keyboard.type("1.5");
+  await page.keyboard.press("Backspace");
+  await page.keyboard.type("7");
+  await page.keyboard.press("Enter");
+  await screenShows(page, "2) Starting displacement     = 1.700000");
+
+  await page.keyboard.press("G");
+  await page.waitForFunction(() => {
+    const c = document.getElementById("screen");
+    return c.dataset.state === "waiting" && c.width === 640 && c.height === 480;
+  }, { timeout: STEP_TIMEOUT_MS, polling: 10 });
+  const title = await page.title();
+  if (title !== "chaoplot: waiting for a key") fault(`title after the plot ${JSON.stringify(title)}`);
+  await h.setExpected(page, h.decodePng(png));
+  const look = await h.compareCanvas(page, 0);
+  if (!look.equal) fault(`the plot differs from the native one in ${look.differing} pixels, first ${look.first}`);
+  await page.keyboard.press("Space");
+  await screenShows(page, "G) Plot graph");
+};
+
+async function escapeInTime(page, fault) {
+  await screenShows(page, "E) Displacement/time graph");
+  await page.keyboard.press("E");
+  await page.keyboard.press("E");
+  await screenShows(page, "E) Phase space graph");
+  // Animation frames from the G on: a computation that never gives the browser a turn would
+  // leave the page without any.
+  await page.evaluate(() => {
+    window.drawing = { ticks: 0, from: performance.now() };
+    const tick = () => {
+      window.drawing.ticks++;
+      requestAnimationFrame(tick);
+    };
+    requestAnimationFrame(tick);
+  });
+  await page.keyboard.press("G");
+  // Well into the plot: the graphics screen shown and presented more than once.
+  await page.waitForFunction(() => {
+    const c = document.getElementById("screen");
+    return c.dataset.state === "running" && c.width === 640 && window.vortrelPage.frames >= 3;
+  }, { timeout: STEP_TIMEOUT_MS, polling: 10 });
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  await page.evaluate(() => {
+    const canvas = document.getElementById("screen");
+    window.escTiming = { key: null, change: null };
+    window.addEventListener("keydown", (e) => {
+      // The event's own time stamp is when the browser took the key in, which counts the
+      // time it was queued behind a running computation as well.
+      if (e.key === "Escape" && window.escTiming.key === null) {
+        window.escTiming.key = Math.min(e.timeStamp, performance.now());
+      }
+    }, { capture: true });
+    new MutationObserver(() => {
+      if (window.escTiming.change === null && canvas.dataset.state !== "running") {
+        window.escTiming.change = performance.now();
+      }
+    }).observe(canvas, { attributes: true, attributeFilter: ["data-state"] });
+  });
+  const drawing = await page.evaluate(() => ({ ...window.drawing, to: performance.now() }));
+  const rate = (drawing.ticks * 1000) / (drawing.to - drawing.from);
+  if (!(rate >= MIN_FRAME_RATE)) {
+    const ms = (drawing.to - drawing.from).toFixed(0);
+    fault(`${drawing.ticks} animation frames in ${ms} ms of the plot`);
+  }
+  const running = await page.$eval("#screen", (c) => c.dataset.state);
+  if (running !== "running") fault(`the phase-space plot was no longer running (${running}) before Esc`);
+  await page.keyboard.press("Escape");
+  await stateIs(page, "waiting");
+  const timing = await page.evaluate(() => window.escTiming);
+  if (timing.key === null || timing.change === null) {
+    fault(`Esc or the state change went unseen (${JSON.stringify(timing)})`);
+    return "";
+  }
+  const latency = timing.change - timing.key;
+  if (!(latency < ESC_LATENCY_MS)) fault(`the plot stopped ${latency.toFixed(1)} ms after Esc`);
+  const width = await page.$eval("#screen", (c) => c.width);
+  if (width !== 640) fault(`after Esc the screen is ${width} wide, not the plot's`);
+  return `${latency.toFixed(1)} ms, ${rate.toFixed(0)} frames a second`;
+}
+
+// Keys a browser would act on belong to the program: the default action of each is prevented,
+// the focus stays on the canvas, nothing navigates or reloads, and the run goes on.
+async function browserKeysKept(page, fault) {
+  await screenShows(page, "G) Plot graph");
+  const url = page.url();
+  // None of them is a menu item. (Home would be one: the menu takes the scan code that follows
+  // an extended key's 0 as a character, and Home's 47h is G, as on the native build.)
+  const keys = ["Tab", "Backspace", "F1", "F3", "F5", "F11", "ArrowLeft", "ArrowRight", "ArrowDown"];
+  for (const key of keys) await page.keyboard.press(key);
+  await page.keyboard.down("Alt");
+  await page.keyboard.press("ArrowLeft");
+  await page.keyboard.up("Alt");
+  await page.keyboard.press("1");
+  await screenShows(page, "Instructions");
+  const seen = await page.evaluate(() => ({
+    keys: window.keysSeen,
+    focus: document.activeElement && document.activeElement.id,
+    same: window.loadMarker === window.vortrelPage && window.loadMarker !== undefined,
+  }));
+  const names = seen.keys.map((k) => k.key);
+  for (const key of [...keys, "Alt", "1"]) {
+    if (!names.includes(key)) fault(`${key} never reached the page`);
+  }
+  const leaked = seen.keys.filter((k) => !k.prevented).map((k) => k.key);
+  if (leaked.length) fault(`the browser kept the default action of ${leaked.join(", ")}`);
+  if (seen.focus !== "screen") fault(`the focus moved to ${JSON.stringify(seen.focus)}`);
+  if (!seen.same || page.url() !== url) fault("the page navigated or reloaded");
+}
+
+// The canvas point (CSS pixels) of driver position (x, y) on chain2d's 640x240 ranges.
+async function driverPoint(page, x, y) {
+  const box = await page.$eval("#screen", (c) => {
+    const r = c.getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };
+  });
+  return {
+    x: box.left + ((x + 0.5) * box.width) / 640,
+    y: box.top + ((y + 0.5) * box.height) / 240,
+  };
+}
+
+async function drag(page, from, to, button) {
+  const a = await driverPoint(page, from[0], from[1]);
+  const b = await driverPoint(page, to[0], to[1]);
+  await page.mouse.move(a.x, a.y);
+  await page.mouse.down({ button });
+  await page.mouse.move(b.x, b.y, { steps: 12 });
+  await new Promise((resolve) => setTimeout(resolve, 150));
+  await page.mouse.up({ button });
+}
+
+// Whether a white pixel lies within one pixel of (x, y) of a 320-wide RGBA picture.
+function litNear(rgba, width, x, y) {
+  for (let dy = -1; dy <= 1; dy++) {
+    for (let dx = -1; dx <= 1; dx++) {
+      const i = ((y + dy) * width + (x + dx)) * 4;
+      if (rgba[i] === 255 && rgba[i + 1] === 255 && rgba[i + 2] === 255) return true;
+    }
+  }
+  return false;
+}
+
+async function canvasPixels(page) {
+  const data = await page.evaluate(() => {
+    const c = document.getElementById("screen");
+    const d = c.getContext("2d", { alpha: false }).getImageData(0, 0, c.width, c.height).data;
+    let s = "";
+    for (let i = 0; i < d.length; i++) s += String.fromCharCode(d[i]);
+    return { width: c.width, height: c.height, data: btoa(s) };
+  });
+  return { width: data.width, height: data.height, rgba: Buffer.from(data.data, "base64") };
+}
+
+function chainDrag(context) {
+  return async (page, fault) => {
+    // The same two drags as a native mouse script, where the ends come to rest.
+    const png = path.join(context.work, "native-drag.png");
+    const native = await h.execute(path.join(context.build, "chain2d"),
+      ["--headless", "--mouse", DRAG_BOTH_ENDS, "--frames", "120", "--screenshot", png], 60000);
+    if (native.status !== 0) throw new Error(`native chain2d: status ${native.status} ${native.stderr}`);
+    const picture = h.decodePng(png);
+
+    // A frame is presented only when it differs from the one before: the chain at rest on
+    // the pointer shows one and then none.
+    await page.waitForFunction(() => document.getElementById("screen").width === 320,
+      { timeout: STEP_TIMEOUT_MS, polling: 10 });
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    const still = await h.canvasDigest(page);
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    if ((await h.canvasDigest(page)) !== still) fault("the undisturbed chain moved");
+
+    await drag(page, [320, 120], [100, 40], "left");
+    await drag(page, [320, 120], [560, 200], "right");
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    const shown = await canvasPixels(page);
+    if ((await h.canvasDigest(page)) === still) fault("the picture did not change with the drags");
+    for (const [x, y, end] of [[50, 40, "left"], [280, 200, "right"]]) {
+      if (!litNear(picture.rgba, picture.width, x, y)) fault(`native: no ${end} end at ${x},${y}`);
+      if (!litNear(shown.rgba, shown.width, x, y)) fault(`page: no ${end} end at ${x},${y}`);
+    }
+    const state = await page.$eval("#screen", (c) => c.dataset.state);
+    if (state !== "running") fault(`chain2d is ${state}, not running`);
+  };
+}
+
+async function runLive(context) {
+  await liveCase(context, "menu edited with keys, a plot, back to the menu", "chaoplot",
+    menuAndPlot(context));
+  await liveCase(context, `Esc ends a phase-space plot within ${ESC_LATENCY_MS} ms`, "chaoplot",
+    escapeInTime);
+  await liveCase(context, "Tab, Backspace, F-keys and arrows stay on the page", "chaoplot",
+    browserKeysKept);
+  await liveCase(context, "chain2d: both ends dragged with the left and right buttons", "chain2d",
+    chainDrag(context));
+}
+
+module.exports = { runLive };

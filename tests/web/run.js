@@ -1,0 +1,76 @@
+// The page's tests in headless Chromium: node run.js BUILD SITE WORK. BUILD holds the native
+// headless binaries, SITE the built page, WORK a scratch folder (the browser's profile, the
+// native screenshots). Prints one line per case and exits with 1 when any case fails; run.sh
+// is the way to call it (it owns the scratch folder and the overall timeout).
+"use strict";
+
+const fs = require("fs");
+const path = require("path");
+const h = require("./harness");
+const { CASES } = require("./cases");
+const { runConformance } = require("./conformance");
+const { runLive } = require("./live");
+
+async function main() {
+  const [build, site, work] = process.argv.slice(2).map((p) => p && path.resolve(p));
+  if (!build || !site || !work) throw new Error("usage: node run.js BUILD SITE WORK");
+  for (const program of ["chaoplot", "chain2d", "string1d"]) {
+    fs.accessSync(path.join(build, program), fs.constants.X_OK);
+  }
+  for (const file of ["index.html", "vortrel.js", "vortrel.wasm"]) fs.accessSync(path.join(site, file));
+
+  let failed = 0, passed = 0;
+  const report = (name, faults, ms) => {
+    if (faults.length === 0) {
+      passed++;
+      console.log(`ok   ${name} (${ms} ms)`);
+    } else {
+      failed++;
+      console.log(`FAIL ${name} (${ms} ms): ${faults.join("; ")}`);
+    }
+  };
+
+  // WEB_TEST_ONLY=TEXT runs only the cases whose names hold TEXT.
+  const only = process.env.WEB_TEST_ONLY || "";
+  const wanted = (name) => name.includes(only);
+
+  const started = Date.now();
+  const { server, origin } = await h.serve(site);
+  let browser = null;
+  const close = async () => {
+    if (browser) await browser.close().catch(() => {});
+    browser = null;
+    server.close();
+  };
+  // The overall timeout of run.sh ends this process with SIGTERM: the browser goes with it at
+  // once, and no case after it is reported.
+  for (const [signal, number] of [["SIGTERM", 15], ["SIGINT", 2], ["SIGHUP", 1]]) {
+    process.on(signal, () => {
+      console.log(`FAIL web tests: stopped by ${signal} after ${passed} passed, ${failed} failed`);
+      if (browser && browser.process()) browser.process().kill("SIGKILL");
+      process.exit(128 + number);
+    });
+  }
+  try {
+    browser = await h.launch(path.join(work, "profile"));
+    const cases = CASES.filter((c) => wanted(`conformance: ${c.name}`));
+    const nativeMs = await runConformance({ build, work, origin, browser, report, cases });
+    await runLive({ build, work, origin, browser, report, wanted });
+    console.log(
+      `web tests: ${passed} passed, ${failed} failed ` +
+        `in ${((Date.now() - started) / 1000).toFixed(1)} s ` +
+        `(native runs ${(nativeMs / 1000).toFixed(1)} s, ${path.basename(site)} on ${origin})`,
+    );
+  } finally {
+    await close();
+  }
+  return failed === 0 ? 0 : 1;
+}
+
+main().then(
+  (status) => process.exit(status),
+  (error) => {
+    console.log(`FAIL web tests: ${error.stack || error}`);
+    process.exit(1);
+  },
+);

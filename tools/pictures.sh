@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# The pictures of the user's guide (docs/guide.md), each the screenshot of one headless run of
+# a program, so that they are remade in one command and always show what the programs draw.
+# Headless runs keep a virtual clock, so every run gives the same picture byte for byte each
+# time: given a reference folder, the pictures made are compared with it, and a
+# picture that differs, is missing there or is no longer made fails the check.
+#
+#   bash tools/pictures.sh BUILD_DIR OUT_DIR [REFERENCE_DIR]
+#
+# bash tools/pictures.sh build docs/pictures          remakes the guide's pictures
+# bash tools/pictures.sh build /tmp/p docs/pictures   makes them apart and compares (the test)
+#
+# Status 0 when every picture was made (and matches), 1 otherwise, 2 for bad arguments.
+set -u
+
+build=${1:?build folder (holding chaoplot, chain2d and string1d)}
+out=${2:?folder for the pictures}
+reference=${3:-}
+for program in chaoplot chain2d string1d; do
+    [ -x "$build/$program" ] || { echo "pictures: $build/$program is not built" >&2; exit 2; }
+done
+[ -z "$reference" ] || [ -d "$reference" ] || {
+    echo "pictures: no reference folder $reference" >&2
+    exit 2
+}
+mkdir -p "$out" || exit 2
+
+failures=0
+made=()
+fail() {
+    echo "pictures: $*" >&2
+    failures=$((failures + 1))
+}
+
+# picture NAME PROGRAM HOST-OPTIONS...: one headless run, its screen at the end as NAME.png.
+# An old picture of the name is removed first, so a run that writes nothing cannot pass.
+picture() {
+    local name=$1 program=$2 status
+    shift 2
+    rm -f "$out/$name.png"
+    "$build/$program" --headless "$@" --screenshot "$out/$name.png" </dev/null >/dev/null \
+        2>"$out/$name.stderr"
+    status=$?
+    if [ "$status" -ne 0 ]; then
+        fail "$name: $program exited with status $status: $(head -c 300 "$out/$name.stderr")"
+    elif [ ! -s "$out/$name.png" ]; then
+        fail "$name: $program wrote no picture"
+    fi
+    rm -f "$out/$name.stderr"
+    made+=("$name")
+}
+
+# ---- chaoplot: the menu and the five graphs with the menu's defaults ----
+picture menu chaoplot
+picture displacement chaoplot --keys 'G'
+picture velocity chaoplot --keys 'EG'
+# The endless graphs are pictured after a fixed number of key tests (one a step).
+picture phase chaoplot --keys 'EEG{wait 200000}'
+picture poincare chaoplot --keys 'EEEG{wait 2000000}'
+picture bifurcation chaoplot --keys 'EEEEG'
+
+# ---- chaoplot: what the parameters show ----
+# The chaotic attractor of the quartic well at F = 7.5, some 40,000 drive cycles.
+picture chaotic chaoplot --keys '57.5{Enter}EEEG{wait 2000000}'
+# The default sweep with its transient skipped (t0 = 300), taller and sharper. A sweep polls
+# the keyboard once a step in every column, more often than the host's patience of 1,000,000
+# key tests, so the wait holds the end of the script back until the sweep is done.
+picture bifurcation_settled chaoplot \
+    --keys '7300{Enter}A1{Enter}B0.000001{Enter}EEEEG{wait 1000000000}'
+# F from 0 to 12: windows of period 3, period doubling and bands of chaos.
+picture bifurcation_wide chaoplot \
+    --keys '512{Enter}7500{Enter}8100{Enter}B0.000001{Enter}EEEEG{wait 1000000000}'
+# Period 1, 2 and 4 in phase space, one colour each (red F = 4.6, yellow 5, green 5.3), from
+# t = 800 on; Esc ends each endless plot and the space after it returns to the menu.
+picture period_doubling chaoplot --keys \
+    '54.6{Enter}7800{Enter}93{Enter}A6{Enter}B0.0000001{Enter}CCCCCEEG{wait 3000000}{Esc} '\
+'55{Enter}CCCCCCCCCCG{wait 3000000}{Esc} 55.3{Enter}CCCCG{wait 3000000}'
+# The cubic well driven out over its barrier: against time, and in phase space, where the
+# endless plot ends by itself once the state has overflowed.
+picture escape_time chaoplot --keys 'D60.85{Enter}50.058{Enter}8100{Enter}A1.5{Enter}G'
+picture escape chaoplot --keys 'D60.85{Enter}50.058{Enter}91.5{Enter}A1.5{Enter}EEG'
+
+# ---- the chain programs ----
+# chain2d: right end put down at (280, 200), then the left end swung round a circle.
+picture chain2d chain2d --frames 131 --mouse \
+'1:320,120,0;5:560,200,2;10:320,100,1;14:312,124,1;18:291,145,1;22:259,160,1;26:220,168,1;'\
+'30:178,168,1;34:139,160,1;38:107,144,1;42:86,123,1;46:80,99,1;50:87,75,1;54:108,54,1;'\
+'58:141,38,1;62:180,30,1;66:222,31,1;70:261,39,1;74:293,55,1;78:313,77,1;82:319,101,1;'\
+'86:312,125,1;90:290,145,1;94:257,161,1;98:218,169,1;102:176,168,1;106:137,159,1;'\
+'110:106,143,1;114:86,122,1;118:80,98,1;122:88,74,1;126:110,53,1;130:142,38,1'
+# chain2d with no mouse: the start's disturbance, 40 frames on.
+picture chain2d_mouseless chain2d --frames 40
+# string1d: the left end raised and lowered over 16 frames sends a pulse along the string,
+# which comes back upside down from the fixed right end.
+string_pulse='1:0,120,0;12:0,89,0;14:0,63,0;16:0,46,0;18:0,40,0;20:0,46,0;22:0,63,0;'\
+'24:0,89,0;26:0,120,0'
+picture string1d string1d --frames 50 --mouse "$string_pulse"
+picture string1d_reflected string1d --frames 130 --mouse "$string_pulse"
+
+if [ -n "$reference" ]; then
+    for name in "${made[@]}"; do
+        if [ ! -f "$reference/$name.png" ]; then
+            fail "$name.png is made but missing from $reference"
+        elif [ -f "$out/$name.png" ] && ! cmp -s "$out/$name.png" "$reference/$name.png"; then
+            fail "$name.png differs from $reference/$name.png (remake with: bash tools/pictures.sh $build $reference)"
+        fi
+    done
+    for file in "$reference"/*.png; do
+        [ -e "$file" ] || continue
+        name=$(basename "$file" .png)
+        [[ " ${made[*]} " == *" $name "* ]] || fail "$file is no longer made by this script"
+    done
+fi
+
+[ "$failures" -eq 0 ] || { echo "pictures: $failures failed" >&2; exit 1; }
+echo "pictures: ${#made[@]} made in $out${reference:+, all as in $reference}"
