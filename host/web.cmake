@@ -47,9 +47,7 @@ add_custom_target(web_page ALL DEPENDS ${PAGE_OUT})
 # The threaded module beside it (host/web_threads.cmake), from a configuration of its own in
 # which every library is compiled for shared memory; the page loads it only when the browser
 # gives the page shared memory (crossOriginIsolated).
-include(CMakeDependentOption)
-cmake_dependent_option(VORTREL_WEB_THREADED_MODULE
-  "Also build vortrel-threads.js/.wasm, the threaded module" ON "NOT VORTREL_WEB_TESTS" OFF)
+option(VORTREL_WEB_THREADED_MODULE "Also build vortrel-threads.js/.wasm, the threaded module" ON)
 if(VORTREL_WEB_THREADED_MODULE)
   include(ExternalProject)
   ExternalProject_Add(vortrel_threads
