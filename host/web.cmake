@@ -7,6 +7,11 @@ add_library(host STATIC ${HOST_SOURCES})
 target_include_directories(host PUBLIC ${VORTREL_ROOT})
 target_link_libraries(host PUBLIC platform platform_internals)
 
+if(VORTREL_WEB_THREADS)
+  include(${CMAKE_CURRENT_LIST_DIR}/web_threads.cmake)
+  return()
+endif()
+
 add_library(web_host STATIC web_host.cpp)
 target_link_libraries(web_host PUBLIC host)
 
@@ -70,3 +75,21 @@ add_custom_command(
   COMMENT "Writing the page"
   VERBATIM)
 add_custom_target(web_page ALL DEPENDS ${PAGE_OUT})
+
+# The threaded module beside it (host/web_threads.cmake), from a configuration of its own in
+# which every library is compiled for shared memory; the page loads it only when the browser
+# gives the page shared memory (crossOriginIsolated).
+option(VORTREL_WEB_THREADED_MODULE "Also build vortrel-threads.js/.wasm, the threaded module" ON)
+if(VORTREL_WEB_THREADED_MODULE)
+  include(ExternalProject)
+  ExternalProject_Add(vortrel_threads
+    SOURCE_DIR ${VORTREL_ROOT}
+    BINARY_DIR ${CMAKE_BINARY_DIR}/threads
+    CMAKE_ARGS -DCMAKE_TOOLCHAIN_FILE=${CMAKE_TOOLCHAIN_FILE}
+               -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
+               -DVORTREL_WEB_THREADS=ON -DVORTREL_WEB_TESTS=OFF
+               -DVORTREL_SITE_DIR=${VORTREL_SITE_DIR}
+    INSTALL_COMMAND ""
+    BUILD_ALWAYS ON
+    USES_TERMINAL_BUILD OFF)
+endif()
