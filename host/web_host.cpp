@@ -1,14 +1,17 @@
 // The browser page's live host. The program runs on the page's main thread; at its waits the
 // module suspends (Asyncify) and the browser runs: a key wait awaits input or the next blink
-// of the cursor, a retrace wait sleeps when more than about 2 ms remain, and a computation
-// that tests for keys presents its picture and yields about every 16 ms. The page queues DOM
-// events and the host takes them at those points, so the module is never entered while it is
-// suspended.
+// of the cursor, a retrace wait sleeps to the retrace when more than half a millisecond
+// remains, and a computation that tests for keys presents its picture and yields about every
+// 16 ms. The page queues DOM events and the host takes them at those points, so the module is
+// never entered while it is suspended. The threaded module builds this same host with
+// VORTREL_PAGE_ON_WORKER: the program runs on a worker, the page's calls are proxied
+// (web_worker_page.h) and its waits block there.
 #include "host/web_host.h"
 
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -23,6 +26,10 @@
 #include "host/window_view.h"
 
 // ---- the page's side (web/page.js), as the module calls it ----
+
+#ifdef VORTREL_PAGE_ON_WORKER
+#include "host/web_worker_page.h"
+#else
 
 // Milliseconds since the page's clock began.
 EM_JS(double, web_now_ms, (), { return performance.now(); });
@@ -59,6 +66,7 @@ EM_JS(void, web_download_screen, (const char* name), {
 EM_JS(void, web_write_stderr, (const char* text, int length), {
     Module.page.writeStderr(UTF8ToString(text, length));
 });
+#endif
 
 namespace host {
 
@@ -68,8 +76,10 @@ constexpr uint64_t MS = 1000000;
 // A computation's picture, and the page's turn, come about this often.
 constexpr uint64_t YIELD_NS = 16 * MS;
 constexpr uint64_t KEY_TEST_SPACING_NS = 4 * MS;
+#ifndef VORTREL_PAGE_ON_WORKER
 // A retrace wait sleeps only when more than this is left; less is yielded away.
-constexpr uint64_t SLEEP_AT_LEAST_NS = 2 * MS;
+constexpr uint64_t SLEEP_AT_LEAST_NS = MS / 2;
+#endif
 constexpr double LONGEST_SLEEP_MS = 1000;
 
 // The kinds of event the page queues (web/page.js says the same).
@@ -193,12 +203,20 @@ void WebHost::wait_until(uint64_t ns) {
     uint64_t now = now_ns();
     if (now >= ns) return;
     uint64_t left = ns - now;
+#ifdef VORTREL_PAGE_ON_WORKER
+    // A worker's wait ends on time to well under a millisecond, and input ends it early.
+    web_sleep(double(left) / 1e6);
+#else
     if (left > SLEEP_AT_LEAST_NS) {
-        // Wake a millisecond early: a browser's timer comes late rather than early.
-        web_sleep(std::min(double(left - MS) / 1e6, LONGEST_SLEEP_MS));
+        // Sleep to the moment itself, in the whole milliseconds a timer takes: a timer comes
+        // late rather than early, and the retrace bit is answered as of its change however
+        // late the wake, whereas waking early and yielding away the rest spins the page's
+        // thread (about 6 % of a core at 60 Hz).
+        web_sleep(std::min(std::ceil(double(left) / 1e6), LONGEST_SLEEP_MS));
     } else {
         web_yield();
     }
+#endif
     take_events();
 }
 
