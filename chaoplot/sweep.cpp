@@ -5,7 +5,9 @@
 // order: the plotter's pixels and records at the passes they belong to, and one key test per
 // pass, exactly as the sequential sweep makes them. The system may refuse a worker its thread
 // or memory for its records; then the program's thread computes the column that worker left
-// unfinished, and every column no worker is left to take, the way a worker would.
+// unfinished, and every column no worker is left to take, the way a worker would. The
+// constant-step sweep computes blocks of columns in lockstep instead (lanes.h), with the same
+// slots, replay and fallbacks.
 #include "chaoplot/sweep.h"
 
 #include <array>

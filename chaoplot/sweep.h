@@ -1,7 +1,8 @@
 // The bifurcation sweep of graph type 4: one complete run per screen column, the driving force
 // growing with the column, each column's strobe points drawn in that column. Sequential, or
 // with the columns computed on worker threads and drawn in column order on the calling
-// thread; both give the same screen, the same key tests and the same records afterwards.
+// thread, or (the constant-step method) with blocks of columns computed in lockstep; all give
+// the same screen, the same key tests and the same records afterwards.
 #pragma once
 
 #include "chaoplot/integrate.h"
