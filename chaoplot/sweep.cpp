@@ -355,12 +355,13 @@ void sweep_in_parallel(AccelFn accel, Integrator run, unsigned workers) {
 // them, on the drawing thread itself; after each chunk every column's records go to its slot
 // as a ColumnRun's would, and the drawing thread replays them column by column as above.
 //
-// Memory: a block's state is a LaneState (about 1 KB) and a chunk's records a LaneEvents
-// (about 38 KB), one of each per worker and one for the drawing thread, taken when the sweep
-// starts. A column's slot holds its records until they are drawn; a running column ahead of
-// the one being drawn keeps at most LANE_BACKLOG + LaneEvents::CAPACITY of them (16 bytes
-// each), so a block ahead of the drawing holds at most about 1.2 MB and its worker waits for
-// the drawing before it computes more. The column being drawn cannot finish while its block
+// Memory: a block's state is a LaneState (under 1 KB, on its thread's stack) and a chunk's
+// records a LaneEvents (38 KB), one per worker, taken as it starts, and one for the drawing
+// thread; the pass loop allocates nothing. A column's slot holds its records until they are
+// drawn; a running column ahead of the one being drawn keeps at most LANE_BACKLOG +
+// LaneEvents::CAPACITY of them (16 bytes each), so a block ahead of the drawing holds at most
+// about 1.2 MB (47 MB for all 40 blocks, reached only with thousands of drive cycles a column)
+// and its worker waits for the drawing before it computes more. The column being drawn cannot finish while its block
 // waits, so once the drawing is in a block, a later column of it with a full backlog leaves
 // the block instead: the drawing thread later draws what it has and computes the rest of that
 // column alone (compute_column_here), as it does for a lost column. A default sweep records
