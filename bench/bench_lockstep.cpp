@@ -32,7 +32,6 @@
 #include "planar/planar.h"
 #include "platform/machine.h"
 
-
 namespace {
 
 using Clock = std::chrono::steady_clock;

@@ -361,11 +361,11 @@ void sweep_in_parallel(AccelFn accel, Integrator run, unsigned workers) {
 // drawn; a running column ahead of the one being drawn keeps at most LANE_BACKLOG +
 // LaneEvents::CAPACITY of them (16 bytes each), so a block ahead of the drawing holds at most
 // about 1.2 MB (47 MB for all 40 blocks, reached only with thousands of drive cycles a column)
-// and its worker waits for the drawing before it computes more. The column being drawn cannot finish while its block
-// waits, so once the drawing is in a block, a later column of it with a full backlog leaves
-// the block instead: the drawing thread later draws what it has and computes the rest of that
-// column alone (compute_column_here), as it does for a lost column. A default sweep records
-// about eight calls a column; a backlog fills only at thousands of drive cycles a column.
+// and its worker waits for the drawing before it computes more. The column being drawn cannot
+// finish while its block waits, so once the drawing is in a block, a later column of it with a full
+// backlog leaves the block instead: the drawing thread later draws what it has and computes the
+// rest of that column alone (compute_column_here), as it does for a lost column. A default sweep
+// records about eight calls a column; a backlog fills only at thousands of drive cycles a column.
 constexpr int BLOCKS = COLUMNS / LANES;
 static_assert(COLUMNS % LANES == 0);
 constexpr size_t LANE_BACKLOG = 4096;
