@@ -1,0 +1,104 @@
+#!/usr/bin/env bash
+# The VGA cross-check: every case of tests/dosbox/cases.txt run as a DOS program (nasm, .COM)
+# in DOSBox under Xvfb, and through the platform's verbs (BUILD/tests/dosbox/
+# dosbox_platform_side), then the two dumps compared byte for byte (crosscheck.py compare).
+#   bash tests/dosbox/run.sh BUILD
+# Needs dosbox, nasm, xvfb and python3 (`apt-get install dosbox nasm xvfb`). Scratch files go
+# to BUILD/dosbox/; the list of cases that differ on our side to BUILD/dosbox/differences.txt.
+# Fails on any difference on our side that tests/dosbox/expected_differences.txt does not
+# list, and on a listed one that has gone.
+set -euo pipefail
+
+if [ $# -ne 1 ]; then
+    echo "usage: bash tests/dosbox/run.sh BUILD" >&2
+    exit 2
+fi
+here=$(cd "$(dirname "$0")" && pwd)
+build=$(cd "$1" && pwd)
+side=$build/tests/dosbox/dosbox_platform_side
+for tool in dosbox nasm xvfb-run python3; do
+    command -v "$tool" >/dev/null || {
+        echo "dosbox check: $tool is missing (apt-get install dosbox nasm xvfb python3)" >&2
+        exit 1
+    }
+done
+[ -x "$side" ] || { echo "dosbox check: $side is not built" >&2; exit 1; }
+
+work=$build/dosbox
+rm -rf "$work"
+mkdir -p "$work/dos" "$work/dosbox" "$work/ours" "$work/home"
+start=$(date +%s)
+
+# The DOS programs, one per case (Cnn.COM writes Cnn.OUT).
+python3 "$here/crosscheck.py" gen "$here/cases.txt" "$work/dos"
+while read -r stem name; do
+    nasm -f bin -o "$work/dos/$stem.COM" "$work/dos/$stem.asm"
+done <"$work/dos/cases.lst"
+
+# Plain VGA, the interpreting core, no sound, no extended memory: the DOS programs run one
+# after another and DOSBox leaves at the end of [autoexec].
+{
+    cat <<CONF
+[sdl]
+fullscreen=false
+output=surface
+autolock=false
+[dosbox]
+machine=vgaonly
+memsize=16
+[render]
+frameskip=0
+aspect=false
+scaler=none
+[cpu]
+core=normal
+cputype=386
+cycles=max
+[mixer]
+nosound=true
+[sblaster]
+sbtype=none
+[gus]
+gus=false
+[speaker]
+pcspeaker=false
+tandy=off
+disney=false
+[midi]
+mpu401=none
+mididevice=none
+[serial]
+serial1=disabled
+serial2=disabled
+[dos]
+xms=false
+ems=false
+umb=false
+[autoexec]
+mount c "$work/dos"
+c:
+CONF
+    while read -r stem name; do echo "$stem.COM"; done <"$work/dos/cases.lst"
+    echo "exit"
+} >"$work/dosbox.conf"
+
+# DOSBox keeps its own settings under $HOME: a scratch one. The whole run is bounded, so that
+# a program that hangs the emulator cannot hang CI.
+if ! HOME=$work/home SDL_AUDIODRIVER=dummy timeout 300 \
+    xvfb-run -a dosbox -conf "$work/dosbox.conf" -noconsole -exit >"$work/dosbox.log" 2>&1; then
+    echo "dosbox check: DOSBox failed or timed out (log: $work/dosbox.log)" >&2
+    tail -n 20 "$work/dosbox.log" >&2
+    exit 1
+fi
+while read -r stem name; do
+    [ -f "$work/dos/$stem.OUT" ] && mv "$work/dos/$stem.OUT" "$work/dosbox/$name.bin"
+done <"$work/dos/cases.lst"
+
+"$side" "$here/cases.txt" "$work/ours"
+
+status=0
+python3 "$here/crosscheck.py" compare "$here/cases.txt" "$work/dosbox" "$work/ours" \
+    "$here/dosbox_deviations.txt" "$here/expected_differences.txt" "$work/differences.txt" ||
+    status=$?
+echo "dosbox check: $(($(date +%s) - start)) s; cases that differ on our side: $work/differences.txt"
+exit $status
