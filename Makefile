@@ -20,7 +20,7 @@ PACKAGES := g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libgtest
 	libbenchmark-dev console-data xvfb xdotool imagemagick libgsl-dev clang libclang-rt-14-dev \
 	python3
 # The VGA cross-check: DOS programs assembled with nasm, run in DOSBox under Xvfb.
-DOSBOX_PACKAGES := dosbox nasm xvfb python3
+DOSBOX_PACKAGES := dosbox nasm xvfb xdotool python3
 
 # The browser build: the page, .js and .wasm in $(WEB_SITE) (serve that folder with any static
 # server), its CMake tree in $(WEB_BUILD). Emscripten's JS tools need Debian's node modules.

@@ -4,9 +4,11 @@
 Every case lives once, in cases.txt, as a list of operations (port, memory and interrupt
 steps and the dumps of what they left). `gen` turns each case into a DOS .COM program (nasm
 source, assembled with `nasm -f bin`) that performs the steps and writes each dump into
-Cnn.OUT; tests/dosbox/platform_side.cpp reads the same file and writes the same dumps from
-the emulated PC. `compare` lays the two side by side, byte for byte: each differing byte is
-named by what it is (plane and address, register, DAC entry, returned register), a
+Cnn.OUT (and, for a case with a screen, waits at it for drive_dosbox.sh to capture DOSBox's
+picture); tests/dosbox/platform_side.cpp reads the same file and writes the same dumps and
+the scan-out's picture from the emulated PC. `compare` lays the two side by side, byte for
+byte and pixel for pixel: each differing byte is named by what it is (plane and address,
+register, DAC entry, returned register), each pixel by its place, a
 difference listed in dosbox_deviations.txt (DOSBox away from the hardware) is shown and
 passes, one listed in expected_differences.txt (ours, still to be fixed) is shown and passes
 while it lasts, and any other difference fails.
@@ -16,7 +18,9 @@ while it lasts, and any other difference fails.
 """
 import fnmatch
 import os
+import struct
 import sys
+import zlib
 
 # Records every dump adds, in order; platform_side.cpp lays them out the same way.
 PLANE_BYTES = 0x10000
@@ -73,12 +77,19 @@ def read_cases(path):
             raise CaseError(f"case {name}: the first step must be a mode set")
         for op, args, where in ops:
             check_op(op, args, where)
+        if sum(1 for op, _, _ in ops if op == "screen") > 1:
+            raise CaseError(f"case {name}: one screen a case")
     return cases
+
+
+def has_screen(ops):
+    return any(op == "screen" for op, _, _ in ops)
 
 
 ARG_COUNTS = {"mode": 1, "out": 2, "in": 1, "wr": 2, "rd": 1, "fill": 3, "copy": 3,
               "seq": 2, "gc": 2, "crtc": 2, "attr": 2, "get": 2, "regs": 0, "dac": 2,
-              "planes": 0, "text": 0, "int10": 4, "int33": 4, "misc": 1, "flipflop": 0}
+              "planes": 0, "text": 0, "ramp": 3, "int10": 4, "int33": 4, "misc": 1, "flipflop": 0,
+              "vsync": 0, "screen": 0}
 
 
 def check_op(op, args, where):
@@ -177,6 +188,7 @@ class Asm:
                        "    sub cx, buf", "    mov dx, buf", "    int 21h", "    jc fail",
                        "    mov di, buf", "    ret",
                        f"fname db '{self.out_name}', 0", "handle dw 0",
+                       f"ready db '{self.out_name[:-4]}.RDY', 0",
                        "%if $ - $$ + 100h > buf", "%error the program reaches its buffer",
                        "%endif"]
         return "\n".join(self.lines) + "\n"
@@ -198,6 +210,17 @@ def gen_case(ops, out_name):
             a.out(0x3C2, v[0])
         elif op == "flipflop":
             a.emit("mov dx, 0x3DA", "in al, dx")
+        elif op == "vsync":
+            # The start of a vertical retrace: the start address is latched there.
+            during, before = a.label(), a.label()
+            a.emit("mov dx, 0x3DA", f"{during}: in al, dx", "test al, 8", f"jnz {during}",
+                   f"{before}: in al, dx", "test al, 8", f"jz {before}")
+        elif op == "screen":
+            # Cnn.RDY tells the driver (drive_dosbox.sh) the picture is up; it captures the
+            # screen and then presses a key.
+            a.flush()
+            a.emit("mov ah, 3Ch", "xor cx, cx", "mov dx, ready", "int 21h", "jc fail",
+                   "mov bx, ax", "mov ah, 3Eh", "int 21h", "xor ah, ah", "int 16h")
         elif op in INDEX_PORTS:
             index_port, data_port = INDEX_PORTS[op]
             a.out(index_port, v[0])
@@ -243,6 +266,14 @@ def gen_case(ops, out_name):
             a.emit("push es", "push di", f"mov ax, {seg:#06x}", "mov es, ax",
                    f"mov di, {off:#06x}", f"mov cx, {num(args[1], where):#06x}",
                    f"mov al, {num(args[2], where):#04x}", "rep stosb", "pop di", "pop es")
+        elif op == "ramp":
+            # N bytes counting up from V (mod 256): each address of a picture told apart.
+            seg, off = address(args[0], where)
+            loop = a.label()
+            a.emit("push es", "push di", f"mov ax, {seg:#06x}", "mov es, ax",
+                   f"mov di, {off:#06x}", f"mov cx, {num(args[1], where):#06x}",
+                   f"mov al, {num(args[2], where):#04x}", f"{loop}: stosb", "inc al",
+                   f"loop {loop}", "pop di", "pop es")
         elif op == "copy":
             # A byte at a time, read then write: through the latches in write mode 1.
             seg, src = address(args[0], where)
@@ -294,7 +325,7 @@ def gen(cases_path, outdir):
             stem = f"C{n:02d}"
             with open(os.path.join(outdir, stem + ".asm"), "w") as f:
                 f.write(gen_case(ops, stem + ".OUT"))
-            lst.write(f"{stem} {name}\n")
+            lst.write(f"{stem} {name} {'screen' if has_screen(ops) else '-'}\n")
 
 
 # ---- the comparison ---------------------------------------------------------------------
@@ -326,7 +357,104 @@ def matches(case, loc, ours, rule):
     case_pat, loc_pat, ours_pat = rule[0], rule[1], rule[2]
     if not glob(case, case_pat) or not glob(loc, loc_pat):
         return False
+    if ours is None:  # a pixel: the rule names its place only
+        return ours_pat == "*"
     return ours_pat == "*" or ours in (int(v, 16) for v in ours_pat.split(","))
+
+
+def read_png(path):
+    """(width, height, RGB bytes) of an 8-bit RGB, RGBA or palette PNG (DOSBox's captures)."""
+    data = open(path, "rb").read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise CaseError(f"{path}: not a PNG")
+    pos, idat, palette = 8, b"", None
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+            if depth != 8 or colour not in (2, 3, 6) or interlace:
+                raise CaseError(f"{path}: PNG of depth {depth}, colour type {colour}")
+        elif kind == b"PLTE":
+            palette = body
+        elif kind == b"IDAT":
+            idat += body
+        pos += 12 + length
+    channels = {2: 3, 3: 1, 6: 4}[colour]
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            left = line[i - channels] if i >= channels else 0
+            up, corner = prev[i], prev[i - channels] if i >= channels else 0
+            if kind == 1:
+                line[i] = (line[i] + left) & 0xFF
+            elif kind == 2:
+                line[i] = (line[i] + up) & 0xFF
+            elif kind == 3:
+                line[i] = (line[i] + (left + up) // 2) & 0xFF
+            elif kind == 4:
+                p = left + up - corner
+                pa, pb, pc = abs(p - left), abs(p - up), abs(p - corner)
+                pred = left if pa <= pb and pa <= pc else up if pb <= pc else corner
+                line[i] = (line[i] + pred) & 0xFF
+        rows.append(bytes(line))
+        prev = line
+    pixels = b"".join(rows)
+    if colour == 3:
+        pixels = b"".join(palette[3 * v:3 * v + 3] for v in pixels)
+    elif colour == 6:
+        pixels = b"".join(pixels[i:i + 3] for i in range(0, len(pixels), 4))
+    return width, height, pixels
+
+
+def read_screen(path):
+    """Our scan-out as platform_side.cpp writes it: VSCR, width and height (16-bit), RGB."""
+    data = open(path, "rb").read()
+    if data[:4] != b"VSCR":
+        raise CaseError(f"{path}: not a screen")
+    width, height = struct.unpack("<HH", data[4:8])
+    return width, height, data[8:]
+
+
+def compare_screens(name, dosbox_png, ours_screen, deviations):
+    """Differences of our picture from DOSBox's capture, which shows each of our pixels as a
+    block (320x200 captured at 640x400), every line of it compared: [(location, DOSBox RGB,
+    ours RGB)], or a message."""
+    if not os.path.exists(dosbox_png) or not os.path.exists(ours_screen):
+        return f"no screen {dosbox_png if not os.path.exists(dosbox_png) else ours_screen}"
+    dw, dh, dpix = read_png(dosbox_png)
+    w, h, pix = read_screen(ours_screen)
+    if not w or not h or dw % w or dh % h:
+        return f"DOSBox shows {dw}x{dh}, ours {w}x{h}"
+    kx, ky = dw // w, dh // h
+    # DOSBox captures its 16-bit picture: 5 bits of red and blue, 6 of green, each widened
+    # to 8 bits by repeating its top bits. Ours is reduced the same way before comparing.
+    quantised = bytearray(pix)
+    for i in range(0, len(quantised), 3):
+        for c, bits in ((0, 5), (1, 6), (2, 5)):
+            v = quantised[i + c] >> (8 - bits)
+            quantised[i + c] = (v << (8 - bits) | v >> (2 * bits - 8)) & 0xFF
+    pix = bytes(quantised)
+    out = []
+    ours_rows = {}
+    for line in range(dh):
+        y = line // ky
+        if y not in ours_rows:
+            row = pix[3 * w * y:3 * w * (y + 1)]
+            ours_rows[y] = b"".join(row[3 * x:3 * x + 3] * kx for x in range(w))
+        ref_row = dpix[3 * dw * line:3 * dw * (line + 1)]
+        if ref_row == ours_rows[y]:
+            continue
+        for x in range(w):
+            r = ref_row[3 * x * kx:3 * (x + 1) * kx]
+            g = ours_rows[y][3 * x * kx:3 * (x + 1) * kx]
+            if r != g:
+                where = f"screen[{x},{y}]" + (f" (DOSBox's line {line})" if ky > 1 else "")
+                out.append((where, r[:3].hex().upper(), g[:3].hex().upper()))
+    return out
 
 
 def compare(cases_path, dosbox_dir, ours_dir, deviations_path, expected_path, list_path=None):
@@ -362,6 +490,16 @@ def compare(cases_path, dosbox_dir, ours_dir, deviations_path, expected_path, li
                     rule = next((d for d in deviations if matches(name, loc, g, d)), None)
                     (known if rule else ours_diff).append((offset + i, loc, r, g, rule))
             offset += rsize
+        if has_screen(ops):
+            shown = compare_screens(name, os.path.join(dosbox_dir, name + ".png"),
+                                    os.path.join(ours_dir, name + ".screen"), deviations)
+            if isinstance(shown, str):
+                print(f"FAIL {name}: {shown}")
+                failures.append(name)
+                continue
+            for loc, r, g in shown:
+                rule = next((d for d in deviations if matches(name, loc, None, d)), None)
+                (known if rule else ours_diff).append((None, loc, r, g, rule))
         status = "same"
         if ours_diff:
             if name in expected_cases:
@@ -374,20 +512,20 @@ def compare(cases_path, dosbox_dir, ours_dir, deviations_path, expected_path, li
             status = "same but for DOSBox's known deviations"
         print(f"{'FAIL' if status == 'DIFFERENT' else 'ok  '} {name}: {status}  ({title})")
         for off, loc, r, g, _ in ours_diff[:8]:
-            print(f"       offset {off:#07x} {loc}: DOSBox {r:02X}, ours {g:02X}")
+            print(f"       {where(off)}{loc}: DOSBox {show(r)}, ours {show(g)}")
         if len(ours_diff) > 8:
-            print(f"       ... {len(ours_diff)} bytes differ in all")
+            print(f"       ... {len(ours_diff)} bytes or pixels differ in all")
         if ours_diff:
-            listing.append(f"{name}  {len(ours_diff)} bytes, first {ours_diff[0][1]}: "
-                           f"DOSBox {ours_diff[0][2]:02X}, ours {ours_diff[0][3]:02X}  "
-                           f"({title})")
+            first = ours_diff[0]
+            listing.append(f"{name}  {len(ours_diff)} bytes or pixels, first {first[1]}: "
+                           f"DOSBox {show(first[2])}, ours {show(first[3])}  ({title})")
         shown = set()
         for off, loc, r, g, rule in known:
             if rule[4] in shown:
                 continue
             shown.add(rule[4])
             count = sum(1 for k in known if k[4] is rule)
-            print(f"       known DOSBox deviation at {loc} (DOSBox {r:02X}, ours {g:02X}"
+            print(f"       known DOSBox deviation at {loc} (DOSBox {show(r)}, ours {show(g)}"
                   f"{f', {count} bytes' if count > 1 else ''}): {rule[3]}")
     for name in expected_cases:
         if name not in used_expected:
@@ -400,6 +538,14 @@ def compare(cases_path, dosbox_dir, ours_dir, deviations_path, expected_path, li
     print(f"{len(cases)} cases, {len(listing)} differ on our side "
           f"({len(used_expected)} of them expected), {len(failures)} failures")
     return 1 if failures else 0
+
+
+def show(value):
+    return value if isinstance(value, str) else f"{value:02X}"
+
+
+def where(offset):
+    return "" if offset is None else f"offset {offset:#07x} "
 
 
 def main(argv):

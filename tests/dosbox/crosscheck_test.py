@@ -1,15 +1,17 @@
 #!/usr/bin/env python3
 """The cross-check's own tools, without DOSBox: the comparison over planted dumps (what fails,
-what a known deviation or an expected difference lets pass, how a byte is named), the case
-reader's refusals, and that the platform's half writes every case's dump in the layout the
+what a known deviation or an expected difference lets pass, how a byte is named) and planted
+screens (blocks, every line, DOSBox's 16-bit colours), the case reader's refusals, and that the platform's half writes every case's dump in the layout the
 comparison reads.
   crosscheck_test.py BUILD"""
 import contextlib
 import io
 import os
+import struct
 import subprocess
 import sys
 import tempfile
+import zlib
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import crosscheck  # noqa: E402
@@ -116,6 +118,99 @@ def test_comparisons():
         check(named == listed, f"{what}: the list of differences names {named or 'none'}")
 
 
+def write_png(path, width, height, rgb):
+    """An RGB PNG whose rows use each of the five filters in turn (DOSBox's writer may use
+    any)."""
+    def paeth(a, b, c):
+        p = a + b - c
+        pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+        return a if pa <= pb and pa <= pc else b if pb <= pc else c
+
+    raw, prev, stride = b"", bytes(3 * width), 3 * width
+    for y in range(height):
+        line, kind = rgb[y * stride:(y + 1) * stride], y % 5
+        out = bytearray()
+        for i in range(stride):
+            a = line[i - 3] if i >= 3 else 0
+            b, c = prev[i], prev[i - 3] if i >= 3 else 0
+            pred = [0, a, b, (a + b) // 2, paeth(a, b, c)][kind]
+            out.append((line[i] - pred) & 0xFF)
+        raw += bytes([kind]) + bytes(out)
+        prev = line
+
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body +
+                struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+
+    with open(path, "wb") as f:
+        f.write(b"\x89PNG\r\n\x1a\n" +
+                chunk(b"IHDR", struct.pack(">IIBBBBB", width, height, 8, 2, 0, 0, 0)) +
+                chunk(b"IDAT", zlib.compress(raw)) + chunk(b"IEND", b""))
+
+
+def screen_bytes(width, height, rgb):
+    return b"VSCR" + struct.pack("<HH", width, height) + rgb
+
+
+# Our 4x3 picture: distinct colours, values DOSBox's 16-bit picture can hold exactly (5 bits
+# of red and blue, 6 of green, widened by repeating the top bits).
+def widened(v, bits):
+    return (v << (8 - bits) | v >> (2 * bits - 8)) & 0xFF
+
+
+OURS = bytes(c for i in range(12)
+             for c in (widened(2 * i, 5), widened(63 - 3 * i, 6), widened(5 * (i % 4), 5)))
+
+
+def doubled(rgb, width, height, kx, ky):
+    rows = [b"".join(rgb[3 * (width * y + x):3 * (width * y + x) + 3] * kx for x in range(width))
+            for y in range(height)]
+    return b"".join(r for r in rows for _ in range(ky))
+
+
+def with_pixel(rgb, width, x, y, value):
+    i = 3 * (width * y + x)
+    return rgb[:i] + value + rgb[i + 3:]
+
+
+# (what, DOSBox's capture as width, height, RGB; the differences, or the message, expected)
+SCREENS = [
+    ("the same picture", (4, 3, OURS), []),
+    ("each pixel a 2x2 block", (8, 6, doubled(OURS, 4, 3, 2, 2)), []),
+    ("a pixel of another colour",
+     (4, 3, with_pixel(OURS, 4, 2, 1, b"\x00\x00\x00")), [("screen[2,1]", "000000")]),
+    ("one line of a doubled row differs",
+     (8, 6, with_pixel(doubled(OURS, 4, 3, 2, 2), 8, 6, 3, b"\x00\x00\x00")),
+     [("screen[3,1] (DOSBox's line 3)", "000000")]),
+    ("a size that is not a multiple", (6, 3, bytes(54)), "DOSBox shows 6x3, ours 4x3"),
+]
+
+
+def test_screens():
+    with tempfile.TemporaryDirectory() as tmp:
+        ours = os.path.join(tmp, "x.screen")
+        with open(ours, "wb") as f:
+            f.write(screen_bytes(4, 3, OURS))
+        for what, (w, h, rgb), want in SCREENS:
+            png = os.path.join(tmp, "x.png")
+            write_png(png, w, h, rgb)
+            got = crosscheck.compare_screens("x", png, ours, [])
+            if isinstance(want, str):
+                check(got == want, f"{what}: {got}")
+            else:
+                check([(loc, r) for loc, r, _ in got] == want, f"{what}: {got}")
+        # Ours in 8 bits a channel, DOSBox's capture in 5-6-5 widened: DAC 2Ah is AAh here
+        # and ADh in red and blue there.
+        with open(ours, "wb") as f:
+            f.write(screen_bytes(1, 1, b"\xAA\xAA\xAA"))
+        write_png(png, 1, 1, b"\xAD\xAA\xAD")
+        check(crosscheck.compare_screens("x", png, ours, []) == [],
+              "DOSBox's 16-bit colours are not ours reduced")
+        write_png(png, 1, 1, b"\xAD\xAD\xAD")
+        check(crosscheck.compare_screens("x", png, ours, []) != [],
+              "green compared in 5 bits, not 6")
+
+
 BAD_CASES = [
     ("case x\nregs\n", "the first step must be a mode set"),
     ("mode 12\n", "before the first case"),
@@ -125,6 +220,7 @@ BAD_CASES = [
     ("case x\nmode 12\nwr A000 5\n", "not SEG:OFF"),
     ("case x\nmode 12\ndac FF 2\n", "256 entries"),
     ("case x\nmode 12\ncase x\nmode 13\n", "given twice"),
+    ("case x\nmode 12\nscreen\nscreen\n", "one screen a case"),
 ]
 
 
@@ -159,8 +255,11 @@ def test_both_halves_agree_on_the_layout(build):
             got = os.path.getsize(path) if os.path.exists(path) else None
             check(got == size, f"{name}: the platform's dump has {got} bytes, not {size}")
         crosscheck.gen(cases_path, os.path.join(tmp, "dos"))
-        listed = open(os.path.join(tmp, "dos", "cases.lst")).read().split()
-        check(listed[1::2] == [c[0] for c in cases], "cases.lst is not the cases in order")
+        listed = [line.split() for line in open(os.path.join(tmp, "dos", "cases.lst"))]
+        check([l[1] for l in listed] == [c[0] for c in cases],
+              "cases.lst is not the cases in order")
+        check([l[2] == "screen" for l in listed] == [crosscheck.has_screen(c[2]) for c in cases],
+              "cases.lst does not mark the cases with a screen")
 
 
 def main():
@@ -168,6 +267,7 @@ def main():
         print(__doc__, file=sys.stderr)
         return 2
     test_comparisons()
+    test_screens()
     test_case_reader()
     test_both_halves_agree_on_the_layout(sys.argv[1])
     print(f"{len(failures)} failures" if failures else "all checks passed")

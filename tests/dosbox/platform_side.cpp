@@ -1,7 +1,7 @@
 // The VGA cross-check's other half: every case of tests/dosbox/cases.txt performed on a fresh
 // emulated PC through the program-facing verbs (port_out8/port_in8, mem_write8/mem_read8,
 // interrupt), each step as the DOS program crosscheck.py makes of it does it, writing the same
-// dump (NAME.bin) for the comparison.
+// dump (NAME.bin, and NAME.screen for a case that shows its screen) for the comparison.
 //   dosbox_platform_side CASES OUTDIR
 #include <cstdint>
 #include <cstdio>
@@ -69,6 +69,11 @@ std::vector<Case> read_cases(const char* path) {
     return cases;
 }
 
+void push_word(std::vector<uint8_t>& out, uint16_t w) {
+    out.push_back(uint8_t(w));
+    out.push_back(uint8_t(w >> 8));
+}
+
 // The sequencer, graphics controller and CRT controller as index port and data port.
 bool index_ports(const std::string& unit, uint16_t& index, uint16_t& data) {
     if (unit == "seq") return index = 0x3C4, data = 0x3C5, true;
@@ -104,18 +109,48 @@ void dump_regs(std::vector<uint8_t>& out) {
     port_in8(0x3DA);
 }
 
-void push_word(std::vector<uint8_t>& out, uint16_t w) {
-    out.push_back(uint8_t(w));
-    out.push_back(uint8_t(w >> 8));
+// The start of a vertical retrace, as the DOS program polls for it (bounded here, so that a
+// display that never retraces fails the case instead of hanging).
+void vsync(const Step& s) {
+    constexpr uint8_t RETRACE = 0x08;
+    constexpr long POLLS = 100'000'000;
+    long n = 0;
+    while ((port_in8(0x3DA) & RETRACE) && ++n < POLLS) {
+    }
+    while (!(port_in8(0x3DA) & RETRACE) && ++n < POLLS) {
+    }
+    if (n >= POLLS) throw std::runtime_error(s.where + ": no vertical retrace");
 }
 
-std::vector<uint8_t> run_case(const Case& c) {
+// The picture as the scan-out draws it: VSCR, width and height (16-bit little-endian), then
+// 8-bit red, green, blue a pixel.
+void write_screen(const Machine& machine, const std::string& path) {
+    Frame frame;
+    machine.scan_out(frame);
+    std::vector<uint8_t> out = {'V', 'S', 'C', 'R'};
+    push_word(out, uint16_t(frame.width));
+    push_word(out, uint16_t(frame.height));
+    for (uint32_t p : frame.pixels) {
+        out.push_back(uint8_t(p >> 16));
+        out.push_back(uint8_t(p >> 8));
+        out.push_back(uint8_t(p));
+    }
+    std::ofstream f(path, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
+    if (!f) throw std::runtime_error("cannot write " + path);
+}
+
+std::vector<uint8_t> run_case(const Case& c, const std::string& outdir) {
     Machine machine;
     set_current(&machine);
     std::vector<uint8_t> out;
     for (const Step& s : c.steps) {
         uint16_t index_port = 0, data_port = 0;
-        if (s.op == "mode") {
+        if (s.op == "vsync") {
+            vsync(s);
+        } else if (s.op == "screen") {
+            write_screen(machine, outdir + "/" + c.name + ".screen");
+        } else if (s.op == "mode") {
             Regs r;
             r.ax = uint16_t(hex(s, 0));
             interrupt(0x10, r);
@@ -158,6 +193,12 @@ std::vector<uint8_t> run_case(const Case& c) {
             uint8_t value = uint8_t(hex(s, 2));
             for (unsigned i = 0, n = hex(s, 1); i < n; ++i)
                 mem_write8(seg, uint16_t(off + i), value);
+        } else if (s.op == "ramp") {  // STOSB, INC AL, LOOP
+            uint16_t seg, off;
+            seg_off(s, 0, seg, off);
+            uint8_t value = uint8_t(hex(s, 2));
+            for (unsigned i = 0, n = hex(s, 1); i < n; ++i)
+                mem_write8(seg, uint16_t(off + i), uint8_t(value + i));
         } else if (s.op == "copy") {  // REP MOVSB: each byte read, then written
             uint16_t seg, src, seg2, dst;
             seg_off(s, 0, seg, src);
@@ -206,7 +247,7 @@ int main(int argc, char** argv) {
     }
     try {
         for (const Case& c : read_cases(argv[1])) {
-            std::vector<uint8_t> dump = run_case(c);
+            std::vector<uint8_t> dump = run_case(c, argv[2]);
             std::string path = std::string(argv[2]) + "/" + c.name + ".bin";
             std::ofstream f(path, std::ios::binary);
             f.write(reinterpret_cast<const char*>(dump.data()), std::streamsize(dump.size()));

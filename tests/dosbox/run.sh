@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The VGA cross-check: every case of tests/dosbox/cases.txt run as a DOS program (nasm, .COM)
-# in DOSBox under Xvfb, and through the platform's verbs (BUILD/tests/dosbox/
-# dosbox_platform_side), then the two dumps compared byte for byte (crosscheck.py compare).
+# in DOSBox under Xvfb (drive_dosbox.sh, which also captures the screens), and through the
+# platform's verbs (BUILD/tests/dosbox/dosbox_platform_side), then the two dumps compared byte
+# for byte and the screens pixel for pixel (crosscheck.py compare).
 #   bash tests/dosbox/run.sh BUILD
-# Needs dosbox, nasm, xvfb and python3 (`apt-get install dosbox nasm xvfb`). Scratch files go
+# Needs dosbox, nasm, xvfb, xdotool and python3. Scratch files go
 # to BUILD/dosbox/; the list of cases that differ on our side to BUILD/dosbox/differences.txt.
 # Fails on any difference on our side that tests/dosbox/expected_differences.txt does not
 # list, and on a listed one that has gone.
@@ -16,9 +17,9 @@ fi
 here=$(cd "$(dirname "$0")" && pwd)
 build=$(cd "$1" && pwd)
 side=$build/tests/dosbox/dosbox_platform_side
-for tool in dosbox nasm xvfb-run python3; do
+for tool in dosbox nasm xvfb-run xdotool python3; do
     command -v "$tool" >/dev/null || {
-        echo "dosbox check: $tool is missing (apt-get install dosbox nasm xvfb python3)" >&2
+        echo "dosbox check: $tool is missing (apt-get install dosbox nasm xvfb xdotool python3)" >&2
         exit 1
     }
 done
@@ -31,7 +32,7 @@ start=$(date +%s)
 
 # The DOS programs, one per case (Cnn.COM writes Cnn.OUT).
 python3 "$here/crosscheck.py" gen "$here/cases.txt" "$work/dos"
-while read -r stem name; do
+while read -r stem name screen; do
     nasm -f bin -o "$work/dos/$stem.COM" "$work/dos/$stem.asm"
 done <"$work/dos/cases.lst"
 
@@ -46,6 +47,7 @@ autolock=false
 [dosbox]
 machine=vgaonly
 memsize=16
+captures=$work/capture
 [render]
 frameskip=0
 aspect=false
@@ -78,19 +80,20 @@ umb=false
 mount c "$work/dos"
 c:
 CONF
-    while read -r stem name; do echo "$stem.COM"; done <"$work/dos/cases.lst"
+    while read -r stem name screen; do echo "$stem.COM"; done <"$work/dos/cases.lst"
     echo "exit"
 } >"$work/dosbox.conf"
 
 # DOSBox keeps its own settings under $HOME: a scratch one. The whole run is bounded, so that
 # a program that hangs the emulator cannot hang CI.
-if ! HOME=$work/home SDL_AUDIODRIVER=dummy timeout 300 \
-    xvfb-run -a dosbox -conf "$work/dosbox.conf" -noconsole -exit >"$work/dosbox.log" 2>&1; then
+if ! timeout 300 xvfb-run -a -s "-screen 0 1024x768x24" \
+    bash "$here/drive_dosbox.sh" "$work" >"$work/drive.log" 2>&1; then
+    cat "$work/drive.log" >&2
     echo "dosbox check: DOSBox failed or timed out (log: $work/dosbox.log)" >&2
     tail -n 20 "$work/dosbox.log" >&2
     exit 1
 fi
-while read -r stem name; do
+while read -r stem name screen; do
     [ -f "$work/dos/$stem.OUT" ] && mv "$work/dos/$stem.OUT" "$work/dosbox/$name.bin"
 done <"$work/dos/cases.lst"
 
