@@ -218,6 +218,8 @@ struct ModelOptions {
     bool far_heap_given = false;
     uint64_t far_heap = 0;
     uint64_t threads = 0;
+    uint64_t speed = 0;  // 0: max
+    int scale = 0;       // 0 sharp, 1 nearest, 2 integer
     std::string screenshot;
 };
 
@@ -250,6 +252,25 @@ constexpr OptionRow OPTIONS[] = {
     {"--threads", true,
      [](ModelOptions& m, std::string_view v) {
          return whole(v, 1024, m.threads) && m.threads >= 1;
+     }},
+    {"--speed", true,
+     [](ModelOptions& m, std::string_view v) {
+         if (v == "max") {
+             m.speed = 0;
+             return true;
+         }
+         return whole(v, 1000000000, m.speed) && m.speed >= 1;
+     }},
+    {"--scale", true,
+     [](ModelOptions& m, std::string_view v) {
+         const char* modes[] = {"sharp", "nearest", "integer"};
+         for (int k = 0; k < 3; ++k) {
+             if (v == modes[k]) {
+                 m.scale = k;
+                 return true;
+             }
+         }
+         return false;
      }},
     {"--screenshot", true,
      [](ModelOptions& m, std::string_view v) {
@@ -301,6 +322,8 @@ void compare(const host::HostOptions& got, const ModelOptions& want) {
         mismatch("--far-heap");
     }
     if (got.threads != want.threads) mismatch("--threads");
+    if (got.speed != want.speed) mismatch("--speed");
+    if (int(got.scale) != want.scale) mismatch("--scale");
     if (got.screenshot != want.screenshot) mismatch("--screenshot");
     if (got.script.keys.size() != want.keys.size()) mismatch("number of key script items");
     for (size_t k = 0; k < want.keys.size(); ++k) {

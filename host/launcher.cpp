@@ -103,6 +103,8 @@ int run_program(int argc, char** argv, const char* name, ProgramEntry entry, Pro
         WindowOptions window_options;
         window_options.title = name;
         window_options.mouse = !options.no_mouse;
+        window_options.speed = options.speed;
+        window_options.scale = options.scale;
 #ifdef VORTREL_WINDOW
         if (!no_display(error)) live = open_window_module(machine, window_options, error);
 #else

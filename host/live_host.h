@@ -66,7 +66,9 @@ class LiveHost {
 
     // The count of key tests (21h/0Bh, 16h/01h) has reached next_key_test(). This is where a
     // program that computes without ever waiting for the display is seen: show a picture now
-    // and then, and take input. Must not sleep, and returns at once when nothing is due.
+    // and then, and take input. Returns at once when nothing is due; sleeps only to hold a
+    // computation to a speed the user asked for (the window's --speed), and then takes input
+    // while it sleeps and returns as soon as a key arrives.
     virtual void on_key_test(uint64_t count) = 0;
 
     // The key-test count at which this host wants on_key_test next (0: never), later than the

@@ -1,4 +1,5 @@
-// Key-test spacing and the blink boundaries of a waiting screen, for the live hosts.
+// Key-test spacing, the pace of a computation held to a speed, and the blink boundaries of a
+// waiting screen, for the live hosts.
 #include "host/live_pacing.h"
 
 #include <algorithm>
@@ -33,6 +34,37 @@ void KeyTestPacer::plan(uint64_t count, uint64_t now_ns) {
     planned_at_count_ = count;
     planned_at_ns_ = now_ns;
     next_ = count + stride_;
+}
+
+void KeyTestSchedule::set_speed(uint64_t speed, uint64_t count, uint64_t now_ns) {
+    speed_ = speed;
+    anchor_count_ = count;
+    anchor_ns_ = now_ns;
+    free_ = false;
+}
+
+uint64_t KeyTestSchedule::due_ns(uint64_t count) const {
+    if (speed_ == 0 || count <= anchor_count_) return anchor_ns_;
+    // (count - anchor) * 1e9 / speed without overflow: the whole seconds apart, then the rest
+    // (below speed, which is at most 1e9, so the product stays below 1e18).
+    const uint64_t tests = count - anchor_count_;
+    return anchor_ns_ + tests / speed_ * 1000000000 + tests % speed_ * 1000000000 / speed_;
+}
+
+uint64_t KeyTestSchedule::due_ns(uint64_t count, uint64_t now_ns) {
+    if (speed_ == 0) return now_ns;
+    uint64_t due = due_ns(count);
+    if (free_ || count < anchor_count_ || now_ns > due + LATE_NS) {
+        free_ = false;
+        anchor_count_ = count;
+        anchor_ns_ = now_ns;
+        return now_ns;
+    }
+    return due;
+}
+
+uint64_t KeyTestSchedule::next_call(uint64_t count) const {
+    return count + std::max<uint64_t>(speed_ / 1000, 1);
 }
 
 uint64_t next_screen_change(const platform::Machine& machine, uint64_t now_ns, bool first) {

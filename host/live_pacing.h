@@ -1,6 +1,6 @@
 // Pacing shared by the live hosts that show a real display (the window, the browser page): how
-// often to be called from a computation's key tests, and when a screen that waits for a key
-// can next change by itself.
+// often to be called from a computation's key tests, when each key test of a computation held
+// to a speed is due, and when a screen that waits for a key can next change by itself.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +33,39 @@ class KeyTestPacer {
     uint64_t stride_ = 1;
     uint64_t planned_at_count_ = 0, planned_at_ns_ = 0;
     uint64_t next_ = 1;
+};
+
+// Holds a program that computes and tests for keys to `speed` key tests a second (--speed):
+// key test c is due at the anchor's time plus (c - anchor's count) / speed. Only a computation
+// is paced. A frame loop tests for keys once a frame and a key loop once a key, so a test
+// that follows a wait (for the display or for a key) or a key taken from the buffer is free:
+// it moves the anchor to itself. So does a test found late by more than LATE_NS (the host was
+// busy, a window was dragged), so that a computation never races to catch up.
+class KeyTestSchedule {
+  public:
+    // Sets the pace (SPEED_MAX: none), anchored at key test `count` made at `now_ns`.
+    void set_speed(uint64_t speed, uint64_t count, uint64_t now_ns);
+    uint64_t speed() const { return speed_; }
+    bool paced() const { return speed_ != 0; }
+
+    // The program waited, or took a key, since the last call: the next test is free.
+    void release() { free_ = true; }
+    // The host is called at key test `count`, at `now_ns`: the time the test is due (`now_ns`
+    // or earlier: no hold). Moves the anchor to the test when it is free or late.
+    uint64_t due_ns(uint64_t count, uint64_t now_ns);
+    // The time key test `count` is due, anchor unchanged (the hold asks again as it sleeps:
+    // a new speed moves it).
+    uint64_t due_ns(uint64_t count) const;
+    // The key-test count to be called at next, after a call at `count`: calls come for every
+    // test up to 1000 tests a second, and about every millisecond above that.
+    uint64_t next_call(uint64_t count) const;
+
+    static constexpr uint64_t LATE_NS = 50000000;
+
+  private:
+    uint64_t speed_ = 0;
+    uint64_t anchor_count_ = 0, anchor_ns_ = 0;
+    bool free_ = false;
 };
 
 // "No change by itself": a graphics screen that waits for a key.

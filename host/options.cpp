@@ -95,6 +95,26 @@ bool parse_host_options(int argc, char** argv, HostOptions& options, std::string
                 return bad_number(
                     ("a whole number of threads from 1 to " + std::to_string(MAX_THREADS)).c_str());
             }
+        } else if (name == "--speed") {
+            if (!take_value()) return false;
+            if (!parse_speed(value, options.speed)) {
+                return bad_number(("max or a whole number of key tests a second from 1 to " +
+                                   std::to_string(SPEED_LIMIT))
+                                      .c_str());
+            }
+        } else if (name == "--scale") {
+            if (!take_value()) return false;
+            if (value == "sharp") {
+                options.scale = ScaleMode::SHARP;
+            } else if (value == "nearest") {
+                options.scale = ScaleMode::NEAREST;
+            } else if (value == "integer") {
+                options.scale = ScaleMode::INTEGER;
+            } else {
+                error = "option --scale: unknown mode '" + std::string(value) +
+                        "' (sharp, nearest or integer)";
+                return false;
+            }
         } else if (name == "--screenshot") {
             if (!take_value()) return false;
             if (value.empty()) {
@@ -140,6 +160,13 @@ Options:
   --print-screen       at the end of the run, print the text screen as 25 lines of UTF-8
   --threads N          hardware threads a program may keep busy (1 to 1024; 1: only its
                        own); by default the CPUs this process may run on
+  --speed N            in a window, hold a program that computes to N key tests a second
+                       at most (1 to 1000000000, or max: no limit, the default); a frame
+                       loop keeps the display's pace; headless runs ignore it
+  --scale MODE         how the picture fills a window: sharp (the default: whole multiples,
+                       one blended pixel where a picture pixel's edge falls inside one),
+                       nearest (nearest neighbour) or integer (whole multiples only,
+                       black around)
   -h, --help           show this help and exit
 
 Key script: printable ASCII characters stand for themselves as typed on a US keyboard;
@@ -169,7 +196,10 @@ after )" + idle_frames +
 way, and once the key script is used up the real keyboard takes over.
 
 Window keys: Alt+Enter toggles fullscreen, Ctrl+F5 saves a screenshot (a PNG in the
-current folder). Closing the window ends the run.
+current folder), Ctrl+F11 and Ctrl+F12 make a computation slower and faster (100, 200, 500,
+1000, ... 1000000 key tests a second, then max), Alt+Pause pauses the machine and lets it go
+on. The title says the program, what it does (running, waiting for a key, paused) and the
+speed when it is not max. Closing the window ends the run.
 
 Exit status: the program's own status; 0 when the host ended the run; 2 for a bad option,
 a --screenshot path that cannot take a file, or when no window can be opened (nothing is

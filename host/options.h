@@ -6,7 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "host/live_controls.h"
 #include "host/scripted_host.h"
+#include "host/window_view.h"
 
 namespace host {
 
@@ -19,7 +21,9 @@ struct HostOptions {
     uint32_t far_heap = 0;
     std::string screenshot;  // empty: none
     bool print_screen = false;
-    unsigned threads = 0;  // --threads; 0: as many as the CPUs this process may run on
+    unsigned threads = 0;        // --threads; 0: as many as the CPUs this process may run on
+    uint64_t speed = SPEED_MAX;  // --speed (a window's; headless runs ignore it)
+    ScaleMode scale = ScaleMode::SHARP;  // --scale (a window's)
 };
 
 // The most --threads accepts.

@@ -12,19 +12,51 @@ target_link_libraries(web_host PUBLIC host)
 
 add_executable(vortrel web_main.cpp)
 target_link_libraries(vortrel PRIVATE web_host chaoplot_core chains_core)
+# The link optimises for size (-Os after the build type's -O3): against -O3 it takes 0.7 KB off
+# and times the same. (-Oz takes 9 KB off but changes the adaptive sweep's picture.) The
+# objects stay at -O3.
 set(WEB_LINK_OPTIONS
+    -Os
     -sMODULARIZE=1
     -sEXPORT_NAME=createVortrel
     -sENVIRONMENT=web
-    # The machine's waits suspend the module and hand the page's thread back to the browser.
-    -sASYNCIFY=1
-    -sASYNCIFY_STACK_SIZE=65536
     -sALLOW_MEMORY_GROWTH=1
+    -sMALLOC=emmalloc
     -sEXPORTED_FUNCTIONS=_vortrel_run,_malloc,_free
     -sEXPORTED_RUNTIME_METHODS=ccall,stringToUTF8,UTF8ToString
     -sFILESYSTEM=0)
+
+# The machine's waits suspend the module and hand the page's thread back to the browser
+# (Asyncify). Only the functions that can be on the stack at such a wait are instrumented: the
+# module is first linked without Asyncify and with its names, and tools/asyncify_list.py reads
+# from it every function that reaches the page's sleep or yield, by direct calls, by indirect
+# ones (virtual calls, std::function, function pointers) to a table function of the call's
+# signature, and through the exception wrappers. That leaves the force laws, the scan-out and
+# most drawing uninstrumented and the module 15 KB smaller than with everything instrumented
+# (Asyncify still adds about 80 KB: the host's virtual calls have common signatures, which
+# keeps every caller of such a signature listed). Wasm exceptions would do away with the
+# wrappers, but this toolchain's Asyncify aborts on them.
+add_executable(vortrel_names web_main.cpp)
+target_link_libraries(vortrel_names PRIVATE web_host chaoplot_core chains_core)
+target_link_options(vortrel_names PRIVATE ${WEB_LINK_OPTIONS} --profiling-funcs)
+set_target_properties(vortrel_names PROPERTIES RUNTIME_OUTPUT_DIRECTORY
+                                               ${CMAKE_CURRENT_BINARY_DIR}/names)
+set(ASYNCIFY_LIST ${CMAKE_CURRENT_BINARY_DIR}/asyncify_only.txt)
+find_package(Python3 REQUIRED COMPONENTS Interpreter)
+add_custom_command(
+  OUTPUT ${ASYNCIFY_LIST}
+  COMMAND Python3::Interpreter ${VORTREL_ROOT}/tools/asyncify_list.py
+          $<TARGET_FILE_DIR:vortrel_names>/vortrel_names.wasm ${ASYNCIFY_LIST} web_sleep web_yield
+  DEPENDS vortrel_names ${VORTREL_ROOT}/tools/asyncify_list.py
+  COMMENT "Listing the functions that can be on the stack at a wait"
+  VERBATIM)
+add_custom_target(vortrel_asyncify_list DEPENDS ${ASYNCIFY_LIST})
+add_dependencies(vortrel vortrel_asyncify_list)
+list(APPEND WEB_LINK_OPTIONS -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
+     -sASYNCIFY_ONLY=@${ASYNCIFY_LIST})
 target_link_options(vortrel PRIVATE ${WEB_LINK_OPTIONS})
-set_target_properties(vortrel PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VORTREL_SITE_DIR})
+set_target_properties(vortrel PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VORTREL_SITE_DIR}
+                                         LINK_DEPENDS ${ASYNCIFY_LIST})
 
 # index.html is the page with its script written into it: the site is the page, the .js and
 # the .wasm, and nothing else.

@@ -1,14 +1,15 @@
 // The browser page's live host. The program runs on the page's main thread; at its waits the
 // module suspends (Asyncify) and the browser runs: a key wait awaits input or the next blink
-// of the cursor, a retrace wait sleeps when more than about 2 ms remain, and a computation
-// that tests for keys presents its picture and yields about every 16 ms. The page queues DOM
-// events and the host takes them at those points, so the module is never entered while it is
-// suspended.
+// of the cursor, a retrace wait sleeps to the retrace when more than half a millisecond
+// remains, and a computation that tests for keys presents its picture and yields about every
+// 16 ms. The page queues DOM events and the host takes them at those points, so the module is
+// never entered while it is suspended.
 #include "host/web_host.h"
 
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -69,7 +70,7 @@ constexpr uint64_t MS = 1000000;
 constexpr uint64_t YIELD_NS = 16 * MS;
 constexpr uint64_t KEY_TEST_SPACING_NS = 4 * MS;
 // A retrace wait sleeps only when more than this is left; less is yielded away.
-constexpr uint64_t SLEEP_AT_LEAST_NS = 2 * MS;
+constexpr uint64_t SLEEP_AT_LEAST_NS = MS / 2;
 constexpr double LONGEST_SLEEP_MS = 1000;
 
 // The kinds of event the page queues (web/page.js says the same).
@@ -194,8 +195,11 @@ void WebHost::wait_until(uint64_t ns) {
     if (now >= ns) return;
     uint64_t left = ns - now;
     if (left > SLEEP_AT_LEAST_NS) {
-        // Wake a millisecond early: a browser's timer comes late rather than early.
-        web_sleep(std::min(double(left - MS) / 1e6, LONGEST_SLEEP_MS));
+        // Sleep to the moment itself, in the whole milliseconds a timer takes: a timer comes
+        // late rather than early, and the retrace bit is answered as of its change however
+        // late the wake, whereas waking early and yielding away the rest spins the page's
+        // thread (about 6 % of a core at 60 Hz).
+        web_sleep(std::min(std::ceil(double(left) / 1e6), LONGEST_SLEEP_MS));
     } else {
         web_yield();
     }

@@ -1,6 +1,7 @@
-// The SDL2 window host: real time for the display clock, the machine's screen letterboxed
-// into a resizable 4:3 window, SDL's keys, text and mouse fed into the emulated keyboard
-// buffer and mouse driver, and the host keys (fullscreen, screenshot).
+// The SDL2 window host: real time for the display clock (stopped while paused), the machine's
+// screen scaled into a resizable 4:3 window, SDL's keys, text and mouse fed into the emulated
+// keyboard buffer and mouse driver, a computation held to a speed, the title saying what the
+// machine does, and the host keys (fullscreen, screenshot, speed, pause).
 #include "host/window.h"
 
 #include <SDL.h>
@@ -121,7 +122,9 @@ class WindowHost final : public LiveHost {
     bool has_keyboard() const override { return true; }
     void on_frame(uint64_t count) override;
     void on_key_test(uint64_t count) override;
-    uint64_t next_key_test() const override { return pacer_.next(); }
+    uint64_t next_key_test() const override {
+        return schedule_.paced() ? paced_next_ : pacer_.next();
+    }
     void write_stderr(const char* text, size_t length) override;
 
   private:
@@ -130,6 +133,21 @@ class WindowHost final : public LiveHost {
     void pump();
     void handle(const SDL_Event& e);
     void on_key(const SDL_KeyboardEvent& key);
+    // Ctrl+F11, Ctrl+F12, Alt+Pause; false for any other key.
+    bool on_run_key(const SDL_KeyboardEvent& key);
+    // Holds key test `count` of a paced computation until its time, taking input meanwhile; a
+    // key typed ends the hold at once, so that the test finds it.
+    void hold_key_test(uint64_t count);
+    // Sleeps until `until_ns` or the next event (which is handled), whichever comes first.
+    void sleep_until(uint64_t until_ns);
+    // Stops the machine until Alt+Pause again: the clock stops, the program is held in this
+    // call, keys and the pointer go nowhere; the window still redraws, closes and saves.
+    void hold_paused();
+    void set_speed(uint64_t speed);
+    void show_state(RunState state);
+    void update_title();
+    // The picture's place in the window's pixels.
+    Area picture_place(int pixels_w, int pixels_h) const;
     void on_text(const char* text);
     void on_pointer(int x, int y);
     // Scans the machine's display out and shows what differs from what is shown.
@@ -143,12 +161,16 @@ class WindowHost final : public LiveHost {
 
     platform::Machine& machine_;
     bool mouse_;
-    std::string program_;
+    std::string name_;     // in the title
+    std::string program_;  // in screenshot names
     SDL_Window* window_;
-    // The surface size the black bars were last drawn for.
+    ScaleMode scale_;
+    // The surface size and picture place the black bars were last drawn for.
     SDL_Surface* bars_surface_ = nullptr;
     int bars_w_ = 0, bars_h_ = 0;
+    Area bars_place_;
     std::vector<int> columns_;
+    SharpScratch sharp_;
     std::vector<SDL_Rect> rects_;
     std::chrono::steady_clock::time_point origin_;
 
@@ -158,6 +180,16 @@ class WindowHost final : public LiveHost {
     uint64_t last_refresh_ns_ = 0;
 
     KeyTestPacer pacer_{KEY_TEST_SPACING_NS};
+    KeyTestSchedule schedule_;
+    uint64_t paced_next_ = 1;
+    size_t queued_after_test_ = 0;  // keys in the buffer when the last key-test call returned
+
+    RunState state_ = RunState::RUNNING;
+    bool paused_ = false;
+    uint64_t paused_at_ns_ = 0;               // the clock while paused
+    RunState title_state_ = RunState::ENDED;  // what the title says now
+    uint64_t title_speed_ = SPEED_MAX;
+    bool title_shown_ = false;
 
     bool take_text_ = true;  // the text event that follows belongs to the program
     uint8_t text_scan_ = 0;  // scan code of the key that types it
@@ -171,9 +203,13 @@ class WindowHost final : public LiveHost {
 WindowHost::WindowHost(platform::Machine& machine, const WindowOptions& options, SDL_Window* window)
     : machine_(machine),
       mouse_(options.mouse),
+      name_(options.title.empty() ? "vortrel" : options.title),
       program_(file_name_part(options.title)),
       window_(window),
+      scale_(options.scale),
       origin_(std::chrono::steady_clock::now()) {
+    schedule_.set_speed(options.speed, machine_.key_tests(), 0);
+    schedule_.release();  // the pace runs from the first key test
     if (!mouse_) machine_.set_mouse_present(false);
     // Watch the resets on their way to the standard driver: the OS pointer stands in for the
     // driver's, so it is hidden only while a program that found a driver keeps its own hidden.
@@ -185,6 +221,8 @@ WindowHost::WindowHost(platform::Machine& machine, const WindowOptions& options,
     });
     SDL_StartTextInput();
     pacer_.plan(machine_.key_tests(), 0);
+    paced_next_ = schedule_.next_call(machine_.key_tests());
+    update_title();
     draw();
 }
 
@@ -194,17 +232,17 @@ WindowHost::~WindowHost() {
 }
 
 uint64_t WindowHost::clock_ns() const {
+    if (paused_) return paused_at_ns_;
     auto elapsed = std::chrono::steady_clock::now() - origin_;
     return uint64_t(std::chrono::duration_cast<std::chrono::nanoseconds>(elapsed).count());
 }
 
-void WindowHost::wait_until(uint64_t ns) {
-    pump();
+void WindowHost::sleep_until(uint64_t until_ns) {
     uint64_t now = clock_ns();
-    if (now >= ns) return;
-    uint64_t left = ns - now;
+    if (now >= until_ns) return;
+    uint64_t left = until_ns - now;
     if (left > 2 * MS) {
-        // Sleep in the event wait, so that input is taken at once; the machine calls again
+        // Sleep in the event wait, so that input is taken at once; the caller sleeps again
         // for what is left.
         int ms = int(std::min<uint64_t>((left - MS) / MS, LONGEST_SLEEP_MS));
         SDL_Event e;
@@ -214,7 +252,16 @@ void WindowHost::wait_until(uint64_t ns) {
     }
 }
 
+void WindowHost::wait_until(uint64_t ns) {
+    show_state(RunState::RUNNING);
+    schedule_.release();
+    pump();
+    sleep_until(ns);
+}
+
 void WindowHost::wait_for_key() {
+    show_state(RunState::WAITING);
+    schedule_.release();
     pump();
     refresh();
     uint64_t look = next_screen_change(machine_, clock_ns(), true);
@@ -236,12 +283,18 @@ void WindowHost::wait_for_key() {
 }
 
 void WindowHost::on_frame(uint64_t) {
+    show_state(RunState::RUNNING);
+    schedule_.release();
     pump();
     refresh();
     last_refresh_ns_ = clock_ns();
 }
 
 void WindowHost::on_key_test(uint64_t count) {
+    show_state(RunState::RUNNING);
+    // A key taken since the last call: the program reads keys as they come (a frame loop
+    // taking what was typed in its frame), which no speed holds back.
+    if (machine_.keys_queued() < queued_after_test_) schedule_.release();
     uint64_t now = clock_ns();
     pacer_.measure(count, now);
     if (now - last_refresh_ns_ >= REFRESH_NS) {
@@ -249,7 +302,109 @@ void WindowHost::on_key_test(uint64_t count) {
         pump();
         refresh();
     }
+    if (schedule_.paced()) hold_key_test(count);
     pacer_.plan(count, clock_ns());
+    paced_next_ = schedule_.next_call(count);
+    queued_after_test_ = machine_.keys_queued();
+}
+
+void WindowHost::hold_key_test(uint64_t count) {
+    uint64_t due = schedule_.due_ns(count, clock_ns());
+    const size_t queued = machine_.keys_queued();
+    while (schedule_.paced() && machine_.keys_queued() <= queued) {
+        const uint64_t now = clock_ns();
+        if (now >= due) break;
+        if (now - last_refresh_ns_ >= REFRESH_NS) {
+            // A slow pace holds a test for long: the picture and the blink go on meanwhile.
+            last_refresh_ns_ = now;
+            refresh();
+        }
+        sleep_until(std::min(due, last_refresh_ns_ + REFRESH_NS));
+        // A new speed moves the time this test is due.
+        due = schedule_.due_ns(count);
+    }
+}
+
+void WindowHost::set_speed(uint64_t speed) {
+    schedule_.set_speed(speed, machine_.key_tests(), clock_ns());
+    paced_next_ = schedule_.next_call(machine_.key_tests());
+    update_title();
+}
+
+void WindowHost::show_state(RunState state) {
+    if (state == state_) return;
+    state_ = state;
+    update_title();
+}
+
+void WindowHost::update_title() {
+    const RunState state = paused_ ? RunState::PAUSED : state_;
+    if (title_shown_ && state == title_state_ && schedule_.speed() == title_speed_) return;
+    title_shown_ = true;
+    title_state_ = state;
+    title_speed_ = schedule_.speed();
+    SDL_SetWindowTitle(window_, run_title(name_, state, title_speed_).c_str());
+}
+
+void WindowHost::hold_paused() {
+    paused_at_ns_ = clock_ns();
+    const auto stopped = std::chrono::steady_clock::now();
+    paused_ = true;
+    update_title();
+    // The pointer's last place and buttons while paused, for the driver once the machine
+    // goes on.
+    bool pointer_moved = false;
+    int pointer_x = 0, pointer_y = 0;
+    while (paused_) {
+        SDL_Event e;
+        if (!SDL_WaitEventTimeout(&e, LONGEST_SLEEP_MS)) continue;
+        switch (e.type) {
+            case SDL_QUIT:
+            case SDL_WINDOWEVENT:
+                handle(e);
+                if (redraw_) {
+                    redraw_ = false;
+                    draw();
+                }
+                break;
+            case SDL_KEYDOWN: {
+                if (on_run_key(e.key)) break;
+                const KeyAction action =
+                    translate_sdl_key(e.key.keysym.scancode, e.key.keysym.sym, e.key.keysym.mod);
+                if (action.kind == KeyAction::FULLSCREEN || action.kind == KeyAction::SCREENSHOT) {
+                    on_key(e.key);
+                    if (redraw_) {
+                        redraw_ = false;
+                        draw();
+                    }
+                }
+                break;
+            }
+            case SDL_MOUSEMOTION:
+                pointer_moved = true;
+                pointer_x = e.motion.x;
+                pointer_y = e.motion.y;
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP:
+                pointer_moved = true;
+                pointer_x = e.button.x;
+                pointer_y = e.button.y;
+                if (e.type == SDL_MOUSEBUTTONDOWN) {
+                    buttons_ = uint16_t(buttons_ | button_bit(e.button.button));
+                } else {
+                    buttons_ = uint16_t(buttons_ & ~button_bit(e.button.button));
+                }
+                break;
+            default:
+                break;  // typed text and the rest: the machine is not there to take it
+        }
+    }
+    // The time paused is taken out of the clock, so that the program sees none of it pass.
+    origin_ += std::chrono::steady_clock::now() - stopped;
+    take_text_ = false;
+    if (pointer_moved) on_pointer(pointer_x, pointer_y);
+    update_title();
 }
 
 void WindowHost::write_stderr(const char* text, size_t length) {
@@ -317,7 +472,33 @@ void WindowHost::handle(const SDL_Event& e) {
     }
 }
 
+bool WindowHost::on_run_key(const SDL_KeyboardEvent& key) {
+    const RunKey run =
+        run_key(uint16_t(key.keysym.scancode), key_modifiers(uint16_t(key.keysym.mod)));
+    switch (run) {
+        case RunKey::NONE:
+            return false;
+        case RunKey::SLOWER:
+            set_speed(slower_speed(schedule_.speed()));
+            break;
+        case RunKey::FASTER:
+            set_speed(faster_speed(schedule_.speed()));
+            break;
+        case RunKey::PAUSE:
+            if (key.repeat) break;
+            if (paused_) {
+                paused_ = false;  // hold_paused, where this comes from, lets the machine go
+            } else {
+                hold_paused();
+            }
+            break;
+    }
+    take_text_ = false;
+    return true;
+}
+
 void WindowHost::on_key(const SDL_KeyboardEvent& key) {
+    if (on_run_key(key)) return;
     const uint16_t mod = key.keysym.mod;
     KeyAction action = translate_sdl_key(key.keysym.scancode, key.keysym.sym, mod);
     take_text_ = false;
@@ -352,10 +533,23 @@ void WindowHost::on_text(const char* text) {
     for (char c : utf8_to_cp437(text)) machine_.push_key(uint8_t(c), text_scan_);
 }
 
+Area WindowHost::picture_place(int pixels_w, int pixels_h) const {
+    const bool picture = have_shown_ && shown_.width > 0 && shown_.height > 0;
+    return picture_area(scale_, pixels_w, pixels_h, picture ? shown_.width : 0,
+                        picture ? shown_.height : 0);
+}
+
 void WindowHost::on_pointer(int x, int y) {
-    int w = 0, h = 0;
+    // The pointer comes in the window's coordinates, the picture is placed in its pixels
+    // (more of them on a high-DPI display).
+    int w = 0, h = 0, pixels_w = 0, pixels_h = 0;
     SDL_GetWindowSize(window_, &w, &h);
-    Area a = screen_area(w, h);
+    SDL_GetWindowSizeInPixels(window_, &pixels_w, &pixels_h);
+    if (w > 0 && h > 0 && (pixels_w != w || pixels_h != h)) {
+        x = int(int64_t(x) * pixels_w / w);
+        y = int(int64_t(y) * pixels_h / h);
+    }
+    Area a = picture_place(pixels_w, pixels_h);
     pointer_over_screen_ = x >= a.x && x < a.x + a.w && y >= a.y && y < a.y + a.h;
     if (!mouse_) return;
     int mx = pointer_to_driver(x, a.x, a.w, machine_.mouse_min_x(), machine_.mouse_max_x());
@@ -396,14 +590,18 @@ void WindowHost::draw(const platform::Frame* before) {
     }
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
     if (!surface) return;
-    // Every mode fills the same 4:3 area, as on a VGA monitor: 720x400 text too.
-    Area a = screen_area(surface->w, surface->h);
+    // Every mode fills the same 4:3 area, as on a VGA monitor: 720x400 text too (in whole
+    // multiples only, the largest that fit it).
+    Area a = picture_place(surface->w, surface->h);
     SDL_Rect target{a.x, a.y, a.w, a.h};
-    if (surface != bars_surface_ || surface->w != bars_w_ || surface->h != bars_h_) {
+    if (surface != bars_surface_ || surface->w != bars_w_ || surface->h != bars_h_ ||
+        a.x != bars_place_.x || a.y != bars_place_.y || a.w != bars_place_.w ||
+        a.h != bars_place_.h) {
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
         bars_surface_ = surface;
         bars_w_ = surface->w;
         bars_h_ = surface->h;
+        bars_place_ = a;
         before = nullptr;
     }
     const SDL_PixelFormat* f = surface->format;
@@ -412,9 +610,11 @@ void WindowHost::draw(const platform::Frame* before) {
     const bool picture = have_shown_ && shown_.width > 0 && shown_.height > 0;
     if (picture && xrgb) {
         if (SDL_MUSTLOCK(surface)) SDL_LockSurface(surface);
+        uint32_t* pixels = static_cast<uint32_t*>(surface->pixels);
         std::vector<RowBand> bands =
-            scale_nearest(shown_, before, static_cast<uint32_t*>(surface->pixels),
-                          surface->pitch / 4, a, columns_);
+            scale_ == ScaleMode::SHARP
+                ? scale_sharp(shown_, before, pixels, surface->pitch / 4, a, sharp_)
+                : scale_nearest(shown_, before, pixels, surface->pitch / 4, a, columns_);
         if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
         if (!before) {
             SDL_UpdateWindowSurface(window_);
@@ -499,7 +699,7 @@ std::unique_ptr<LiveHost> open_window(platform::Machine& machine, const WindowOp
     }
     SDL_Window* window =
         SDL_CreateWindow(title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width,
-                         height, SDL_WINDOW_RESIZABLE);
+                         height, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
     if (!window) {
         error = std::string("cannot open a window (") + SDL_GetError() +
                 "); run with --headless to go without a display";

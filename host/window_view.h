@@ -1,6 +1,7 @@
-// Geometry of the window host: the 4:3 screen area inside the window, the picture scaled into
-// it, the pointer mapped onto the mouse driver's ranges, the window's first size and the
-// screenshot file names. The display's timing is the machine's display record.
+// Geometry of the window host: the 4:3 screen area inside the window, where the picture goes
+// in it for each scaling mode and the picture scaled there (nearest neighbour, sharp), the
+// pointer mapped onto the mouse driver's ranges, the window's first size and the screenshot
+// file names. The display's timing is the machine's display record.
 #pragma once
 
 #include <cstdint>
@@ -18,6 +19,20 @@ struct Area {
 // The largest 4:3 rectangle centred in a width x height surface (black bars around it).
 Area screen_area(int width, int height);
 
+// How the picture fills the window (--scale).
+enum class ScaleMode {
+    SHARP,    // whole multiples by nearest neighbour, the fraction left as one-pixel blends
+    NEAREST,  // each window pixel the picture's pixel under its centre
+    INTEGER,  // whole multiples only, black around
+};
+
+// Where a frame_w x frame_h picture goes in a width x height surface. SHARP and NEAREST fill
+// the screen area. INTEGER takes whole multiples kx, ky of the picture inside the screen area,
+// the largest whose shape comes nearest 4:3 (kx = ky for the square-pixel 640x480 and 320x240;
+// the text screen's 720x400 and 320x200 take the pair nearest their 4:3 shape); an axis the
+// picture does not fit even once takes the screen area's whole length.
+Area picture_area(ScaleMode mode, int width, int height, int frame_w, int frame_h);
+
 // A run of surface rows [top, bottom).
 struct RowBand {
     int top = 0, bottom = 0;
@@ -33,6 +48,42 @@ std::vector<RowBand> scale_nearest(const platform::Frame& frame, const platform:
                                    uint32_t* surface, int stride, const Area& area,
                                    std::vector<int>& columns);
 
+// Sharp scaling's tables and scratch, kept by the caller from draw to draw (rebuilt when the
+// picture's or the area's size changes).
+struct SharpScratch {
+    // One axis: target pixel i shows source pixel first[i] with weight[i] / 256 and the next
+    // source pixel with the rest (weight 256: first[i] alone).
+    struct Axis {
+        int source = -1, target = -1;
+        std::vector<int> first;
+        std::vector<uint16_t> weight;
+    };
+    Axis x, y;
+    std::vector<uint32_t> rows[2];  // two source rows scaled across, for the blended rows
+    int row_of[2] = {-1, -1};
+    std::vector<int8_t> changed;  // per source row: -1 not compared yet, 0 same, 1 changed
+};
+
+// Sharp scaling of `frame` onto `area` (surface, stride, `before` and the bands returned as
+// for scale_nearest). On each axis the picture is scaled by the whole factor k that fits
+// (nearest neighbour) and the remainder is spread over the area: a target pixel that lies
+// inside one source pixel shows it, one that a boundary between two source pixels crosses
+// shows the two blended by their shares of it. An axis shorter than the picture is scaled by
+// nearest neighbour.
+std::vector<RowBand> scale_sharp(const platform::Frame& frame, const platform::Frame* before,
+                                 uint32_t* surface, int stride, const Area& area,
+                                 SharpScratch& scratch);
+
+// The blend of two 0x00RRGGBB pixels, `a` weighted weight / 256 and `b` the rest, each channel
+// rounded to the nearest.
+inline uint32_t blend_pixels(uint32_t a, uint32_t b, uint32_t weight) {
+    const uint32_t rest = 256 - weight;
+    // Two channels at a time, each in its own 16 bits: at most 255 * 256 + 128 fits.
+    const uint32_t rb = ((a & 0xFF00FF) * weight + (b & 0xFF00FF) * rest + 0x800080) >> 8;
+    const uint32_t g = ((a >> 8) & 0xFF00FF) * weight + ((b >> 8) & 0xFF00FF) * rest + 0x800080;
+    return (rb & 0xFF00FF) | (g & 0xFF00FF00);
+}
+
 // One pointer coordinate `p` on an axis where the screen covers [origin, origin + length),
 // mapped onto the driver range lo..hi: each of the hi - lo + 1 driver positions gets an equal
 // share of the screen, and a pointer beyond the screen's edge gives the range's end.
@@ -42,8 +93,8 @@ int pointer_to_driver(int p, int origin, int length, int lo, int hi);
 // size in an int: at 32767x32767 it overflows, at this cap it is 1 GiB.
 constexpr int MAX_WINDOW_SIDE = 16384;
 
-// The window's first size: the largest multiple of 320x240, at least 640x480, that fits the
-// usable desktop with room left for the window's title bar, and within MAX_WINDOW_SIDE.
+// The window's first size: the largest multiple of 320x240 that fits in 80 % of the usable
+// desktop (at least 320x240), and within MAX_WINDOW_SIDE.
 void initial_window_size(int usable_width, int usable_height, int& width, int& height);
 
 // "<folder>/vortrel-<program>-<n>.png" for the first n from 1 on that names no file yet;

@@ -192,6 +192,17 @@ MUTANTS = [
      " || count < last_mouse_frame_", "", "an idle frame loop ends before its mouse script does"),
     ("host/scripted_host.cpp", "if (at == 0 || (live != 0 && live < at)) at = live;", "live < at",
      "live > at", "the key-test alarm rings at the later of the script's and the live host's need"),
+    # the window's pace, pause and scaling
+    ("host/live_pacing.cpp", "if (free_ || count < anchor_count_", "free_ || ", "",
+     "a key test after a wait is held to the pace (a frame loop slowed)"),
+    ("host/live_pacing.cpp", "return count + std::max<uint64_t>(speed_ / 1000, 1);", "1000", "100",
+     "a paced computation is held only every ten milliseconds' worth of tests"),
+    ("host/live_controls.cpp", "if (alt && !ctrl && usage == HID_PAUSE)", "alt && !ctrl", "alt",
+     "Ctrl+Alt+Pause pauses instead of reaching the program as Break"),
+    ("host/window.cpp", "origin_ += std::chrono::steady_clock::now() - stopped;", "origin_ +=",
+     "(void)origin_, ", "the program's clock runs on through a pause"),
+    ("host/window_view.cpp", "(weight == 256 || !changed(row + 1))", " || !changed(row + 1)", "",
+     "a blended row is not redrawn when only its lower source row changed"),
 ]
 
 

@@ -51,7 +51,8 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(head -n1 "$work/display")"
 
 # start_window NAME [ARGS...]: runs $build/NAME in $work, its stderr in $work/NAME.stderr,
-# waits for its window and gives it the keyboard (there is no window manager to do that).
+# waits for its window (titled "NAME - <state>") and gives it the keyboard (there is no
+# window manager to do that).
 # Sets app_pid, wid, and WIDTH and HEIGHT of the window.
 start_window() {
     local name=$1
@@ -60,7 +61,7 @@ start_window() {
     app_pid=$!
     wid=
     for _ in $(seq 100); do
-        wid=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -n1)
+        wid=$(xdotool search --onlyvisible --name "^$name( - .*)?\$" 2>/dev/null | head -n1)
         [ -n "$wid" ] && break
         kill -0 "$app_pid" 2>/dev/null || break
         sleep 0.1

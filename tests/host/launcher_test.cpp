@@ -80,6 +80,12 @@ TEST(Launcher, BadArgumentsNameTheProblemOnOneLineAndRunNothing) {
         {{"--threads", "four"}, "'four'"},
         {{"--threads", "1025"}, "'1025'"},
         {{"--threads", "99999999999999999999"}, "'99999999999999999999'"},
+        {{"--speed", "0"}, "'0'"},
+        {{"--speed=fast"}, "'fast'"},
+        {{"--speed", "1000000001"}, "'1000000001'"},
+        {{"--speed"}, "--speed"},
+        {{"--scale", "bilinear"}, "'bilinear'"},
+        {{"--scale=Sharp"}, "'Sharp'"},
     };
     for (const auto& c : cases) {
         entry_ran = false;
@@ -99,7 +105,8 @@ TEST(Launcher, HelpListsEveryOptionAndTheWindowKeys) {
     EXPECT_FALSE(entry_ran);
     for (const char* word :
          {"--headless", "--keys", "--frames", "--no-mouse", "--mouse", "--far-heap", "--screenshot",
-          "--print-screen", "--threads", "{wait N}", "{Ctrl-Break}", "Alt+Enter", "Ctrl+F5"}) {
+          "--print-screen", "--threads", "--speed", "--scale", "{wait N}", "{Ctrl-Break}",
+          "Alt+Enter", "Ctrl+F5", "Ctrl+F11", "Ctrl+F12", "Alt+Pause"}) {
         EXPECT_NE(o.out.find(word), std::string::npos) << word;
     }
 }

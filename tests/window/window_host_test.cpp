@@ -1,7 +1,8 @@
 // The window host driven through SDL's event queue on SDL's dummy video driver (no display
 // needed): keys and text into the BIOS buffer, host keys kept back, the pointer on the mouse
 // driver's ranges (in a resized window too), the system pointer hidden for the program,
-// --no-mouse, closing the window, and a key wait woken by an event.
+// --no-mouse, closing the window, a key wait woken by an event; the title's state and speed,
+// a computation held to --speed and its keys, the pause, and the picture's place per --scale.
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <png.h>
@@ -38,11 +39,14 @@ class WindowHostTest : public MachineTest {
 
     // The window under the scripted layer, with the key script `keys` (none: as a run without
     // one has it).
-    void open(bool mouse = true, const char* keys = "", const char* mouse_script = "") {
+    void open(bool mouse = true, const char* keys = "", const char* mouse_script = "",
+              uint64_t speed = host::SPEED_MAX, host::ScaleMode scale = host::ScaleMode::SHARP) {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         host::WindowOptions options;
         options.title = "wintest";
         options.mouse = mouse;
+        options.speed = speed;
+        options.scale = scale;
         std::string error;
         std::unique_ptr<host::LiveHost> live = host::open_window(machine, options, error);
         ASSERT_TRUE(live) << error;
@@ -97,6 +101,20 @@ class WindowHostTest : public MachineTest {
 
     // The host handles its events at a frame.
     void pump() { window->on_frame(1); }
+
+    static std::string title() { return SDL_GetWindowTitle(SDL_GetWindowFromID(1)); }
+
+    // 21h/0Bh: whether a key is waiting.
+    static bool key_test() {
+        platform::Regs r;
+        r.ax = 0x0B00;
+        platform::interrupt(0x21, r);
+        return r.al() == 0xFF;
+    }
+
+    static double seconds_since(std::chrono::steady_clock::time_point start) {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
 
     std::vector<Key> take_keys() {
         std::vector<Key> keys;
@@ -371,6 +389,178 @@ TEST_F(WindowHostTest, KeyWaitWakesForAKeyPressedLater) {
     platform::interrupt(0x16, r);  // blocks in the host's wait_for_key
     typist.join();
     EXPECT_EQ(Key(r.al(), r.ah()), Key('y', 0x15));
+}
+
+TEST_F(WindowHostTest, TitleSaysWhatTheMachineDoesAndTheSpeedKeysChangeIt) {
+    open(true, "", "", 1000);
+    EXPECT_EQ(title(), "wintest - running - 1000 tests/s");
+    std::thread typist([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        key(SDL_SCANCODE_Y, SDLK_y, 0, "y");
+    });
+    platform::Regs r;
+    platform::interrupt(0x16, r);  // blocks in the host's wait_for_key
+    typist.join();
+    // The key read, the program has not yet gone on: still what it was doing last.
+    EXPECT_EQ(title(), "wintest - waiting for a key - 1000 tests/s");
+    key_test();
+    EXPECT_EQ(title(), "wintest - running - 1000 tests/s");
+    key(SDL_SCANCODE_F12, SDLK_F12, KMOD_LCTRL);
+    pump();
+    EXPECT_EQ(title(), "wintest - running - 2000 tests/s");
+    key(SDL_SCANCODE_F11, SDLK_F11, KMOD_RCTRL);
+    key(SDL_SCANCODE_F11, SDLK_F11, KMOD_RCTRL);
+    pump();
+    EXPECT_EQ(title(), "wintest - running - 500 tests/s");
+    // Up through the steps to no limit, where the speed leaves the title.
+    for (int i = 0; i < 20; ++i) key(SDL_SCANCODE_F12, SDLK_F12, KMOD_LCTRL);
+    pump();
+    EXPECT_EQ(title(), "wintest - running");
+    EXPECT_EQ(machine.keys_queued(), 0u) << "the run keys stay with the host";
+}
+
+// At 1000 key tests a second, 300 tests of a computation take 0.3 s (a generous bound, not a
+// benchmark); at max they take no time to speak of. A test after a wait for the display is
+// free (a frame loop keeps the retrace's pace), and so is one after a key was taken.
+TEST_F(WindowHostTest, ASpeedHoldsAComputationsKeyTestsToItsPace) {
+    open(true, "", "", 1000);
+    key_test();  // the pace runs from the first test
+    auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 300; ++i) key_test();
+    EXPECT_NEAR(seconds_since(start), 0.3, 0.06);
+
+    // A frame loop at 100 tests a second: a test a frame, each after its frame's retrace wait.
+    key(SDL_SCANCODE_F11, SDLK_F11, KMOD_LCTRL);
+    key(SDL_SCANCODE_F11, SDLK_F11, KMOD_LCTRL);
+    key(SDL_SCANCODE_F11, SDLK_F11, KMOD_LCTRL);
+    pump();
+    ASSERT_EQ(title(), "wintest - running - 100 tests/s");
+    start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 20; ++i) {
+        scripted->wait_until(window->now_ns() + 2000000);  // a 2 ms frame
+        key_test();
+    }
+    EXPECT_LT(seconds_since(start), 0.15) << "20 frames of 2 ms, not 20 tests at 100 a second";
+
+    // Keys taken as they come: a test after each read is free.
+    for (int i = 0; i < 5; ++i) key(SDL_SCANCODE_EQUALS, SDLK_EQUALS, KMOD_LSHIFT, "+");
+    key_test();
+    pump();
+    start = std::chrono::steady_clock::now();
+    int taken = 0;
+    while (key_test()) {
+        platform::Regs r;
+        platform::interrupt(0x16, r);
+        ++taken;
+    }
+    EXPECT_EQ(taken, 5);
+    EXPECT_LT(seconds_since(start), 0.03);
+}
+
+TEST_F(WindowHostTest, MaxSpeedHoldsNothing) {
+    open();
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < 100000; ++i) key_test();
+    EXPECT_LT(seconds_since(start), 0.5);
+}
+
+// At one key test a second, Esc typed while a test waits for its time ends the wait at once:
+// the same test finds it.
+TEST_F(WindowHostTest, AKeyEndsAPacedTestsWaitAtOnce) {
+    open(true, "", "", 1);
+    key_test();  // the pace runs from the first test: the next is due a second later
+    std::thread typist([] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(150));
+        key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0);
+    });
+    const auto start = std::chrono::steady_clock::now();
+    int tests = 0;
+    bool found = false;
+    while (!found && tests < 5) {
+        found = key_test();
+        ++tests;
+    }
+    typist.join();
+    EXPECT_TRUE(found);
+    EXPECT_EQ(tests, 1);
+    EXPECT_LT(seconds_since(start), 0.5);
+    EXPECT_EQ(take_keys(), std::vector<Key>{Key(0x1B, 0x01)});
+}
+
+// Alt+Pause holds the machine in the host until Alt+Pause again: the call does not return, the
+// clock the program sees stands still, keys typed meanwhile go nowhere, the title says so; and
+// the program's time goes on from where it stopped.
+TEST_F(WindowHostTest, PauseHoldsTheMachineUntilTheSameKeyAgain) {
+    open(true, "", "", 1000);
+    key(SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LALT);
+    std::string while_paused;
+    std::thread other([&while_paused] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(400));
+        // A look at the queue orders this after the host's last wait for an event began.
+        SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
+        while_paused = SDL_GetWindowTitle(SDL_GetWindowFromID(1));
+        key(SDL_SCANCODE_Q, SDLK_q, 0, "q");
+        button(true, SDL_BUTTON_LEFT, 10, 10);
+        key(SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_RALT);
+    });
+    const uint64_t before = window->now_ns();
+    const auto start = std::chrono::steady_clock::now();
+    pump();  // handles Alt+Pause, and holds there
+    const double held = seconds_since(start);
+    other.join();
+    const uint64_t after = window->now_ns();
+    EXPECT_GE(held, 0.39);
+    EXPECT_LT(after - before, 50000000u) << "the program's clock moved while paused";
+    EXPECT_EQ(while_paused, "wintest - paused - 1000 tests/s");
+    EXPECT_EQ(title(), "wintest - running - 1000 tests/s");
+    EXPECT_EQ(machine.keys_queued(), 0u) << "a key typed while paused reached the program";
+    // The button pressed meanwhile is the driver's from now on.
+    EXPECT_EQ(mouse_status()[0], 1);
+    // The clock goes on at its pace, without the paused time: a paced test is not late.
+    const auto resumed = std::chrono::steady_clock::now();
+    for (int i = 0; i < 100; ++i) key_test();
+    EXPECT_NEAR(seconds_since(resumed), 0.1, 0.05);
+}
+
+// The picture's place on a resized window, per --scale: a white 320x200 screen (mode 13h with
+// colour 0 made white) in 1000x750.
+TEST_F(WindowHostTest, ScaleModesPlaceThePictureInAResizedWindow) {
+    const struct {
+        host::ScaleMode mode;
+        host::Area want;
+    } cases[] = {
+        {host::ScaleMode::SHARP, {0, 0, 1000, 750}},
+        {host::ScaleMode::NEAREST, {0, 0, 1000, 750}},
+        {host::ScaleMode::INTEGER, {20, 75, 960, 600}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.mode));
+        open(true, "", "", host::SPEED_MAX, c.mode);
+        set_video_mode(0x13);
+        platform::port_out8(0x3C8, 0);
+        for (int i = 0; i < 3; ++i) platform::port_out8(0x3C9, 63);
+        SDL_Window* w = SDL_GetWindowFromID(1);
+        ASSERT_NE(w, nullptr);
+        SDL_SetWindowSize(w, 1000, 750);
+        pump();
+        SDL_Surface* surface = SDL_GetWindowSurface(w);
+        ASSERT_NE(surface, nullptr);
+        ASSERT_EQ(surface->w, 1000);
+        ASSERT_EQ(surface->format->BytesPerPixel, 4);
+        auto white = [&](int x, int y) {
+            const auto* row = static_cast<const uint8_t*>(surface->pixels) + y * surface->pitch;
+            return (reinterpret_cast<const uint32_t*>(row)[x] & 0xFFFFFF) == 0xFFFFFF;
+        };
+        const host::Area& a = c.want;
+        int lit = 0;
+        for (int y = 0; y < 750; ++y)
+            for (int x = 0; x < 1000; ++x) lit += white(x, y);
+        EXPECT_EQ(lit, a.w * a.h);
+        EXPECT_TRUE(white(a.x, a.y));
+        EXPECT_TRUE(white(a.x + a.w - 1, a.y + a.h - 1));
+        scripted.reset();
+        window = nullptr;
+    }
 }
 
 }  // namespace

@@ -33,7 +33,7 @@ finish_app() {
     status=$?
     app_pid=
     [ "$status" -eq 0 ] || fail "$name: exit status $status, expected 0"
-    if xdotool search --name "^$name\$" >/dev/null 2>&1; then
+    if xdotool search --name "^$name( - .*)?\$" >/dev/null 2>&1; then
         fail "$name: the window is still there after the exit"
     fi
     if [ -s "$work/$name.stderr" ]; then
@@ -89,9 +89,12 @@ test_chaoplot() {
         note "chaoplot menu CPU over 10 s: $(cpu_percent "$app_pid" 10)% of a core"
     fi
 
+    title_is chaoplot "chaoplot - waiting for a key"
     xdotool key --delay 100 G
     sleep 3
     shot graph
+    # The plot has finished, and waits for a key.
+    title_is chaoplot "chaoplot - waiting for a key"
     # The default graph, displacement against time, runs across the whole screen width
     # around the centre line: white in each third, on a screen that is mostly black.
     local third share all
@@ -176,7 +179,7 @@ time_run() {
         2>/dev/null) &
     local pid=$! wid=
     for _ in $(seq 100); do
-        wid=$(xdotool search --onlyvisible --name "^$name\$" 2>/dev/null | head -n1)
+        wid=$(xdotool search --onlyvisible --name "^$name( - .*)?\$" 2>/dev/null | head -n1)
         [ -n "$wid" ] && break
         sleep 0.1
     done
@@ -186,6 +189,72 @@ time_run() {
     xdotool key Escape
     wait "$pid"
     awk '{ printf "%.2f%% of a core (user %s s, system %s s, elapsed %s s)", 100 * ($1 + $2) / $3, $1, $2, $3 }' "$work/time"
+}
+
+# title_is NAME TITLE: the window's title is TITLE.
+title_is() {
+    local now
+    now=$(xdotool getwindowname "$wid" 2>/dev/null)
+    [ "$now" = "$2" ] || fail "$1: the title is '$now', expected '$2'"
+}
+
+# same_picture A B: the screenshots A and B are the same, pixel for pixel.
+same_picture() {
+    [ "$(compare -metric AE "$work/$1.png" "$work/$2.png" null: 2>&1)" = 0 ]
+}
+
+# A paced endless plot: the title says running and the speed; Alt+Pause holds the picture and
+# says paused, Alt+Pause again lets the plot go on; Esc ends it, and the wait for a key after
+# it says so.
+test_pause() {
+    note "chaoplot --speed 1000: title and pause"
+    start_window chaoplot --speed 1000 || return
+    title_is chaoplot "chaoplot - waiting for a key - 1000 tests/s"
+    xdotool key --delay 100 E E G
+    sleep 0.5
+    title_is chaoplot "chaoplot - running - 1000 tests/s"
+    xdotool key alt+Pause
+    sleep 0.3
+    title_is chaoplot "chaoplot - paused - 1000 tests/s"
+    shot paused1
+    sleep 1
+    shot paused2
+    same_picture paused1 paused2 || fail "chaoplot: the plot went on while paused"
+    xdotool key alt+Pause
+    sleep 1
+    title_is chaoplot "chaoplot - running - 1000 tests/s"
+    shot resumed
+    same_picture paused2 resumed && fail "chaoplot: the plot did not go on after the pause"
+    xdotool key Escape
+    sleep 0.3
+    title_is chaoplot "chaoplot - waiting for a key - 1000 tests/s"
+    xdotool key --delay 200 space Escape
+    finish_app chaoplot
+}
+
+# elapsed NAME ARGS...: seconds a window run takes from start to exit (status 0).
+elapsed() {
+    local name=$1 start end status
+    shift
+    start=$(date +%s%N)
+    (cd "$work" && exec "$build/$name" "$@" 2>>"$work/$name.stderr")
+    status=$?
+    end=$(date +%s%N)
+    [ "$status" -eq 0 ] || fail "$name $*: exit status $status"
+    awk -v ns=$((end - start)) 'BEGIN { printf "%.3f", ns / 1e9 }'
+}
+
+# At --speed 1000, 3,000 key tests of a plot take 3 s (within 20 %): the run against the same
+# run of one test.
+test_speed() {
+    note "chaoplot --speed 1000: a plot of 3000 steps"
+    local short long took
+    short=$(elapsed chaoplot --speed 1000 --keys 'EEG{wait 1}')
+    long=$(elapsed chaoplot --speed 1000 --keys 'EEG{wait 3000}')
+    took=$(awk -v a="$long" -v b="$short" 'BEGIN { printf "%.3f", a - b }')
+    note "3000 key tests at 1000 a second: $took s ($long s against $short s)"
+    at_least "$took" 2.4 && ! at_least "$took" 3.6 ||
+        fail "chaoplot: 3000 key tests at --speed 1000 took $took s, expected 3 s"
 }
 
 # Without a display, or with one nobody serves: one line on stderr that points to
@@ -243,6 +312,8 @@ test_string1d() {
 
 test_no_display
 test_chaoplot
+test_pause
+test_speed
 test_chain2d
 test_string1d
 test_signal

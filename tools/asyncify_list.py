@@ -1,0 +1,146 @@
+#!/usr/bin/env python3
+"""The functions of a wasm module that can be on the stack when it suspends: those that reach
+one of the given imports (the page's sleeps and yields) by direct calls, by indirect calls
+through the table to a function of the call's signature, or through Emscripten's invoke_*
+wrappers (the calls of a function with clean-up code, when exceptions are JS ones), which call
+a table function of the signature their name spells. Printed one per line, for Asyncify's
+only-list: everything else, the integrators' force laws, the scan-out, the drawing, runs
+uninstrumented.
+
+    asyncify_list.py MODULE.wasm OUT.txt IMPORT...
+
+MODULE.wasm is the module linked without Asyncify and with its function names (emcc
+--profiling-funcs); an import may be named with or without the __asyncjs__ prefix that
+EM_ASYNC_JS gives it. Signatures are matched exactly, so a table function is only thought to
+be reached from the calls that could reach it; that is sound for any table, and it keeps a
+force law (f64, f64, f64) -> f64 out even though the integrators call it indirectly.
+"""
+import re
+import subprocess
+import sys
+
+NAME = r"\$((?:[^\s()\\]|\\.|\\[0-9a-fA-F]{2}|\([^\s()]*\))+)"
+FUNC_HEAD = re.compile(r"^ \(func " + NAME + r"(.*)$")
+IMPORT = re.compile(r'^ \(import "[^"]*" "([^"]*)" \(func ' + NAME + r"(.*)\)\)$")
+TYPE = re.compile(r"^ \(type \$(\S+) \(func(.*)\)\)$")
+CALL = re.compile(r"\(call " + NAME)
+CALL_INDIRECT = re.compile(r"\(call_indirect (?:\$\S+ )?\(type \$([^\s)]+)\)")
+ELEM = re.compile(r"^ \(elem ")
+INVOKE_TYPES = {"v": None, "i": "i32", "j": "i64", "f": "f32", "d": "f64"}
+
+
+def unescape(name):
+    """A name as wasm-dis prints it (\\28 for '(' and so on) as the module holds it."""
+    out = bytearray()
+    i = 0
+    while i < len(name):
+        if name[i] == "\\" and re.match(r"[0-9a-fA-F]{2}", name[i + 1 : i + 3]):
+            out.append(int(name[i + 1 : i + 3], 16))
+            i += 3
+        else:
+            out += name[i].encode()
+            i += 1
+    return out.decode("utf-8", "replace")
+
+
+def signature(text):
+    """(params, result) of a function header or type body: '(param $0 i32) (result f64)'."""
+    params = []
+    for group in re.findall(r"\(param((?: \$\S+)? [^()]*)\)", text):
+        params += [t for t in group.split() if not t.startswith("$")]
+    result = re.search(r"\(result ([^()]*)\)", text)
+    return (tuple(params), result.group(1).strip() if result else None)
+
+
+def invoke_target(name):
+    """The signature of the table function an invoke_<letters> wrapper calls, or None."""
+    m = re.search(r"invoke_([vijfd]+)$", name)
+    if not m:
+        return None
+    letters = m.group(1)
+    types = [INVOKE_TYPES[c] for c in letters]
+    return (tuple(types[1:]), types[0])
+
+
+def main():
+    module, out_path, roots = sys.argv[1], sys.argv[2], set(sys.argv[3:])
+    wat = subprocess.run(["wasm-dis", module], check=True, capture_output=True, text=True).stdout
+    types = {}
+    sigs = {}  # function (or import) -> signature
+    imports = {}  # import function -> its import field name
+    direct, indirect, invokes = {}, {}, {}
+    table = []
+    current = None
+    for line in wat.splitlines():
+        m = TYPE.match(line)
+        if m:
+            types[m.group(1)] = signature(m.group(2))
+            continue
+        m = IMPORT.match(line)
+        if m:
+            name = unescape(m.group(2))
+            imports[name] = m.group(1)
+            sigs[name] = signature(m.group(3))
+            continue
+        m = FUNC_HEAD.match(line)
+        if m:
+            current = unescape(m.group(1))
+            sigs[current] = signature(m.group(2))
+            direct[current], indirect[current], invokes[current] = set(), set(), set()
+            continue
+        if ELEM.match(line):
+            table += [unescape(n) for n in re.findall(NAME, line)]
+            continue
+        if current is None:
+            continue
+        for callee in CALL.findall(line):
+            callee = unescape(callee)
+            target = invoke_target(callee) if callee in imports else None
+            if target is not None:
+                invokes[current].add(target)
+            else:
+                direct[current].add(callee)
+        for t in CALL_INDIRECT.findall(line):
+            indirect[current].add(types[t])
+
+    def is_root(name):
+        field = imports.get(name)
+        for n in (name, field or ""):
+            if n in roots or (n.startswith("__asyncjs__") and n[len("__asyncjs__") :] in roots):
+                return True
+        return False
+
+    found = {name for name in imports if is_root(name)}
+    missing = roots - {n.replace("__asyncjs__", "") for n in found} - {
+        imports[n].replace("__asyncjs__", "") for n in found
+    }
+    if missing:
+        sys.exit(f"asyncify_list: no import named {', '.join(sorted(missing))} in {module}")
+    reach = set(found)
+    by_signature = {}
+    for f in table:
+        by_signature.setdefault(sigs.get(f), set()).add(f)
+    changed = True
+    while changed:
+        changed = False
+        suspending_sigs = {s for s, fs in by_signature.items() if fs & reach}
+        for f in direct:
+            if f in reach:
+                continue
+            if (
+                direct[f] & reach
+                or indirect[f] & suspending_sigs
+                or invokes[f] & suspending_sigs
+            ):
+                reach.add(f)
+                changed = True
+    # emcc reads '.' in a list as a space, so a name's dots (binaryen's ".1" for a second copy,
+    # a variadic "...") are written as Asyncify's wildcard, which matches them.
+    names = sorted(f.replace(".", "*") for f in reach if f not in imports)
+    with open(out_path, "w") as out:
+        for n in names:
+            out.write(n + "\n")
+
+
+if __name__ == "__main__":
+    main()
