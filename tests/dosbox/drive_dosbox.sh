@@ -9,6 +9,12 @@ set -euo pipefail
 work=$1
 mkdir -p "$work/capture"
 
+# The X server answers before DOSBox opens it (DOSBox gives up at once otherwise).
+for ((i = 0; i < 100; ++i)); do
+    xdotool getdisplaygeometry >/dev/null 2>&1 && break
+    sleep 0.05
+done
+
 HOME=$work/home SDL_AUDIODRIVER=dummy dosbox -conf "$work/dosbox.conf" -noconsole -exit \
     >"$work/dosbox.log" 2>&1 &
 dosbox=$!

@@ -85,9 +85,27 @@ CONF
 } >"$work/dosbox.conf"
 
 # DOSBox keeps its own settings under $HOME: a scratch one. The whole run is bounded, so that
-# a program that hangs the emulator cannot hang CI.
-if ! timeout 300 xvfb-run -a -s "-screen 0 1024x768x24" \
-    bash "$here/drive_dosbox.sh" "$work" >"$work/drive.log" 2>&1; then
+# a program that hangs the emulator cannot hang CI. An X server that would not start, or
+# whose display DOSBox could not open (drive_dosbox.sh waits for it to answer first), is
+# tried again, on another display number taken at random, four times at most; any other
+# failure is final.
+drive() {
+    rm -rf "$work/capture" "$work"/dosbox/*.png "$work"/dos/*.OUT "$work"/dos/*.RDY \
+        "$work/dosbox.log"
+    timeout 300 xvfb-run -n $((200 + RANDOM % 9000)) -s "-screen 0 1024x768x24" \
+        bash "$here/drive_dosbox.sh" "$work" >"$work/drive.log" 2>&1
+}
+driven=0
+for attempt in 1 2 3 4 5; do
+    if drive; then
+        driven=1
+        break
+    fi
+    grep -qs "Couldn't open X11 display" "$work/dosbox.log" ||
+        grep -qs "Xvfb failed to start" "$work/drive.log" || break
+    echo "dosbox check: no X display for DOSBox, again ($attempt)" >&2
+done
+if [ $driven = 0 ]; then
     cat "$work/drive.log" >&2
     echo "dosbox check: DOSBox failed or timed out (log: $work/dosbox.log)" >&2
     tail -n 20 "$work/dosbox.log" >&2
