@@ -89,7 +89,7 @@ def has_screen(ops):
 ARG_COUNTS = {"mode": 1, "out": 2, "in": 1, "wr": 2, "rd": 1, "fill": 3, "copy": 3,
               "seq": 2, "gc": 2, "crtc": 2, "attr": 2, "get": 2, "regs": 0, "dac": 2,
               "planes": 0, "text": 0, "ramp": 3, "int10": 4, "int33": 4, "misc": 1, "flipflop": 0,
-              "vsync": 0, "screen": 0}
+              "vsync": 0, "screen": 0, "glyphs": 1}
 
 
 def check_op(op, args, where):
@@ -210,6 +210,14 @@ def gen_case(ops, out_name):
             a.out(0x3C2, v[0])
         elif op == "flipflop":
             a.emit("mov dx, 0x3DA", "in al, dx")
+        elif op == "glyphs":
+            # Every character 00h-FFh by 10h/09h in colour BL, 32 a row from the top left.
+            loop = a.label()
+            a.emit("push es", "push di", "push si", "push bp", "xor si, si",
+                   f"{loop}: mov ax, si", "mov dx, si", "and dl, 31", "shr ax, 5", "mov dh, al",
+                   "mov ax, 0x0200", "xor bx, bx", "int 10h", "mov ax, si", "mov ah, 09h",
+                   f"mov bx, {num(args[0], where):#06x}", "mov cx, 1", "int 10h", "inc si",
+                   "cmp si, 256", f"jb {loop}", "pop bp", "pop si", "pop di", "pop es")
         elif op == "vsync":
             # The start of a vertical retrace: the start address is latched there.
             during, before = a.label(), a.label()

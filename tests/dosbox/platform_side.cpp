@@ -148,6 +148,18 @@ std::vector<uint8_t> run_case(const Case& c, const std::string& outdir) {
         uint16_t index_port = 0, data_port = 0;
         if (s.op == "vsync") {
             vsync(s);
+        } else if (s.op == "glyphs") {  // 10h/02h and 09h for each character, 32 a row
+            for (uint16_t c = 0; c < 256; ++c) {
+                Regs r;
+                r.ax = 0x0200;
+                r.dx = uint16_t((c / 32) << 8 | c % 32);
+                interrupt(0x10, r);
+                r = Regs{};
+                r.ax = uint16_t(0x0900 | c);
+                r.bx = uint16_t(hex(s, 0));
+                r.cx = 1;
+                interrupt(0x10, r);
+            }
         } else if (s.op == "screen") {
             write_screen(machine, outdir + "/" + c.name + ".screen");
         } else if (s.op == "mode") {
