@@ -1,6 +1,6 @@
 // Benchmarks of the emulated PC's hot paths: the console-status poll an integration makes
 // every step, a planar pixel read-modify-write through the ports, and the scan-out of the
-// planar 640x480 screen and of the chain programs' unchained 320x240 one.
+// planar 640x480 screen, of the chain programs' unchained 320x240 one and of mode 13h.
 #include <benchmark/benchmark.h>
 
 #include "bench/medians.h"
@@ -101,5 +101,16 @@ void BM_scan_out_unchained_320x240(benchmark::State& state) {
     scan_out_repeatedly(state, machine);
 }
 BENCHMARK(BM_scan_out_unchained_320x240)->Unit(benchmark::kMicrosecond)->Apply(five_medians);
+
+// Mode 13h as the BIOS sets it: chain-4 and doubleword addressing, 200 rows.
+void BM_scan_out_chained_320x200(benchmark::State& state) {
+    Machine machine;
+    set_current(&machine);
+    set_mode(0x13);
+    for (int p = 0; p < 4; ++p)
+        for (uint32_t o = 0; o < 65536; ++o) machine.plane(p)[o] = uint8_t(o * (p + 7));
+    scan_out_repeatedly(state, machine);
+}
+BENCHMARK(BM_scan_out_chained_320x200)->Unit(benchmark::kMicrosecond)->Apply(five_medians);
 
 }  // namespace

@@ -14,6 +14,14 @@ set(VORTREL_WINDOW OFF)
 add_compile_options(-fexceptions)
 add_link_options(-fexceptions)
 
+# The threaded module's own configuration (host/web.cmake starts it from the default one):
+# every object of a module with shared memory must be compiled for it.
+option(VORTREL_WEB_THREADS "Build the threaded module (the program on a worker) alone" OFF)
+if(VORTREL_WEB_THREADS)
+  add_compile_options(-pthread)
+  add_link_options(-pthread)
+endif()
+
 include(${CMAKE_CURRENT_LIST_DIR}/VortrelLibraries.cmake)
 vortrel_add_libraries()
 add_subdirectory(host lib/host)

@@ -1,11 +1,18 @@
 // The browser build's entry: the page starts a program by name with the key and mouse scripts
 // of its address, exactly as the command line would give them. One module holds all three
 // programs; the page makes a fresh module for every run, so no run sees what another left.
+// Built with VORTREL_PAGE_ON_WORKER it is the threaded module's entry instead: the run goes to
+// a thread of its own (a worker of the page), and the page learns its end from web_finished.
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
+#ifdef VORTREL_PAGE_ON_WORKER
+#include <emscripten/threading.h>
+#include <pthread.h>
+#endif
 
 #include "chains/chains.h"
 #include "chaoplot/program.h"
@@ -14,7 +21,11 @@
 #include "host/web_host.h"
 #include "platform/machine.h"
 
+#ifdef VORTREL_PAGE_ON_WORKER
+#include "host/web_worker_page.h"
+#else
 EM_JS(void, web_report, (const char* line), { Module.page.report(UTF8ToString(line)); });
+#endif
 
 namespace {
 
@@ -34,14 +45,30 @@ void report_on_page(const std::string& line) {
     web_report(line.c_str());
 }
 
-}  // namespace
+#ifdef VORTREL_PAGE_ON_WORKER
+// The most threads a run of the threaded module gets, whatever --threads asks: each is a worker
+// of the page with its own instance of the module, and its stack comes from the module's fixed
+// heap (past a few hundred, the heap runs out inside the thread machinery itself). The
+// pictures are the same with any count.
+constexpr unsigned MAX_PAGE_THREADS = 128;
+#endif
 
-extern "C" {
+// The hardware threads a run may keep busy when the page's options do not say.
+unsigned default_threads() {
+#ifdef VORTREL_PAGE_ON_WORKER
+    // navigator.hardwareConcurrency: the sweep draws on the run's thread and computes on the
+    // rest, as natively on the CPUs the process may use.
+    int cores = emscripten_num_logical_cores();
+    return cores > 0 ? unsigned(cores) : 1;
+#else
+    return 1;  // one thread: the page's
+#endif
+}
 
 // Runs `program` with the options `args` (NUL-separated, `count` of them, as they would follow
 // the program's name on a command line). Returns the exit status; a bad program name or a bad
 // option runs nothing and returns 2, with the launcher's one line reported to the page.
-EMSCRIPTEN_KEEPALIVE int vortrel_run(const char* program, const char* args, int count) {
+int run_program(const char* program, const char* args, int count) {
     const Program* chosen = nullptr;
     for (const Program& p : PROGRAMS) {
         if (std::strcmp(p.name, program) == 0) chosen = &p;
@@ -70,20 +97,82 @@ EMSCRIPTEN_KEEPALIVE int vortrel_run(const char* program, const char* args, int 
     platform::Machine machine;
     platform::set_current(&machine);
     if (options.far_heap_given) machine.set_far_heap_size(options.far_heap);
-    machine.set_worker_threads(options.threads != 0 ? options.threads : 1);
+    unsigned threads = options.threads != 0 ? options.threads : default_threads();
+#ifdef VORTREL_PAGE_ON_WORKER
+    threads = std::min(threads, MAX_PAGE_THREADS);
+#endif
+    machine.set_worker_threads(threads);
     options.script.mouse = !options.no_mouse;
     host::WebOptions web;
     web.program = chosen->name;
     web.mouse = !options.no_mouse;
+    web.speed = options.speed;
     host::ScriptedHost scripted(machine, host::make_web_host(machine, web),
                                 std::move(options.script));
     scripted.start();
-    int status = host::run_entry(scripted, chosen->entry, chosen->name, chosen->traits,
-                                 report_on_page);
-    host::web_run_ended(machine, status);
+    int status =
+        host::run_entry(scripted, chosen->entry, chosen->name, chosen->traits, report_on_page);
+    host::web_run_ended(machine, chosen->name, status);
     machine.set_host(nullptr);
     platform::set_current(nullptr);
     return status;
 }
+
+#ifdef VORTREL_PAGE_ON_WORKER
+// The stack of a run's thread, as a native process's main thread has.
+constexpr size_t RUN_STACK_BYTES = 8u << 20;
+
+struct RunRequest {
+    std::string program;
+    std::string args;  // NUL-separated
+    int count;
+};
+
+void* run_thread(void* data) {
+    RunRequest* request = static_cast<RunRequest*>(data);
+    int status = host::EXIT_HOST_FAILURE;
+    try {
+        status = run_program(request->program.c_str(), request->args.data(), request->count);
+    } catch (...) {
+        // Nothing may leave the thread without telling the page, which would wait for ever.
+        report_on_page(
+            host::report_line(request->program.c_str(), "the run failed inside the module"));
+    }
+    delete request;
+    web_finished(status);
+    return nullptr;
+}
+#endif
+
+}  // namespace
+
+extern "C" {
+
+#ifdef VORTREL_PAGE_ON_WORKER
+// Starts `program` as vortrel_run would run it, on a thread of its own, and returns at once:
+// 0 when the thread is on its way (the page hears the status from web_finished), else the
+// system's refusal (the page then has nothing running).
+EMSCRIPTEN_KEEPALIVE int vortrel_start(const char* program, const char* args, int count) {
+    size_t length = 0;
+    for (int i = 0; i < count; ++i) length += std::strlen(args + length) + 1;
+    RunRequest* request = new RunRequest{program, std::string(args, length), count};
+    pthread_attr_t attributes;
+    pthread_attr_init(&attributes);
+    pthread_attr_setstacksize(&attributes, RUN_STACK_BYTES);
+    pthread_t thread;
+    int refused = pthread_create(&thread, &attributes, run_thread, request);
+    pthread_attr_destroy(&attributes);
+    if (refused != 0) {
+        delete request;
+        return refused;
+    }
+    pthread_detach(thread);
+    return 0;
+}
+#else
+EMSCRIPTEN_KEEPALIVE int vortrel_run(const char* program, const char* args, int count) {
+    return run_program(program, args, count);
+}
+#endif
 
 }  // extern "C"

@@ -40,8 +40,8 @@ void write_stderr(Machine::State& s, const char* text, size_t length) {
 void con_write(const char* text, size_t length) {
     Machine::State& s = current_state();
     for (size_t i = 0; i < length; ++i) {
-        if (text[i] == '\n') teletype(s, '\r');
-        teletype(s, uint8_t(text[i]));
+        if (text[i] == '\n') teletype(s, '\r', CONSOLE_COLOUR);
+        teletype(s, uint8_t(text[i]), CONSOLE_COLOUR);
     }
 }
 

@@ -1,5 +1,7 @@
-// DAC: 3C6h pixel mask, 3C7h read index (reads back the DAC state), 3C8h write index, 3C9h
-// data, three 6-bit components an entry, each index stepping on after its third.
+// DAC: 3C6h pixel mask, 3C7h read address (reads back the DAC state), 3C8h write address
+// (reads back the address), 3C9h data, three 6-bit components an entry. Both address ports
+// set the DAC's one address register, which steps on after the third component read or
+// written; an entry changes only when its third component is written.
 #include "platform/machine_state.h"
 
 namespace platform {
@@ -12,22 +14,17 @@ void dac_port_write(Machine::State& s, uint16_t port, uint8_t value) {
             s.dac.pel_mask = value;
             break;
         case pc::DAC_READ_INDEX:
-            s.dac.read_index = value;
-            s.dac.read_step = 0;
-            s.dac.reading = true;
-            break;
         case pc::DAC_WRITE_INDEX:
-            s.dac.write_index = value;
-            s.dac.write_step = 0;
-            s.dac.reading = false;
+            s.dac.address = value;
+            s.dac.step = 0;
+            s.dac.reading = port == pc::DAC_READ_INDEX;
             break;
         case pc::DAC_DATA:
-            // An entry changes only when all three components have arrived.
-            s.dac.pending[s.dac.write_step] = value & DAC_COMPONENT;
-            if (++s.dac.write_step == 3) {
-                for (int c = 0; c < 3; ++c) s.dac.entries[s.dac.write_index][c] = s.dac.pending[c];
-                s.dac.write_step = 0;
-                ++s.dac.write_index;
+            s.dac.pending[s.dac.step] = value & DAC_COMPONENT;
+            if (++s.dac.step == 3) {
+                for (int c = 0; c < 3; ++c) s.dac.entries[s.dac.address][c] = s.dac.pending[c];
+                s.dac.step = 0;
+                ++s.dac.address;
             }
             s.dac.reading = false;
             break;
@@ -43,12 +40,12 @@ uint8_t dac_port_read(Machine::State& s, uint16_t port) {
         case pc::DAC_READ_INDEX:
             return s.dac.reading ? DAC_STATE_READING : 0x00;
         case pc::DAC_WRITE_INDEX:
-            return s.dac.write_index;
+            return s.dac.address;
         case pc::DAC_DATA: {
-            uint8_t v = s.dac.entries[s.dac.read_index][s.dac.read_step];
-            if (++s.dac.read_step == 3) {
-                s.dac.read_step = 0;
-                ++s.dac.read_index;
+            uint8_t v = s.dac.entries[s.dac.address][s.dac.step];
+            if (++s.dac.step == 3) {
+                s.dac.step = 0;
+                ++s.dac.address;
             }
             return v;
         }

@@ -1,7 +1,8 @@
 // The display record: what the registers make of the picture (text or graphics, pixel format,
-// visible size, row length, scan doubling) and of its timing (frame and retrace intervals
-// from the CRT controller totals, the character width and the dot clock), derived once per
-// register write that changes it so that the scan-out and the hosts read plain fields.
+// visible size, row length, scan doubling, how the address counter addresses memory) and of its
+// timing (frame and retrace intervals from the CRT controller totals, the character width and the
+// dot clock), derived once per register write that changes it so that the scan-out and the hosts
+// read plain fields.
 #include "platform/machine_state.h"
 
 namespace platform {
@@ -80,12 +81,24 @@ void derive_layout(const Machine::State& s, Display& d) {
     d.row_bytes = s.crtc.reg[CRTC_OFFSET] * 2;  // the offset counts words
 }
 
+// Doubleword addressing wins over the mode control's word or byte addressing.
+void derive_addressing(const Machine::State& s, Display& d) {
+    const uint8_t mode = s.crtc.reg[CRTC_MODE_CONTROL];
+    if (s.crtc.reg[CRTC_UNDERLINE] & UNDERLINE_DOUBLEWORD) {
+        d.address_shift = 2;
+    } else {
+        d.address_shift = (mode & MODE_CONTROL_BYTE) ? 0 : 1;
+    }
+    d.word_wrap_15 = (mode & MODE_CONTROL_WRAP_15) != 0;
+}
+
 }  // namespace
 
 void recompute_display(Machine::State& s) {
     Display& d = s.display;
     derive_timing(s, d);
     derive_layout(s, d);
+    derive_addressing(s, d);
     // Keep the frame that holds the present moment as the reference frame.
     align_frame_origin(s);
 }

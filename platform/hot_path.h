@@ -2,8 +2,12 @@
 // display memory read or write) or once per integration step (the console input status
 // 21h/0Bh), inline so that a planar read-modify-write is a handful of instructions and a
 // step's key test costs no call. They work on HotPath, the current machine's view of its map
-// mask, read map, chain-4 and key-test count, which the machine keeps up to date on every
-// register write and key test. Included by platform.h; nothing else includes it.
+// mask, read map, latches, memory paths and key-test count, which the machine keeps up to
+// date on every register write and key test. While the graphics controller is at the values
+// the BIOS mode set leaves (write mode 0, no set/reset, rotation or logical function, a full
+// bit mask, read mode 0) and chain-4 is off, a read or write is done here; everything else
+// goes through the whole data path out of line (graphics_controller.cpp). Included by
+// platform.h; nothing else includes it.
 #pragma once
 
 // Private like the rest of the machine's internals, but every program needs these verbs
@@ -27,14 +31,37 @@ struct HotPath {
     // One row of `targets` per map mask value, so switching planes is a single store.
     uint8_t* const* write_target = nullptr;
     uint8_t* targets[16][4] = {};
-    const uint8_t* read_source = nullptr;  // the plane the read map selects
-    uint8_t* planes = nullptr;             // the four 64 KB planes, one after the other
-    uint8_t* text = nullptr;               // the 32 KB text buffer at B800h
-    uint8_t* seq = nullptr;                // sequencer registers 00h-07h
-    uint8_t* gc = nullptr;                 // graphics controller registers 00h-0Fh
-    uint8_t seq_index = 0;                 // 3C4h
-    uint8_t gc_index = 0;                  // 3CEh
-    bool chain4 = false;                   // sequencer 04h bit 3
+    // The one plane a write goes to when the map mask enables exactly one and the inline
+    // path may take the write, else null: the planar programs write a plane at a time, and
+    // one store is cheaper than four. single_table is single_targets while the inline path
+    // may write, no_targets while not.
+    uint8_t* single_target = nullptr;
+    uint8_t* const* single_table = nullptr;
+    uint8_t* single_targets[16] = {};
+    uint8_t* no_targets[16] = {};
+    // The plane the read map selects while the inline path may read, else null; from
+    // read_table, which holds the four planes or four nulls.
+    const uint8_t* plain_read = nullptr;
+    const uint8_t* const* read_table = nullptr;
+    const uint8_t* read_planes[4] = {};
+    const uint8_t* no_reads[4] = {};
+    uint8_t* planes = nullptr;  // the four 64 KB planes, one after the other
+    uint8_t* text = nullptr;    // the 32 KB text buffer at B800h
+    uint8_t* seq = nullptr;     // sequencer registers 00h-07h
+    uint8_t* gc = nullptr;      // graphics controller registers 00h-0Fh
+    uint8_t seq_index = 0;      // 3C4h
+    uint8_t gc_index = 0;       // 3CEh
+    bool chain4 = false;        // sequencer 04h bit 3
+    // The latches, plane p in byte p: loaded by every read of display memory, inline too.
+    // Four loads a read is the cheapest exact way: a deferred load would have to save the
+    // bytes before the write that follows a read at the same offset (every pixel's
+    // read-modify-write), which costs as much.
+    uint32_t latch = 0;
+    // Whether a write or a read at A000h may take the inline path: derived from the
+    // sequencer and graphics controller whenever one of the registers it depends on is
+    // written, never per byte.
+    bool write_plain = true;
+    bool read_plain = true;
 
     // Key-available tests (21h/0Bh, 16h/01h) made so far, and the count at which the host
     // wants to hear of one (Host::on_key_test_alarm).
@@ -49,16 +76,20 @@ struct HotPath {
 // The current machine's hot path (set with the current machine).
 extern HotPath* g_hot_path;
 
-// The sequencer's map mask.
+// The sequencer's map mask. The byte stores come last: a store through a byte pointer
+// might change anything, and the compiler would load every field again after it.
 inline void hot_set_map_mask(HotPath& h, uint8_t value) {
-    h.seq[vga::SEQ_MAP_MASK] = value;
+    uint8_t* const seq = h.seq;
     h.write_target = h.targets[value & vga::MAP_MASK_PLANES];
+    h.single_target = h.single_table[value & vga::MAP_MASK_PLANES];
+    seq[vga::SEQ_MAP_MASK] = value;
 }
 
 // The graphics controller's read map select.
 inline void hot_set_read_map(HotPath& h, uint8_t value) {
-    h.gc[vga::GC_READ_MAP] = value;
-    h.read_source = h.planes + (value & vga::READ_MAP_PLANE) * 65536u;
+    uint8_t* const gc = h.gc;
+    h.plain_read = h.read_table[value & vga::READ_MAP_PLANE];
+    gc[vga::GC_READ_MAP] = value;
 }
 
 // What the inline verbs fall back on beyond their fast cases. Private, so that a program
@@ -69,7 +100,14 @@ class HotPathFallback {
     // The service dispatch behind interrupt: every service, and the console input status
     // when it rings the alarm.
     static void interrupt_general(uint8_t number, Regs& r);
+    // A display memory read or write at A000h through the whole graphics controller data
+    // path: chain-4, the set/reset, rotation, logical function and bit mask, write modes
+    // 1-3, read mode 1.
+    static uint8_t mem_read_general(uint16_t offset);
+    static void mem_write_general(uint16_t offset, uint8_t value);
 
+    friend uint8_t mem_read8(uint16_t segment, uint16_t offset);
+    friend void mem_write8(uint16_t segment, uint16_t offset, uint8_t value);
     friend void port_out16(uint16_t port, uint16_t value);
     friend void interrupt(uint8_t number, Regs& r);
 };
@@ -78,13 +116,13 @@ inline void port_out16(uint16_t port, uint16_t value) {
     HotPath& h = *g_hot_path;
     const uint8_t index = uint8_t(value);
     if (port == pc::SEQUENCER_INDEX && (index & vga::SEQ_INDEX_MASK) == vga::SEQ_MAP_MASK) {
-        h.seq_index = index;
         hot_set_map_mask(h, uint8_t(value >> 8));
+        h.seq_index = index;
         return;
     }
     if (port == pc::GRAPHICS_INDEX && (index & vga::GC_INDEX_MASK) == vga::GC_READ_MAP) {
-        h.gc_index = index;
         hot_set_read_map(h, uint8_t(value >> 8));
+        h.gc_index = index;
         return;
     }
     HotPathFallback::port_out16_general(port, value);
@@ -110,13 +148,17 @@ inline void interrupt(uint8_t number, Regs& r) {
     HotPathFallback::interrupt_general(number, r);
 }
 
-// Chain-4 turns the low two address bits into the plane number: offset o is byte o / 4 of
-// plane o mod 4, so a mode 13h row of 320 bytes is 80 bytes in each plane.
+// A read loads all four latches at the offset and answers the read map's plane.
 inline uint8_t mem_read8(uint16_t segment, uint16_t offset) {
-    const HotPath& h = *g_hot_path;
+    HotPath& h = *g_hot_path;
     if (segment == pc::GRAPHICS_SEGMENT) {
-        if (h.chain4) return h.planes[(offset & 3u) * 65536u + (offset >> 2)];
-        return h.read_source[offset];
+        const uint8_t* const source = h.plain_read;
+        if (!source) [[unlikely]]
+            return HotPathFallback::mem_read_general(offset);
+        const uint8_t* p = h.planes + offset;
+        h.latch = uint32_t(p[0]) | uint32_t(p[65536u]) << 8 | uint32_t(p[2 * 65536u]) << 16 |
+                  uint32_t(p[3 * 65536u]) << 24;
+        return source[offset];
     }
     if (segment == pc::TEXT_SEGMENT) return h.text[offset & 0x7FFFu];
     return 0xFF;
@@ -125,8 +167,12 @@ inline uint8_t mem_read8(uint16_t segment, uint16_t offset) {
 inline void mem_write8(uint16_t segment, uint16_t offset, uint8_t value) {
     const HotPath& h = *g_hot_path;
     if (segment == pc::GRAPHICS_SEGMENT) {
-        if (h.chain4) {
-            h.write_target[offset & 3u][offset >> 2] = value;
+        if (uint8_t* const single = h.single_target) [[likely]] {
+            single[offset] = value;
+            return;
+        }
+        if (!h.write_plain) [[unlikely]] {
+            HotPathFallback::mem_write_general(offset, value);
             return;
         }
         // Four stores, no branch: masked-off planes write into the sink.

@@ -62,7 +62,7 @@ void bios_keyboard(Machine::State& s, Regs& r) {
 void dos_services(Machine::State& s, Regs& r) {
     switch (r.ah()) {
         case pc::DOS_CHARACTER_OUTPUT:
-            teletype(s, r.dl());
+            teletype(s, r.dl(), CONSOLE_COLOUR);
             break;
         case pc::DOS_DIRECT_INPUT:
         case pc::DOS_INPUT:

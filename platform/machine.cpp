@@ -23,7 +23,11 @@ Machine::State::State() {
     hot.planes = &planes[0][0];
     for (unsigned mask = 0; mask < 16; ++mask)
         for (unsigned p = 0; p < 4; ++p) hot.targets[mask][p] = (mask >> p) & 1 ? planes[p] : sink;
+    for (unsigned p = 0; p < 4; ++p) hot.single_targets[1u << p] = planes[p];
     hot.text = text;
+    hot.single_table = hot.single_targets;
+    for (unsigned p = 0; p < 4; ++p) hot.read_planes[p] = planes[p];
+    hot.read_table = hot.read_planes;
     hot.seq = seq.reg;
     hot.gc = gc.reg;
     hot.keys = &keyboard.keys;
@@ -96,6 +100,10 @@ uint8_t Machine::attr_reg(uint8_t index) const {
 }
 uint8_t Machine::misc_output() const {
     return state_->misc.value;
+}
+
+uint32_t Machine::latches() const {
+    return state_->hot.latch;
 }
 
 void Machine::dac_entry(uint8_t index, uint8_t& r, uint8_t& g, uint8_t& b) const {

@@ -71,7 +71,12 @@ struct Display {
     PixelFormat format = PixelFormat::TEXT;
     int width = 720;  // visible pixels, as the scan-out draws them
     int height = 400;
-    int row_bytes = 160;            // display memory bytes (per plane) from one row to the next
+    int row_bytes = 160;  // address counts (per plane) from one row to the next
+    // How the CRT controller's address counter becomes a display memory address: 0 byte
+    // addressing (the count itself), 1 word (the count doubled, bit 13 or 15 into bit 0),
+    // 2 doubleword (the count times four, bits 14-15 into bits 0-1).
+    int address_shift = 0;
+    bool word_wrap_15 = false;      // word addressing puts counter bit 15 on bit 0, not bit 13
     int lines_per_row = 16;         // scan lines a row (or a text cell) is shown on, less doubling
     bool doubled = false;           // every scan line shown twice
     uint64_t frame_ns = 1;          // one whole frame, vertical total included
@@ -136,6 +141,8 @@ class Machine {
     uint8_t crtc_reg(uint8_t index) const;
     uint8_t attr_reg(uint8_t index) const;
     uint8_t misc_output() const;
+    // The graphics controller's latches, plane p in byte p (what the last read loaded).
+    uint32_t latches() const;
     // DAC entry as 6-bit red, green, blue.
     void dac_entry(uint8_t index, uint8_t& r, uint8_t& g, uint8_t& b) const;
 
@@ -184,5 +191,7 @@ Machine* current();
 
 // The CP437 8x16 font (256 glyphs of 16 bytes, bit 7 leftmost), embedded at build time.
 const uint8_t* font_8x16();
+// The CP437 8x8 font (256 glyphs of 8 bytes) the BIOS draws with in mode 13h.
+const uint8_t* font_8x8();
 
 }  // namespace platform

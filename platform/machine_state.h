@@ -69,10 +69,10 @@ struct MiscOutput {
 struct Dac {
     uint8_t entries[256][3] = {};  // 6-bit red, green, blue
     uint8_t pel_mask = 0xFF;
-    uint8_t write_index = 0, write_step = 0;
-    uint8_t read_index = 0, read_step = 0;
+    uint8_t address = 0;      // the one address register, set at 3C7h or 3C8h
+    uint8_t step = 0;         // the component of the entry at `address` next read or written
     uint8_t pending[3] = {};  // components of the entry being written
-    bool reading = false;     // the read index was set last
+    bool reading = false;     // the read address was set last
 };
 
 // The frame bookkeeping and the retrace latch (timing.cpp): where the display is within its
@@ -87,10 +87,12 @@ struct FrameClock {
     uint64_t frames = 0;           // retraces seen starting with interrupts enabled
 };
 
-// The BIOS video state (bios_video.cpp): the mode last set and the cursor of page 0.
+// The BIOS video state (bios_video.cpp): the mode last set, the cursor of page 0 and the
+// cursor type.
 struct BiosVideo {
     uint8_t mode = pc::MODE_TEXT;
     int cursor_row = 0, cursor_col = 0;
+    uint16_t cursor_type = 0x0607;  // as 10h/01h last set it (CH start, CL end)
 };
 
 // The CPU's interrupt flag, the interrupt vector table and the program handlers registered
@@ -201,6 +203,9 @@ uint16_t effective_start(const Machine::State& s, uint8_t* pan);
 // attribute_controller.cpp, dac.cpp, misc_output.cpp).
 void seq_write(Machine::State& s, uint8_t index, uint8_t value);
 void gc_write(Machine::State& s, uint8_t index, uint8_t value);
+// Derive HotPath's write_plain and read_plain from chain-4 and the graphics controller, after
+// a write to one of them (graphics_controller.cpp).
+void update_memory_paths(Machine::State& s);
 void crtc_write(Machine::State& s, uint8_t index, uint8_t value);
 void attr_port_write(Machine::State& s, uint8_t value);
 uint8_t attr_data_read(const Machine::State& s);
@@ -223,7 +228,10 @@ void crtc_set_cursor_shape(Machine::State& s, uint8_t start, uint8_t end);
 // BIOS video (bios_video.cpp, mode_tables.cpp).
 void bios_video(Machine::State& s, Regs& r);
 bool load_mode(Machine::State& s, uint8_t mode);  // false: mode not supported
-void teletype(Machine::State& s, uint8_t ch);
+// Teletype at the cursor; in a graphics mode the character is drawn in `colour`.
+void teletype(Machine::State& s, uint8_t ch, uint8_t colour);
+// The colour DOS's console output asks the teletype for (light grey).
+constexpr uint8_t CONSOLE_COLOUR = 0x07;
 
 // Interrupts (interrupts.cpp): the vector table at power-on, a vector set by 21h/25h, and
 // Ctrl-Break's interrupt 1Bh through whatever its vector holds.

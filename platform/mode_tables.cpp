@@ -139,9 +139,11 @@ bool load_mode(Machine::State& s, uint8_t mode) {
     hot_set_map_mask(s.hot, s.seq.reg[vga::SEQ_MAP_MASK]);
     hot_set_read_map(s.hot, s.gc.reg[vga::GC_READ_MAP]);
     s.hot.chain4 = (s.seq.reg[vga::SEQ_MEMORY_MODE] & vga::MEMORY_MODE_CHAIN4) != 0;
+    s.hot.latch = 0;
+    update_memory_paths(s);
     s.dac.pel_mask = 0xFF;
-    s.dac.read_index = s.dac.write_index = 0;
-    s.dac.read_step = s.dac.write_step = 0;
+    s.dac.address = 0;
+    s.dac.step = 0;
     s.dac.reading = false;
     if (mode == pc::MODE_256) {
         load_vga_palette(s);

@@ -1,7 +1,8 @@
 // The standard mouse driver behind INT 33h: 00h reset, 01h/02h show/hide, 03h status,
 // 04h set position, 07h/08h ranges, 0Ah text cursor. Coordinates are the driver's, within
-// the ranges last set. Also the host's side: the pointer's position and buttons fed in, and
-// the driver's state for inspection.
+// the ranges last set, and in the 320-pixel modes on whole pixels of its 640-unit virtual
+// screen. Also the host's side: the pointer's position and buttons fed in, and the driver's
+// state for inspection.
 #include <algorithm>
 #include <utility>
 
@@ -10,6 +11,22 @@
 namespace platform {
 
 namespace {
+
+// Horizontal units a screen pixel spans. In a 320-pixel mode the driver keeps its 640-unit
+// virtual screen but moves the pointer a pixel at a time, so the x it reports is always the
+// first unit of a pixel: even. Drivers decide this from the BIOS video mode, and the unchained
+// 320-wide screens are mode 13h as far as the BIOS knows, so the CRT registers play no part.
+int units_per_pixel(const Machine::State& s) {
+    return s.bios.mode == pc::MODE_256 ? 2 : 1;
+}
+
+// The position is kept in units, clamped to the range (a host's pointer, function 04h, a
+// narrowed range all land there); the report truncates it to its pixel's first unit. A
+// truncation, not a rounding, also for function 04h's odd x, and downwards for a negative one
+// (two's complement: -5 is in the pixel of -6).
+int reported_x(const Machine::State& s) {
+    return s.mouse.x & ~(units_per_pixel(s) - 1);
+}
 
 void set_range(int& lo, int& hi, int& position, uint16_t a, uint16_t b) {
     int min = int16_t(a), max = int16_t(b);
@@ -40,7 +57,7 @@ void standard_driver(Machine::State& s, Regs& r) {
             break;
         case pc::MOUSE_STATUS:
             r.bx = s.mouse.buttons;
-            r.cx = uint16_t(s.mouse.x);
+            r.cx = uint16_t(reported_x(s));
             r.dx = uint16_t(s.mouse.y);
             break;
         case pc::MOUSE_SET_POSITION:

@@ -57,6 +57,8 @@ constexpr uint8_t VIDEO_SET_MODE = 0x00;  // AL: mode, bit 7 set keeps display m
 constexpr uint8_t VIDEO_SET_CURSOR_SHAPE = 0x01;
 constexpr uint8_t VIDEO_SET_CURSOR = 0x02;
 constexpr uint8_t VIDEO_READ_CURSOR = 0x03;
+constexpr uint8_t VIDEO_WRITE_CHARACTER_ATTRIBUTE = 0x09;  // AL character, BL attribute, CX count
+constexpr uint8_t VIDEO_WRITE_CHARACTER = 0x0A;
 constexpr uint8_t VIDEO_TELETYPE = 0x0E;
 constexpr uint8_t VIDEO_GET_MODE = 0x0F;
 

@@ -30,12 +30,13 @@ struct Regs {
     void set_dh(uint8_t v) { dx = uint16_t((dx & 0x00FF) | (v << 8)); }
 };
 
-// Software interrupt. Services: 10h (00h set mode, 02h set cursor, 03h read cursor,
-// 0Eh teletype), 16h (00h read key, 01h key status), 21h (07h console input without echo,
-// 0Bh console input status, 25h set vector, 35h get vector), 33h (mouse driver 0, 1, 2, 3, 4,
-// 7, 8, 0Ah). Other numbers and functions return with the registers unchanged, as an
-// interrupt pointing at a bare IRET would. Called by the libraries exactly as a DOS program
-// would call the machine. Defined inline below (hot_path.h).
+// Software interrupt. Services: 10h (00h set mode, 01h cursor shape, 02h set cursor,
+// 03h read cursor, 09h/0Ah write character, 0Eh teletype, 0Fh current mode), 16h (00h read
+// key, 01h key status), 21h (07h console input without echo, 0Bh console input status,
+// 25h set vector, 35h get vector), 33h (mouse driver 0, 1, 2, 3, 4, 7, 8, 0Ah). Other
+// numbers and functions return with the registers unchanged, as an interrupt pointing at a
+// bare IRET would. Called by the libraries exactly as a DOS program would call the machine.
+// Defined inline below (hot_path.h).
 inline void interrupt(uint8_t number, Regs& r);
 
 // I/O ports of the VGA: 3C0h attribute, 3C2h/3CCh miscellaneous output, 3C4h/3C5h sequencer,
@@ -47,9 +48,11 @@ void port_out8(uint16_t port, uint8_t value);  // an 8-bit OUT of `value` to `po
 // A 16-bit OUT: low byte to port, high byte to port + 1, as on the real bus.
 inline void port_out16(uint16_t port, uint16_t value);
 
-// Display memory, addressed as segment:offset. A000h is the VGA's four planes (write mode 0,
-// read mode 0: a write goes to every plane enabled in the map mask, a read comes from the
-// read map select plane; with chain-4 on, offset o is byte o / 4 of plane o mod 4); B800h is
+// Display memory, addressed as segment:offset. A000h is the VGA's four planes through the
+// graphics controller's data path: a read loads the latches and answers the read map select
+// plane (read mode 0) or the colour compare (read mode 1); a write goes through the write
+// mode, set/reset, rotation, logical function and bit mask to every plane enabled in the map
+// mask; with chain-4 on, offset o is address o & ~3 of plane o & 3. B800h is
 // the colour text buffer (32 KB of character/attribute pairs). Offsets wrap within the
 // segment; other segments read FFh and ignore writes. Nothing here can touch memory outside
 // the emulated machine.

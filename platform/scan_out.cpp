@@ -1,7 +1,11 @@
 // Scan-out: what the monitor shows, drawn as the display record lays it out. Text mode as
 // 720x400 (80x25 cells of 9x16 dots), the 16-colour planar screen through the attribute
 // palette, and the 256-colour screen, chained or unchained, with the start address latched
-// at the last retrace and the pixel panning. Colours come from the DAC.
+// at the last retrace, the byte panning and preset row scan of CRT controller 08h and the
+// pixel panning. Graphics rows are fetched through the CRT controller's byte, word or
+// doubleword addressing. Colours come from the DAC; while the attribute controller's palette
+// address source is 0 the display is blank. Each output row of a graphics picture stands for
+// a row's scan lines; under a preset row scan it shows the memory row its middle line meets.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -61,6 +65,50 @@ uint64_t frame_number(const Machine::State& s) {
     return now / s.display.frame_ns;
 }
 
+// The display memory address of address count c: byte addressing uses the count, word
+// addressing doubles it and puts bit 13 or 15 on bit 0, doubleword addressing multiplies it
+// by four and puts bits 14-15 on bits 0-1 (a rotation, as word addressing with bit 15).
+template <int SHIFT>
+inline uint16_t memory_address(uint32_t c, unsigned wrap_bit) {
+    if constexpr (SHIFT == 0) {
+        return uint16_t(c);
+    } else if constexpr (SHIFT == 1) {
+        return uint16_t(c << 1 | ((c >> wrap_bit) & 1));
+    } else {
+        return uint16_t(c << 2 | ((c >> 14) & 3));
+    }
+}
+
+// The byte panning of CRT controller 08h, in address counts.
+uint32_t byte_pan(const Machine::State& s) {
+    return (s.crtc.reg[CRTC_PRESET_ROW_SCAN] & PRESET_PAN_FIELD) >> PRESET_PAN_SHIFT;
+}
+
+// The memory row that output row y shows when the top row starts at the preset row scan:
+// the row the middle scan line of y's band falls in, so that a preset of half a row or more
+// moves the picture by a row. A preset beyond the row's last scan line makes the top row
+// last to the row scan counter's 32nd count and round again.
+int memory_row(const Machine::State& s, int y) {
+    const int preset = s.crtc.reg[CRTC_PRESET_ROW_SCAN] & PRESET_ROW_FIELD;
+    if (preset == 0) return y;
+    const int lines = s.display.lines_per_row;
+    const int first = preset < lines ? lines - preset : 32 - preset + lines;
+    const int line = y * lines + lines / 2;
+    return line < first ? 0 : 1 + (line - first) / lines;
+}
+
+// The display is blank while the palette address source gives the palette to the CPU.
+bool blanked(const Machine::State& s) {
+    return !(s.attr.index & ATTR_PALETTE_SOURCE);
+}
+
+void blank_frame(const Machine::State& s, Frame& out) {
+    out.width = s.display.width;
+    out.height = s.display.height;
+    out.pixels.assign(size_t(out.width) * size_t(out.height), 0);
+    out.text_cells.clear();
+}
+
 // A text cell's attribute byte: foreground colour in bits 0-3, background in bits 4-7, of
 // which bit 7 blinks the character instead when the mode control enables blinking.
 constexpr uint8_t CELL_FOREGROUND = 0x0F;
@@ -86,6 +134,11 @@ SCAN_LOOP void text_scan_out(const Machine::State& s, uint16_t start, Frame& out
     const bool cursor_on = (frame / 8) % 2 == 0 && !(cursor_start & CURSOR_OFF);
     const uint32_t cursor_location =
         uint32_t(s.crtc.reg[CRTC_CURSOR_HIGH]) << 8 | s.crtc.reg[CRTC_CURSOR_LOW];
+    // Byte panning moves by whole cells; a preset row scan starts the top row part way
+    // down, a 26th row filling in below.
+    start = uint16_t(start + byte_pan(s));
+    const int preset = s.crtc.reg[CRTC_PRESET_ROW_SCAN] & PRESET_ROW_FIELD;
+    const int rows = preset ? TEXT_ROWS + 1 : TEXT_ROWS;
     const uint32_t cursor_cell = (cursor_location - start) % CELLS;
     const int cursor_top = cursor_start & CURSOR_LINE;
     const int cursor_bottom = s.crtc.reg[CRTC_CURSOR_END] & CURSOR_LINE;
@@ -96,7 +149,7 @@ SCAN_LOOP void text_scan_out(const Machine::State& s, uint16_t start, Frame& out
     context[16] = uint32_t(blink_enabled) | uint32_t(line_graphics) << 1;
     context[17] = uint32_t(cursor_top) | uint32_t(cursor_bottom) << 8;
     const Display& d = s.display;
-    const bool reuse = out.width == d.width && out.height == d.height &&
+    const bool reuse = preset == 0 && out.width == d.width && out.height == d.height &&
                        out.text_cells.size() == SCREEN_CELLS && out.text_context == context;
     if (!reuse) {
         out.width = d.width;
@@ -105,9 +158,14 @@ SCAN_LOOP void text_scan_out(const Machine::State& s, uint16_t start, Frame& out
         out.pixels.resize(size_t(out.width) * size_t(out.height));
         out.text_cells.assign(SCREEN_CELLS, NOT_DRAWN);
         out.text_context = context;
+        if (preset) out.text_cells.clear();  // drawn shifted: nothing to compare next time
     }
+    std::vector<uint32_t> shifted_cells;
+    std::vector<uint32_t>& drawn =
+        preset ? (shifted_cells.assign(size_t(rows) * TEXT_COLUMNS, NOT_DRAWN), shifted_cells)
+               : out.text_cells;
 
-    for (int row = 0; row < TEXT_ROWS; ++row) {
+    for (int row = 0; row < rows; ++row) {
         for (int col = 0; col < TEXT_COLUMNS; ++col) {
             uint32_t cell = uint32_t(row * TEXT_COLUMNS + col);
             uint32_t address = (start + cell) % CELLS * 2;
@@ -116,8 +174,8 @@ SCAN_LOOP void text_scan_out(const Machine::State& s, uint16_t start, Frame& out
             bool cursor_here = cursor_on && cell == cursor_cell;
             uint32_t key = uint32_t(ch) | uint32_t(at) << 8 | uint32_t(blinked_out) << 16 |
                            uint32_t(cursor_here) << 17;
-            if (out.text_cells[cell] == key) continue;
-            out.text_cells[cell] = key;
+            if (drawn[cell] == key) continue;
+            drawn[cell] = key;
 
             uint32_t bg =
                 colours[(at >> 4) & (blink_enabled ? CELL_BACKGROUND_BLINKING : CELL_BACKGROUND)];
@@ -125,8 +183,9 @@ SCAN_LOOP void text_scan_out(const Machine::State& s, uint16_t start, Frame& out
             // Box-drawing characters continue into the ninth column.
             bool ninth = line_graphics && ch >= BOX_FIRST && ch <= BOX_LAST;
             for (int y = 0; y < CELL_H; ++y) {
-                uint32_t* p = &out.pixels[size_t(row * CELL_H + y) * size_t(out.width) +
-                                          size_t(col * CELL_W)];
+                const int line = row * CELL_H + y - preset;
+                if (line < 0 || line >= out.height) continue;
+                uint32_t* p = &out.pixels[size_t(line) * size_t(out.width) + size_t(col * CELL_W)];
                 if (cursor_here && y >= cursor_top && y <= cursor_bottom) {
                     for (int x = 0; x < CELL_W; ++x) p[x] = fg;
                     continue;
@@ -139,12 +198,14 @@ SCAN_LOOP void text_scan_out(const Machine::State& s, uint16_t start, Frame& out
     }
 }
 
-SCAN_LOOP void planar_scan_out(const Machine::State& s, uint16_t start, uint8_t pan, Frame& out) {
+template <int SHIFT>
+SCAN_LOOP void planar_scan_out(const Machine::State& s, uint32_t start, uint8_t pan, Frame& out) {
     // Whole bytes of eight pixels, as the record always has them here: said so, the compiler
     // unrolls the colour lookup by eight.
     const int width = s.display.width / 8 * 8;
     const int height = s.display.height;
     const int row_bytes = s.display.row_bytes;
+    const unsigned wrap_bit = s.display.word_wrap_15 ? 15 : 13;
     const int shift = pan & PANNING_SHIFT;
     out.width = width;
     out.height = height;
@@ -153,9 +214,9 @@ SCAN_LOOP void planar_scan_out(const Machine::State& s, uint16_t start, uint8_t 
     const int bytes = width / 8 + 1;  // one more for the panned-in pixels
     std::vector<uint8_t> line(size_t(bytes) * 8);
     for (int y = 0; y < height; ++y) {
-        uint32_t base = start + uint32_t(y * row_bytes);
+        uint32_t base = start + uint32_t(memory_row(s, y) * row_bytes);
         for (int b = 0; b < bytes; ++b) {
-            uint16_t o = uint16_t(base + uint32_t(b));
+            uint16_t o = memory_address<SHIFT>(base + uint32_t(b), wrap_bit);
             uint64_t eight = SPREAD[s.planes[0][o]] | SPREAD[s.planes[1][o]] << 1 |
                              SPREAD[s.planes[2][o]] << 2 | SPREAD[s.planes[3][o]] << 3;
             std::memcpy(&line[size_t(b) * 8], &eight, 8);  // little-endian: pixel 0 first
@@ -165,28 +226,77 @@ SCAN_LOOP void planar_scan_out(const Machine::State& s, uint16_t start, uint8_t 
     }
 }
 
-// Chained and unchained alike: pixel x of a row is byte x / 4 of plane x mod 4, which is
-// where chain-4 puts offset x and where an unchained program writes it.
-SCAN_LOOP void colour256_scan_out(const Machine::State& s, uint16_t start, uint8_t pan,
+// Chained and unchained alike: each address count fetches one byte of every plane, four
+// pixels, plane 0 leftmost. Mode 13h's doubleword addressing fetches from every fourth
+// address, where chain-4 puts the bytes; byte addressing (the unchained pages) from every one.
+template <int SHIFT>
+SCAN_LOOP void colour256_scan_out(const Machine::State& s, uint32_t start, uint8_t pan,
                                   Frame& out) {
     const int width = s.display.width;
     const int height = s.display.height;
     const int row_bytes = s.display.row_bytes;
+    const unsigned wrap_bit = s.display.word_wrap_15 ? 15 : 13;
     const int shift = (pan & PANNING_SHIFT) >> 1;  // panning counts half pixels here
     out.width = width;
     out.height = height;
     out.pixels.resize(size_t(width) * size_t(height));
     Palette palette;
     for (int i = 0; i < 256; ++i) palette[size_t(i)] = dac_rgb(s, uint8_t(i));
+    const uint8_t* const p0 = s.planes[0];
+    const uint8_t* const p1 = s.planes[1];
+    const uint8_t* const p2 = s.planes[2];
+    const uint8_t* const p3 = s.planes[3];
+    const bool whole_counts = shift == 0 && width % 4 == 0;
     for (int y = 0; y < height; ++y) {
-        uint32_t base = start + uint32_t(y * row_bytes);
+        uint32_t base = start + uint32_t(memory_row(s, y) * row_bytes);
         uint32_t* p = &out.pixels[size_t(y) * size_t(width)];
+        if (whole_counts) {
+            // Unpanned: one address a count, four pixels from it.
+            for (int k = 0; k < width / 4; ++k) {
+                const uint16_t a = memory_address<SHIFT>(base + uint32_t(k), wrap_bit);
+                p[4 * k] = palette[p0[a]];
+                p[4 * k + 1] = palette[p1[a]];
+                p[4 * k + 2] = palette[p2[a]];
+                p[4 * k + 3] = palette[p3[a]];
+            }
+            continue;
+        }
         for (int x = 0; x < width; ++x) {
             int px = x + shift;
-            p[x] = palette[s.planes[px & 3][uint16_t(base + uint32_t(px >> 2))]];
+            p[x] = palette[s.planes[px & 3]
+                                   [memory_address<SHIFT>(base + uint32_t(px >> 2), wrap_bit)]];
         }
     }
 }
+
+template <template <int> class Draw>
+void by_addressing(const Machine::State& s, uint32_t start, uint8_t pan, Frame& out) {
+    switch (s.display.address_shift) {
+        case 0:
+            Draw<0>::draw(s, start, pan, out);
+            return;
+        case 1:
+            Draw<1>::draw(s, start, pan, out);
+            return;
+        default:
+            Draw<2>::draw(s, start, pan, out);
+            return;
+    }
+}
+
+template <int SHIFT>
+struct Planar {
+    static void draw(const Machine::State& s, uint32_t start, uint8_t pan, Frame& out) {
+        planar_scan_out<SHIFT>(s, start, pan, out);
+    }
+};
+
+template <int SHIFT>
+struct Colour256 {
+    static void draw(const Machine::State& s, uint32_t start, uint8_t pan, Frame& out) {
+        colour256_scan_out<SHIFT>(s, start, pan, out);
+    }
+};
 
 }  // namespace
 
@@ -194,18 +304,22 @@ void Machine::scan_out(Frame& out) const {
     const State& s = *state_;
     uint8_t pan = 0;
     uint16_t start = effective_start(s, &pan);
+    if (blanked(s)) {
+        blank_frame(s, out);
+        return;
+    }
     switch (s.display.format) {
         case PixelFormat::TEXT:
             text_scan_out(s, start, out);
             return;
         case PixelFormat::PLANAR_4:
             out.text_cells.clear();  // these pixels will no longer be the cells it remembers
-            planar_scan_out(s, start, pan, out);
+            by_addressing<Planar>(s, start + byte_pan(s), pan, out);
             return;
         case PixelFormat::CHAINED_8:
         case PixelFormat::UNCHAINED_8:
             out.text_cells.clear();
-            colour256_scan_out(s, start, pan, out);
+            by_addressing<Colour256>(s, start + byte_pan(s), pan, out);
             return;
     }
 }

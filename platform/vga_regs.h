@@ -36,8 +36,22 @@ constexpr uint8_t GC_MODE = 0x05;
 constexpr uint8_t GC_MISCELLANEOUS = 0x06;
 constexpr uint8_t GC_COLOUR_DONT_CARE = 0x07;
 constexpr uint8_t GC_BIT_MASK = 0x08;
+// Set/reset 00h, enable set/reset 01h, colour compare 02h, colour don't care 07h: one bit
+// per plane.
+constexpr uint8_t GC_PLANE_BITS = 0x0F;
+// Data rotate 03h: the count the CPU byte is rotated right by, and the logical function
+// that combines the data with the latches.
+constexpr uint8_t ROTATE_COUNT = 0x07;
+constexpr unsigned FUNCTION_SHIFT = 3;
+constexpr uint8_t FUNCTION_FIELD = 0x03;
+constexpr uint8_t FUNCTION_REPLACE = 0, FUNCTION_AND = 1, FUNCTION_OR = 2, FUNCTION_XOR = 3;
 // Read map select: the plane number.
 constexpr uint8_t READ_MAP_PLANE = 0x03;
+// Mode 05h: the write mode (0-3) and read mode 1 (colour compare).
+constexpr uint8_t GC_WRITE_MODE = 0x03;
+constexpr uint8_t GC_READ_COMPARE = 0x08;
+// The bit mask 08h while every bit comes from the data.
+constexpr uint8_t BIT_MASK_ALL = 0xFF;
 // Miscellaneous: display memory is shown as pixels, not as text cells.
 constexpr uint8_t GC_MISC_GRAPHICS = 0x01;
 
@@ -87,6 +101,11 @@ constexpr uint8_t OVERFLOW_RETRACE_START_9 = 0x80;
 // Maximum scan line 09h: scan lines per row less one, and scan doubling.
 constexpr uint8_t MAX_SCAN_LINES = 0x1F;
 constexpr uint8_t MAX_SCAN_DOUBLE = 0x80;
+// Preset row scan 08h: byte panning in character clocks (bits 5-6) and the scan line the
+// top row starts at (bits 0-4).
+constexpr uint8_t PRESET_PAN_FIELD = 0x60;
+constexpr unsigned PRESET_PAN_SHIFT = 5;
+constexpr uint8_t PRESET_ROW_FIELD = 0x1F;
 // Cursor start 0Ah and end 0Bh: the first and last scan line, and cursor off.
 constexpr uint8_t CURSOR_LINE = 0x1F;
 constexpr uint8_t CURSOR_OFF = 0x20;
@@ -95,6 +114,13 @@ constexpr uint8_t CURSOR_SHAPE = CURSOR_OFF | CURSOR_LINE;  // what the BIOS set
 // protect bit.
 constexpr uint8_t RETRACE_END_LINE = 0x0F;
 constexpr uint8_t RETRACE_END_PROTECT = 0x80;
+
+// Underline location 14h: doubleword addressing.
+constexpr uint8_t UNDERLINE_DOUBLEWORD = 0x40;
+// Mode control 17h: byte addressing (clear: word addressing), and which counter bit (15 set,
+// 13 clear) word addressing puts on address bit 0.
+constexpr uint8_t MODE_CONTROL_BYTE = 0x40;
+constexpr uint8_t MODE_CONTROL_WRAP_15 = 0x20;
 
 // Bit `bit` of `value`, moved to bit `to`: the overflow bits of the vertical values.
 constexpr uint32_t bit_to(uint8_t value, uint8_t bit, unsigned to) {

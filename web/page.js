@@ -1,10 +1,13 @@
 // The page around the programs: the picker, the canvas, the address's scripts, and the side of
 // the browser host that the module calls (host/web_host.cpp). DOM events are queued here and
 // taken by the module at its waits; the module is never entered while it is suspended.
+// Where the browser gives the page shared memory (crossOriginIsolated), the threaded module
+// (vortrel-threads.js) runs the program on a worker instead: its calls come here by proxy, and
+// the page counts every queued event in a word of the module's memory that wakes the worker.
 "use strict";
 
 const PROGRAMS = ["chaoplot", "chain2d", "string1d"];
-const STATES = ["running", "waiting", "ended"];
+const STATES = ["running", "waiting", "ended", "paused"];
 // Event kinds, as host/web_host.cpp reads them.
 const EVENT_KEY = 1, EVENT_POINTER = 2, EVENT_LEAVE = 3, EVENT_BLUR = 4, EVENT_STOP = 5;
 // Modifier bits, as the key translation takes them.
@@ -40,6 +43,9 @@ class Page {
     this.started = performance.now();
     this.firstFrameMs = null;
     this.frames = 0;
+    // The threaded module's: the address of its event count, and the end of the run.
+    this.wakeWord = null;
+    this.finished = () => {};
   }
 
   // ---- called by the module ----
@@ -49,7 +55,11 @@ class Page {
       this.canvas.width = width;
       this.canvas.height = height;
     }
-    const pixels = new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, width * height * 4);
+    // ImageData refuses a view of shared memory (the threaded module's): a copy of it, then.
+    const pixels =
+      typeof SharedArrayBuffer !== "undefined" && rgba.buffer instanceof SharedArrayBuffer
+        ? new Uint8ClampedArray(rgba)
+        : new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, width * height * 4);
     this.context.putImageData(new ImageData(pixels, width, height), 0, 0);
     this.frames++;
     if (this.firstFrameMs === null) this.firstFrameMs = performance.now() - this.started;
@@ -86,19 +96,17 @@ class Page {
     return event.kind;
   }
 
-  setState(state, status, text) {
+  // The module says the title as a window's says it ("chaoplot - waiting for a key - 1000
+  // tests/s"); the page's own ends (a module that failed to load or run) say it the same way.
+  setState(state, status, text, title) {
     this.state = STATES[state];
     this.status = status;
     this.screenText = text;
     this.canvas.dataset.state = this.state;
     if (this.state === "ended") this.canvas.dataset.status = String(status);
     else delete this.canvas.dataset.status;
-    const said = {
-      running: "running",
-      waiting: "waiting for a key",
-      ended: "ended (status " + status + ")",
-    }[this.state];
-    document.title = this.program + ": " + said;
+    document.title = title || this.program + " - " + this.state +
+      (this.state === "ended" ? " (status " + status + ")" : "");
     this.ui.onState(this);
   }
 
@@ -143,6 +151,18 @@ class Page {
   queue(event) {
     this.events.push(event);
     if (this.wake) this.wake();
+    if (this.wakeWord !== null) this.countEvents(1);
+  }
+
+  // The threaded module's worker reads the count, and sleeps on it, to learn of new events.
+  watchEvents(module) {
+    this.wakeWord = module._vortrel_wake_word() >> 2;
+    this.countEvents(this.events.length);
+  }
+
+  countEvents(count) {
+    Atomics.add(this.module.HEAP32, this.wakeWord, count);
+    Atomics.notify(this.module.HEAP32, this.wakeWord);
   }
 }
 
@@ -159,15 +179,46 @@ function modifiers(e) {
   return bits;
 }
 
-// The address's run: program=NAME, keys=SCRIPT, mouse=SCRIPT (the launcher's own syntax).
+// The address's run: program=NAME, keys=SCRIPT, mouse=SCRIPT (the launcher's own syntax),
+// speed=N (as --speed).
 function runFromAddress() {
   const params = new URLSearchParams(location.search);
   const program = params.get("program");
   const args = [];
   if (params.has("keys")) args.push("--keys", params.get("keys"));
   if (params.has("mouse")) args.push("--mouse", params.get("mouse"));
+  if (params.has("speed")) args.push("--speed", params.get("speed"));
   // A name that is none of the programs is the module's to refuse, with its message.
   return { program: program === null ? "chaoplot" : program, args };
+}
+
+// The module factory for this page: the threaded one where the page may share memory with
+// workers and its files are there, else the single-thread one of index.html.
+let factory = null;
+function moduleFactory() {
+  if (factory) return factory;
+  factory = Promise.resolve({ create: createVortrel, threaded: false });
+  if (window.crossOriginIsolated === true) {
+    factory = new Promise((resolve) => {
+      const script = document.createElement("script");
+      script.src = "vortrel-threads.js";
+      script.onload = () => resolve({ create: window.createVortrelThreads, threaded: true });
+      script.onerror = () => resolve({ create: createVortrel, threaded: false });
+      document.head.appendChild(script);
+    });
+  }
+  return factory;
+}
+
+// The single-thread module compiled once for the page's life: each run instantiates it afresh
+// (a new memory, nothing left of the last run), without fetching and compiling it again.
+let compiledSingle = null;
+function singleThreadWasm() {
+  if (!compiledSingle) {
+    compiledSingle = WebAssembly.compileStreaming(fetch("vortrel.wasm")).catch(() =>
+      fetch("vortrel.wasm").then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)));
+  }
+  return compiledSingle;
 }
 
 const ui = {
@@ -202,21 +253,52 @@ const ui = {
     const page = new Page(program, this.canvas, this);
     this.page = page;
     window.vortrelPage = page;
-    const module = await createVortrel({
+    const { create, threaded } = await moduleFactory();
+    const settings = {
       page,
       print: (text) => this.say(text + "\n"),
       printErr: (text) => this.say(text + "\n"),
-    });
+    };
+    if (!threaded) {
+      settings.instantiateWasm = (imports, receive) => {
+        singleThreadWasm()
+          .then((compiled) =>
+            WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled)))
+          .catch((error) => {
+            this.say("vortrel: the module did not load: " + error + "\n");
+            page.setState(2, 3, "");
+          });
+        return {};
+      };
+    }
+    const module = await create(settings);
     page.module = module;
+    page.threaded = threaded;
     const bytes = new TextEncoder().encode(args.map((a) => a + "\0").join(""));
     const buffer = module._malloc(bytes.length + 1);
     module.HEAPU8.set(bytes, buffer);
     module.HEAPU8[buffer + bytes.length] = 0;
     this.canvas.focus();
-    this.running = module
-      .ccall("vortrel_run", "number", ["string", "number", "number"], [program, buffer, args.length], {
-        async: true,
-      })
+    let run;
+    if (threaded) {
+      page.watchEvents(module);
+      run = new Promise((resolve, reject) => {
+        page.finished = resolve;
+        // A worker that fails takes the run with it; the module would never say it ended.
+        for (const worker of module.PThread.unusedWorkers) {
+          worker.addEventListener("error", (e) => reject(new Error(e.message)));
+        }
+        const refused = module.ccall(
+          "vortrel_start", "number", ["string", "number", "number"], [program, buffer, args.length]);
+        if (refused !== 0) reject(new Error("no thread for the run (error " + refused + ")"));
+      }).finally(() => module.PThread.terminateAllThreads());
+    } else {
+      run = module.ccall(
+        "vortrel_run", "number", ["string", "number", "number"], [program, buffer, args.length], {
+          async: true,
+        });
+    }
+    this.running = run
       .then((status) => {
         if (page.state !== "ended") page.setState(2, status, page.screenText);
         return status;

@@ -79,13 +79,13 @@ TEST_F(Chain2d, MouseCollapsesChainUntilAButtonDrags) {
 
     machine.set_mouse_state(639, 239, 1);
     ASSERT_TRUE(chain2d_frame(nodes, controls));
-    EXPECT_EQ(nodes.pos_x[0], 81792);
+    EXPECT_EQ(nodes.pos_x[0], 81664);  // x 639 is read as 638, its pixel's first unit
     EXPECT_EQ(nodes.pos_y[0], 61184);
-    EXPECT_EQ(nodes.half_x[0], 40896);
+    EXPECT_EQ(nodes.half_x[0], 40832);
     EXPECT_EQ(screen_coord(nodes.pos_x[0]), 319);
     EXPECT_EQ(screen_coord(nodes.pos_y[0]), 239);
     // Node 1 felt the dragged end in the same frame; node 32 waits for its button.
-    EXPECT_EQ(nodes.vel_x[1], 638);  // lap 40896 + 20480 - 40960
+    EXPECT_EQ(nodes.vel_x[1], 636);  // lap 40832 + 20480 - 40960
     EXPECT_EQ(nodes.vel_y[1], 476);  // lap 30592 + 15360 - 30720
     EXPECT_EQ(nodes.pos_x[32], 40960);
 

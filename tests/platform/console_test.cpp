@@ -80,7 +80,7 @@ TEST_F(ConsoleTest, CursorServicesIgnorePositionsOffTheScreen) {
     interrupt(0x10, r);
     EXPECT_EQ(r.dh(), 5);
     EXPECT_EQ(r.dl(), 6);
-    EXPECT_EQ(r.cx, 0x0D0E);  // the text mode cursor shape
+    EXPECT_EQ(r.cx, 0x0607);  // the cursor type the mode set leaves, in 8-line terms
 }
 
 TEST_F(ConsoleTest, StandardErrorGoesToTheHostAndExitThrows) {

@@ -64,24 +64,24 @@ TEST_F(DisplayMemoryTest, PlanarReadModifyWriteThroughThePorts) {
     EXPECT_EQ(planar_pixel(10, 2), 0);
 }
 
-TEST_F(DisplayMemoryTest, ChainFourAddressesPlaneOffsetModFourAtOffsetOverFour) {
+TEST_F(DisplayMemoryTest, ChainFourAddressesPlaneOffsetModFourAtTheOffsetsMultipleOfFour) {
     set_mode(0x13);
     mem_write8(0xA000, 0, 1);
     mem_write8(0xA000, 7, 2);
     mem_write8(0xA000, 320 * 199 + 319, 3);
     mem_write8(0xA000, 0xFFFF, 4);
     EXPECT_EQ(machine.plane(0)[0], 1);
-    EXPECT_EQ(machine.plane(3)[1], 2);
-    EXPECT_EQ(machine.plane(3)[80 * 199 + 79], 3);
-    EXPECT_EQ(machine.plane(3)[0x3FFF], 4);
+    EXPECT_EQ(machine.plane(3)[4], 2);
+    EXPECT_EQ(machine.plane(3)[320 * 199 + 316], 3);
+    EXPECT_EQ(machine.plane(3)[0xFFFC], 4);
     EXPECT_EQ(mem_read8(0xA000, 7), 2);
     EXPECT_EQ(mem_read8(0xA000, 0xFFFF), 4);
     // A chained write still honours the map mask.
     map_mask(0x0E);
     mem_write8(0xA000, 4, 9);
-    EXPECT_EQ(machine.plane(0)[1], 0);
+    EXPECT_EQ(machine.plane(0)[4], 0);
     mem_write8(0xA000, 5, 9);
-    EXPECT_EQ(machine.plane(1)[1], 9);
+    EXPECT_EQ(machine.plane(1)[4], 9);
 }
 
 TEST_F(DisplayMemoryTest, WithoutChainFourAnOffsetIsTheSameByteOfEachPlane) {

@@ -1,5 +1,6 @@
 // VGA register model: CRT controller write protection and the start-address latch, the
-// attribute controller's flip-flop, miscellaneous output, the DAC ports and unknown ports.
+// attribute controller's flip-flop, miscellaneous output, the DAC ports and their one address
+// register, and unknown ports.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -114,6 +115,35 @@ TEST_F(RegistersTest, IndexPortsReadBackAndUnknownPortsReadFF) {
     EXPECT_EQ(port_in8(0x3CF), 0x03);
     for (uint16_t port : {0x0060, 0x03B5, 0x03BA, 0x03D0, 0x03FF}) EXPECT_EQ(port_in8(port), 0xFF);
     port_out8(0x0060, 0x12);  // ignored without effect
+}
+
+// The DAC has one address register behind 3C7h and 3C8h: reading entries moves the address
+// 3C8h reads back, and a write address set after a read address starts writing there.
+TEST_F(RegistersTest, DacReadAndWriteShareOneAddressRegister) {
+    port_out8(0x3C7, 0x10);
+    EXPECT_EQ(port_in8(0x3C7), 0x03);  // reading
+    for (int c = 0; c < 3; ++c) port_in8(0x3C9);
+    EXPECT_EQ(port_in8(0x3C8), 0x11);
+    port_in8(0x3C9);  // one component into entry 11h
+    EXPECT_EQ(port_in8(0x3C8), 0x11);
+    port_out8(0x3C8, 0x20);
+    EXPECT_EQ(port_in8(0x3C7), 0x00);  // writing
+    for (uint8_t v : {0x11, 0x22, 0x33}) port_out8(0x3C9, v);
+    EXPECT_EQ(port_in8(0x3C8), 0x21);
+    // A partial triplet changes nothing; the next address write starts a new one.
+    uint8_t r, g, b;
+    machine.dac_entry(0x21, r, g, b);
+    const std::array<uint8_t, 3> before{r, g, b};
+    port_out8(0x3C9, 0x3F);
+    port_out8(0x3C9, 0x3F);
+    port_out8(0x3C8, 0x22);
+    machine.dac_entry(0x21, r, g, b);
+    EXPECT_EQ((std::array<uint8_t, 3>{r, g, b}), before);
+    port_out8(0x3C7, 0x20);
+    EXPECT_EQ(port_in8(0x3C9), 0x11);
+    EXPECT_EQ(port_in8(0x3C9), 0x22);
+    EXPECT_EQ(port_in8(0x3C9), 0x33);
+    EXPECT_EQ(port_in8(0x3C8), 0x21);
 }
 
 }  // namespace

@@ -233,4 +233,139 @@ TEST_F(ScanOutTest, FontIsTheEmbeddedCodePage437Bitmap) {
               std::vector<uint8_t>(font + 'B' * 16, font + 'B' * 16 + 16));
 }
 
+// Which plane byte a 256-colour pixel comes from follows the CRT controller's addressing:
+// mode 13h's doubleword addressing shows every fourth address, where chain-4 puts the bytes,
+// so the picture survives chain-4 being turned off; byte and word addressing fetch the same
+// count from other addresses.
+TEST_F(ScanOutTest, Colour256PixelsFollowTheCrtAddressingMode) {
+    set_mode(0x13);
+    mem_write8(0xA000, 5, 40);               // plane 1, address 4
+    mem_write8(0xA000, 199 * 320 + 317, 1);  // plane 1, address 63996
+    port_out16(0x3C4, 0x0604);               // chain-4 off, CRT controller untouched
+    machine.scan_out(frame);
+    EXPECT_EQ(at(frame, 5, 0), 0xFF0000u);
+    EXPECT_EQ(at(frame, 317, 199), BLUE);
+    EXPECT_EQ(at(frame, 17, 0), BLACK);
+    struct Case {
+        const char* name;
+        uint8_t underline, mode_control;
+        int x;  // where address 4 of plane 1 shows on row 0
+    };
+    const Case cases[] = {
+        {"byte", 0x00, 0xE3, 17},       // count 4
+        {"word", 0x00, 0xA3, 9},        // count 2, doubled
+        {"doubleword", 0x40, 0xE3, 5},  // count 1, times four, whatever 17h says
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        crtc(0x14, c.underline);
+        crtc(0x17, c.mode_control);
+        machine.scan_out(frame);
+        EXPECT_EQ(at(frame, c.x, 0), 0xFF0000u);
+        for (int x = 0; x < 32; ++x)
+            if (x != c.x) {
+                ASSERT_EQ(at(frame, x, 0), BLACK) << x;
+            }
+    }
+}
+
+// Word addressing puts counter bit 13 (address wrap clear) or bit 15 on address bit 0.
+TEST_F(ScanOutTest, WordAddressingTakesBitZeroFromCounterBit13Or15) {
+    set_mode(0x13);
+    port_out16(0x3C4, 0x0604);
+    crtc(0x14, 0x00);
+    port_out16(0x3C4, 0x0202);  // plane 1
+    mem_write8(0xA000, 0x4004, 40);
+    mem_write8(0xA000, 0x4005, 1);
+    crtc(0x0C, 0x20);  // start count 2000h
+    crtc(0x0D, 0x00);
+    wait_retrace();
+    crtc(0x17, 0xA3);  // wrap at bit 15: count 2002h is address 4004h
+    machine.scan_out(frame);
+    EXPECT_EQ(at(frame, 9, 0), 0xFF0000u);
+    crtc(0x17, 0x83);  // bit 13: address 4005h
+    machine.scan_out(frame);
+    EXPECT_EQ(at(frame, 9, 0), BLUE);
+}
+
+// Byte panning (CRT controller 08h bits 5-6) moves by whole address counts, 8 pixels of the
+// planar screen or 4 of the 256-colour one, on top of the attribute pixel panning; the
+// preset row scan starts the top row that many scan lines down.
+TEST_F(ScanOutTest, BytePanningAndPresetRowScanMoveThePicture) {
+    set_mode(0x12);
+    machine.plane(0)[1] = 0x80;       // pixel (8, 0): blue
+    machine.plane(0)[80 + 2] = 0x80;  // pixel (16, 1)
+    crtc(0x08, 0x20);
+    machine.scan_out(frame);
+    EXPECT_EQ(at(frame, 0, 0), BLUE);
+    EXPECT_EQ(at(frame, 8, 0), BLACK);
+    // Two scan lines a row: a preset of one moves the picture by half a row, which a frame
+    // of one line a row shows as a whole one.
+    crtc(0x09, 0x41);
+    crtc(0x08, 0x01);
+    machine.scan_out(frame);
+    EXPECT_EQ(at(frame, 16, 0), BLUE);
+    EXPECT_EQ(at(frame, 16, 1), BLACK);
+    EXPECT_EQ(at(frame, 8, 0), BLACK);
+
+    // The chain programs' pan of 12 pixels: byte pan 1 and pixel pan 4, half pixels here.
+    set_unchained_480();
+    port_out16(0x3C4, 0x0402);  // plane 2
+    mem_write8(0xA000, 1, 40);  // pixel (6, 0)
+    crtc(0x08, 0x20);
+    port_in8(0x3DA);
+    port_out8(0x3C0, 0x33);
+    port_out8(0x3C0, 0x04);
+    wait_retrace();
+    machine.scan_out(frame);
+    EXPECT_EQ(at(frame, 0, 0), 0xFF0000u);
+    EXPECT_EQ(at(frame, 6, 0), BLACK);
+}
+
+TEST_F(ScanOutTest, TextPresetRowScanStartsTheTopRowPartWayDown) {
+    uint8_t* text = machine.text_memory();
+    text[0] = 0xDB;            // full block in cell (0, 0), grey
+    text[80 * 2 * 25] = 0xDB;  // the first cell past the screen: a 26th row comes in
+    crtc(0x0A, 0x20);          // no cursor
+    crtc(0x08, 0x04);
+    machine.scan_out(frame);
+    for (int y = 0; y < 12; ++y) EXPECT_EQ(at(frame, 0, y), GREY) << y;
+    EXPECT_EQ(at(frame, 0, 12), BLACK);
+    EXPECT_EQ(at(frame, 0, 399), GREY);
+    EXPECT_EQ(at(frame, 0, 395), BLACK);
+    crtc(0x08, 0x00);
+    machine.scan_out(frame);
+    EXPECT_EQ(at(frame, 0, 15), GREY);
+    EXPECT_EQ(at(frame, 0, 399), BLACK);
+    // Byte panning in text moves by whole cells: two cells left.
+    crtc(0x08, 0x40);
+    machine.scan_out(frame);
+    EXPECT_EQ(at(frame, 0, 0), BLACK);
+    text[2 * 2] = 0xDB;
+    machine.scan_out(frame);
+    EXPECT_EQ(at(frame, 0, 0), GREY);
+}
+
+// Palette address source 0 gives the palette to the CPU and blanks the display; only then
+// do palette registers take writes. The other attribute registers take them either way.
+TEST_F(ScanOutTest, PaletteAddressSourceZeroBlanksAndOpensThePalette) {
+    set_mode(0x12);
+    machine.plane(0)[0] = 0x80;
+    port_in8(0x3DA);
+    port_out8(0x3C0, 0x21);  // palette 01h with the display running: ignored
+    port_out8(0x3C0, 0x04);
+    EXPECT_EQ(machine.attr_reg(0x01), 0x01);
+    port_out8(0x3C0, 0x31);  // overscan with the display running: taken
+    port_out8(0x3C0, 0x02);
+    EXPECT_EQ(machine.attr_reg(0x11), 0x02);
+    port_out8(0x3C0, 0x01);  // palette 01h, PAS 0
+    machine.scan_out(frame);
+    for (uint32_t p : frame.pixels) ASSERT_EQ(p, BLACK);
+    port_out8(0x3C0, 0x04);
+    EXPECT_EQ(machine.attr_reg(0x01), 0x04);
+    port_out8(0x3C0, 0x20);
+    machine.scan_out(frame);
+    EXPECT_EQ(at(frame, 0, 0), 0xAA0000u);  // palette 01h now DAC entry 04h, red
+}
+
 }  // namespace

@@ -153,14 +153,15 @@ struct Pointer {
     int32_t pos_x, pos_y;  // where the dragged end node goes (Fix8)
 };
 
-// The standard driver keeps the pointer inside 0..639 x 0..239 however far it is pushed; a
+// The standard driver keeps the pointer inside 0..639 x 0..239 however far it is pushed, and
+// reports x on whole pixels of mode 13h (639 as 638, the last pixel's first unit); a
 // driver that ignores the ranges can report any 16-bit value, and the end node then goes to
 // that value, far off the screen (its segments are clipped).
 TEST_F(ChainInputTest, Chain2dMouseAtAndPastEveryEdge) {
     const Pointer clamped[] = {
         {-5000, -5000, 0, 0},         {0, 0, 0, 0},
-        {639, 239, 81792, 61184},     {640, 240, 81792, 61184},
-        {32767, 32767, 81792, 61184}, {-32768, 120, 0, 30720},
+        {639, 239, 81664, 61184},     {640, 240, 81664, 61184},
+        {32767, 32767, 81664, 61184}, {-32768, 120, 0, 30720},
         {320, -1, 40960, 0},          {100, 100000, 12800, 61184},
     };
     ChainNodes nodes;

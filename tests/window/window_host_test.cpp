@@ -269,6 +269,28 @@ TEST_F(WindowHostTest, PointerIsPlacedOnTheDriverRanges) {
     EXPECT_EQ(mouse_status(), (std::vector<int>{2, 150, 0}));
 }
 
+// In mode 13h the pointer over picture column q reads 2q, whatever part of the column's
+// window pixels it is on: the window maps onto the driver's 640 units and the driver reports
+// each pixel's first one.
+TEST_F(WindowHostTest, PointerInMode13hReadsEachColumnsFirstUnit) {
+    open();
+    platform::Regs set;
+    set.ax = 0x0013;
+    platform::interrupt(0x10, set);
+    ASSERT_EQ(mouse_call(0x0000), 0xFFFF);
+    // Three window pixels a column, no bars: the last of each is on the column's odd unit.
+    SDL_SetWindowSize(SDL_GetWindowFromID(1), 960, 720);
+    pump();
+    const int k = 3;
+    for (int q = 0; q < 320; ++q) {
+        for (int x : {q * k, q * k + k - 1}) {
+            motion(x, 0);
+            pump();
+            ASSERT_EQ(mouse_status(), (std::vector<int>{0, 2 * q, 0})) << q << " at " << x;
+        }
+    }
+}
+
 TEST_F(WindowHostTest, PointerFollowsAResizedWindowsBars) {
     open();
     mouse_call(0x0000);
