@@ -511,7 +511,7 @@ def compare(cases_path, dosbox_dir, ours_dir, deviations_path, expected_path, li
         status = "same"
         if ours_diff:
             if name in expected_cases:
-                status = "different (expected until the VGA work lands)"
+                status = "different, as expected_differences.txt lists"
                 used_expected.add(name)
             else:
                 status = "DIFFERENT"

@@ -98,7 +98,7 @@ COMPARISONS = [
      ["dac[05].r (DOSBox 3F, ours 2A, 2 bytes): partial triplets"], set()),
     ("an expected difference passes and is listed",
      [("a", PLANE + 7, 0x01, 0x00)], "a  not yet\n", 0,
-     ["a: different (expected", "1 differ on our side (1 of them expected), 0 failures"],
+     ["a: different, as expected_differences.txt lists", "1 differ on our side (1 of them expected), 0 failures"],
      {"a"}),
     ("an expected difference that has gone fails",
      [], "a  not yet\n", 1, ["FAIL a: listed in expected.txt", "remove the line"], set()),
