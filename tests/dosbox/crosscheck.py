@@ -393,7 +393,8 @@ def read_png(path):
     stride = width * channels
     rows, prev = [], bytearray(stride)
     for y in range(height):
-        kind, line = raw[y * (stride + 1)], bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        start = y * (stride + 1)
+        kind, line = raw[start], bytearray(raw[start + 1:start + 1 + stride])
         for i in range(stride):
             left = line[i - channels] if i >= channels else 0
             up, corner = prev[i], prev[i - channels] if i >= channels else 0
@@ -511,7 +512,7 @@ def compare(cases_path, dosbox_dir, ours_dir, deviations_path, expected_path, li
         status = "same"
         if ours_diff:
             if name in expected_cases:
-                status = "different, as expected_differences.txt lists"
+                status = f"different, as {os.path.basename(expected_path)} lists"
                 used_expected.add(name)
             else:
                 status = "DIFFERENT"

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 """The cross-check's own tools, without DOSBox: the comparison over planted dumps (what fails,
 what a known deviation or an expected difference lets pass, how a byte is named) and planted
-screens (blocks, every line, DOSBox's 16-bit colours), the case reader's refusals, and that the platform's half writes every case's dump in the layout the
-comparison reads.
+screens (blocks, every line, DOSBox's 16-bit colours), the case reader's refusals, and that
+the platform's half writes every case's dump in the layout the comparison reads.
   crosscheck_test.py BUILD"""
 import contextlib
 import io
@@ -98,7 +98,8 @@ COMPARISONS = [
      ["dac[05].r (DOSBox 3F, ours 2A, 2 bytes): partial triplets"], set()),
     ("an expected difference passes and is listed",
      [("a", PLANE + 7, 0x01, 0x00)], "a  not yet\n", 0,
-     ["a: different, as expected_differences.txt lists", "1 differ on our side (1 of them expected), 0 failures"],
+     ["a: different, as expected.txt lists",
+      "1 differ on our side (1 of them expected), 0 failures"],
      {"a"}),
     ("an expected difference that has gone fails",
      [], "a  not yet\n", 1, ["FAIL a: listed in expected.txt", "remove the line"], set()),

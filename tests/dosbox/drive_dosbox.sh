@@ -36,7 +36,8 @@ while read -r stem name screen; do
     [ "$screen" = screen ] || continue
     wait_for "[ -f '$work/dos/$stem.RDY' ]" 60
     if [ -z "$window" ]; then
-        wait_for 'window=$(xdotool search --class dosbox 2>/dev/null | tail -n 1); [ -n "$window" ]' 10
+        wait_for 'window=$(xdotool search --class dosbox 2>/dev/null | tail -n 1)
+                  [ -n "$window" ]' 10
     fi
     sleep 0.3  # a few frames drawn with the program's settings
     before=$(ls "$work/capture" | wc -l)

@@ -121,5 +121,6 @@ status=0
 python3 "$here/crosscheck.py" compare "$here/cases.txt" "$work/dosbox" "$work/ours" \
     "$here/dosbox_deviations.txt" "$here/expected_differences.txt" "$work/differences.txt" ||
     status=$?
-echo "dosbox check: $(($(date +%s) - start)) s; cases that differ on our side: $work/differences.txt"
+echo "dosbox check: $(($(date +%s) - start)) s;" \
+    "cases that differ on our side: $work/differences.txt"
 exit $status
