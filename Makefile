@@ -14,9 +14,13 @@ V ?=
 
 # Compiler and build tools; SDL2, Xlib and libpng for the hosts; GoogleTest and Google Benchmark;
 # console-data for the text-mode font; xvfb, xdotool and imagemagick for the window test;
-# GSL for the benchmarks' reference integrators; clang and its libFuzzer runtime for fuzzing.
+# GSL for the benchmarks' reference integrators; clang and its libFuzzer runtime for fuzzing;
+# python3 for the VGA cross-check's tools.
 PACKAGES := g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libgtest-dev \
-	libbenchmark-dev console-data xvfb xdotool imagemagick libgsl-dev clang libclang-rt-14-dev
+	libbenchmark-dev console-data xvfb xdotool imagemagick libgsl-dev clang libclang-rt-14-dev \
+	python3
+# The VGA cross-check: DOS programs assembled with nasm, run in DOSBox under Xvfb.
+DOSBOX_PACKAGES := dosbox nasm xvfb xdotool python3
 
 # The browser build: the page, .js and .wasm in $(WEB_SITE) (serve that folder with any static
 # server), its CMake tree in $(WEB_BUILD). Emscripten's JS tools need Debian's node modules.
@@ -28,7 +32,7 @@ EMSCRIPTEN_TOOLCHAIN := /usr/share/emscripten/cmake/Modules/Platform/Emscripten.
 export NODE_PATH ?= /usr/share/nodejs
 
 .PHONY: all deps configure build run test bench clean web web-deps web-test-deps web-configure \
-	web-test
+	web-test dosbox-test
 
 all: build
 
@@ -121,6 +125,11 @@ web-test: build web-configure web-test-deps
 	$(call quietly,$(WEB_BUILD)/build.log,cmake --build $(WEB_BUILD) -j$(JOBS))
 	ctest --test-dir $(WEB_BUILD) --output-on-failure -j$(JOBS)
 	bash tests/web/run.sh $(BUILD) $(WEB_SITE)
+
+# The emulated VGA against DOSBox, case by case (tests/dosbox/run.sh).
+dosbox-test: build
+	@$(call install_missing,$(DOSBOX_PACKAGES))
+	bash tests/dosbox/run.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(WEB_BUILD) $(WEB_SITE)

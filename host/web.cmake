@@ -47,11 +47,33 @@ target_link_options(vortrel_names PRIVATE ${WEB_LINK_OPTIONS} --profiling-funcs)
 set_target_properties(vortrel_names PROPERTIES RUNTIME_OUTPUT_DIRECTORY
                                                ${CMAKE_CURRENT_BINARY_DIR}/names)
 set(ASYNCIFY_LIST ${CMAKE_CURRENT_BINARY_DIR}/asyncify_only.txt)
+# Functions that never wait, though the signature of an indirect call of theirs is one a wait
+# has (a virtual call taking only `this` is): the option and script parsers, the text and
+# title formatting, the scan-out, the machine's and the hosts' construction and destruction,
+# the page's presenting, and the C library's printf and the C++ run-time's exception
+# matching. Their indirect calls go to writers, comparers and destructors. The script refuses
+# one that reaches a wait by direct calls.
+set(ASYNCIFY_NEVER
+    "host::parse_host_options*" "host::read_options*" "host::report_line*"
+    "host::run_title*" "host::text_screen_utf8*" "host::utf8_to_cp437*"
+    "host::cp437_to_utf8*" "host::visible_controls*" "host::web_run_ended*"
+    "host::make_web_host*" "host::install_mouse_script*"
+    "host::(anonymous namespace)::WebHost::present*"
+    "host::(anonymous namespace)::WebHost::update_state*"
+    "host::(anonymous namespace)::WebHost::~WebHost*"
+    "host::ScriptedHost::ScriptedHost*" "host::ScriptedHost::~ScriptedHost*"
+    "host::KeyScriptPlayer::KeyScriptPlayer*" "host::KeyScriptPlayer::~KeyScriptPlayer*"
+    "platform::Machine::Machine*" "platform::Machine::~Machine*"
+    "platform::Machine::State::State*" "platform::Machine::scan_out*"
+    "platform::Machine::set_mouse_driver*"
+    "printf_core" "fmt_fp" "pop_arg" "out" "pad" "__fwritex" "fflush"
+    "__cxa_can_catch" "__cxxabiv1::*")
 find_package(Python3 REQUIRED COMPONENTS Interpreter)
 add_custom_command(
   OUTPUT ${ASYNCIFY_LIST}
   COMMAND Python3::Interpreter ${VORTREL_ROOT}/tools/asyncify_list.py
           $<TARGET_FILE_DIR:vortrel_names>/vortrel_names.wasm ${ASYNCIFY_LIST} web_sleep web_yield
+          --never ${ASYNCIFY_NEVER}
   DEPENDS vortrel_names ${VORTREL_ROOT}/tools/asyncify_list.py
   COMMENT "Listing the functions that can be on the stack at a wait"
   VERBATIM)

@@ -19,6 +19,7 @@
 
 #include "host/cp437.h"
 #include "host/dom_keys.h"
+#include "host/live_controls.h"
 #include "host/live_pacing.h"
 #include "host/scripted_host.h"
 #include "host/text_dump.h"
@@ -35,8 +36,9 @@
 EM_JS(double, web_now_ms, (), { return performance.now(); });
 
 // Shows `width` x `height` RGBA pixels at `pixels`; the canvas takes the picture's size.
-EM_JS(void, web_present, (const uint8_t* pixels, int width, int height),
-      { Module.page.present(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height); });
+EM_JS(void, web_present, (const uint8_t* pixels, int width, int height), {
+    Module.page.present(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height);
+});
 
 // Sleeps up to `ms` milliseconds; returns early when the page has input for the module.
 EM_ASYNC_JS(void, web_sleep, (double ms), { await Module.page.sleep(ms); });
@@ -47,25 +49,21 @@ EM_ASYNC_JS(void, web_yield, (), { await Module.page.yieldToBrowser(); });
 // Takes the page's next queued event: its kind (0: none left) with up to 6 numbers in
 // `fields`, and for a key its KeyboardEvent.code and .key as UTF-8 in `code` and `key`
 // (each `room` bytes, NUL-terminated).
-EM_JS(int, web_next_event, (int32_t* fields, char* code, char* key, int room), {
-    return Module.page.nextEvent(fields, code, key, room);
-});
+EM_JS(int, web_next_event, (int32_t * fields, char* code, char* key, int room),
+      { return Module.page.nextEvent(fields, code, key, room); });
 
-// The run's state for the page's title and the canvas's data-state: 0 running, 1 waiting for
-// a key, 2 ended (with `status`); and the screen's text as --print-screen writes it (empty
-// for a graphics screen), so that the page never has to call into the module for it.
-EM_JS(void, web_set_state, (int state, int status, const char* text), {
-    Module.page.setState(state, status, UTF8ToString(text));
-});
+// The run's state for the canvas's data-state: 0 running, 1 waiting for a key, 2 ended (with
+// `status`), 3 paused; the screen's text as --print-screen writes it (empty for a graphics
+// screen), so that the page never has to call into the module for it; and the page's title.
+EM_JS(void, web_set_state, (int state, int status, const char* text, const char* title),
+      { Module.page.setState(state, status, UTF8ToString(text), UTF8ToString(title)); });
 
 EM_JS(void, web_set_pointer_hidden, (int hidden), { Module.page.setPointerHidden(!!hidden); });
 EM_JS(void, web_toggle_fullscreen, (), { Module.page.toggleFullscreen(); });
-EM_JS(void, web_download_screen, (const char* name), {
-    Module.page.downloadScreen(UTF8ToString(name));
-});
-EM_JS(void, web_write_stderr, (const char* text, int length), {
-    Module.page.writeStderr(UTF8ToString(text, length));
-});
+EM_JS(void, web_download_screen, (const char* name),
+      { Module.page.downloadScreen(UTF8ToString(name)); });
+EM_JS(void, web_write_stderr, (const char* text, int length),
+      { Module.page.writeStderr(UTF8ToString(text, length)); });
 #endif
 
 namespace host {
@@ -136,13 +134,15 @@ class WebHost final : public LiveHost {
   public:
     WebHost(platform::Machine& machine, const WebOptions& options);
 
-    uint64_t now_ns() override { return page_clock_ns() - origin_ns_; }
+    uint64_t now_ns() override { return paused_ ? paused_at_ns_ : page_clock_ns() - origin_ns_; }
     void wait_until(uint64_t ns) override;
     void wait_for_key() override;
     bool has_keyboard() const override { return true; }
     void on_frame(uint64_t count) override;
     void on_key_test(uint64_t count) override;
-    uint64_t next_key_test() const override { return pacer_.next(); }
+    uint64_t next_key_test() const override {
+        return schedule_.paced() ? paced_next_ : pacer_.next();
+    }
     void write_stderr(const char* text, size_t length) override {
         web_write_stderr(text, int(length));
     }
@@ -155,11 +155,21 @@ class WebHost final : public LiveHost {
     void update_pointer();
     // Scans the machine's display out and presents it when it differs from what is shown.
     void present();
-    void set_state(int state);
+    // The state the canvas and the title show: running, waiting, paused (over either).
+    void show_state(RunState state);
+    void update_state();
+    // A host key of the run (speed, pause): true when `usage` with `modifiers` was one.
+    bool on_run_key(uint16_t usage, uint16_t modifiers);
+    void set_speed(uint64_t speed);
+    // Holds key test `count` until its time at the run's speed; input ends the hold.
+    void hold_key_test(uint64_t count);
+    // Holds the machine until the pause key comes again; its clock stands still meanwhile.
+    void hold_paused();
 
     platform::Machine& machine_;
     bool mouse_;
-    std::string program_;
+    std::string program_name_;
+    std::string program_;  // as it may stand in a file name
     uint64_t origin_ns_;
     uint64_t last_present_ns_ = 0;
     KeyTestPacer pacer_{KEY_TEST_SPACING_NS};
@@ -172,14 +182,29 @@ class WebHost final : public LiveHost {
     int mouse_x_ = 0, mouse_y_ = 0;  // the pointer's last place, in driver units
     bool pointer_over_ = false;
     bool pointer_hidden_ = false;
-    int state_ = -1;
+    RunState state_ = RunState::RUNNING;
+    bool state_shown_ = false;
+    RunState shown_state_ = RunState::RUNNING;
+    uint64_t shown_speed_ = SPEED_MAX;
+    KeyTestSchedule schedule_;
+    uint64_t paced_next_ = 0;
+    size_t queued_after_test_ = 0;
+    bool paused_ = false;
+    uint64_t paused_at_ns_ = 0;
+    // The pointer's last event while paused, for the driver once the machine goes on.
+    bool pointer_waiting_ = false;
+    int32_t pointer_fields_[6] = {};
 };
 
 WebHost::WebHost(platform::Machine& machine, const WebOptions& options)
     : machine_(machine),
       mouse_(options.mouse),
+      program_name_(options.program),
       program_(file_name_part(options.program)),
       origin_ns_(page_clock_ns()) {
+    schedule_.set_speed(options.speed, machine_.key_tests(), 0);
+    schedule_.release();  // the pace runs from the first key test
+    paced_next_ = schedule_.next_call(machine_.key_tests());
     if (!mouse_) machine_.set_mouse_present(false);
     platform::MouseDriver standard = machine_.standard_mouse_driver();
     machine_.set_mouse_driver([watch = mouse_watch_, standard](platform::Regs& r) {
@@ -188,17 +213,94 @@ WebHost::WebHost(platform::Machine& machine, const WebOptions& options)
         if (reset) watch->driver_found = r.ax != 0;
     });
     pacer_.plan(machine_.key_tests(), 0);
-    set_state(0);
+    update_state();
     present();
 }
 
-void WebHost::set_state(int state) {
-    if (state == state_) return;
+void WebHost::show_state(RunState state) {
+    if (state == state_ && state_shown_) return;
     state_ = state;
-    web_set_state(state, 0, state == 0 ? "" : screen_text(machine_).c_str());
+    update_state();
+}
+
+void WebHost::update_state() {
+    const RunState state = paused_ ? RunState::PAUSED : state_;
+    if (state_shown_ && state == shown_state_ && schedule_.speed() == shown_speed_) return;
+    state_shown_ = true;
+    shown_state_ = state;
+    shown_speed_ = schedule_.speed();
+    const int code = state == RunState::WAITING ? 1 : state == RunState::PAUSED ? 3 : 0;
+    const std::string text = code == 0 ? std::string() : screen_text(machine_);
+    web_set_state(code, 0, text.c_str(), run_title(program_name_, state, shown_speed_).c_str());
+}
+
+bool WebHost::on_run_key(uint16_t usage, uint16_t modifiers) {
+    switch (run_key(usage, modifiers)) {
+        case RunKey::NONE:
+            return false;
+        case RunKey::SLOWER:
+            set_speed(slower_speed(schedule_.speed()));
+            return true;
+        case RunKey::FASTER:
+            set_speed(faster_speed(schedule_.speed()));
+            return true;
+        case RunKey::PAUSE:
+            if (paused_) {
+                paused_ = false;  // hold_paused, where this comes from, lets the machine go
+            } else {
+                hold_paused();
+            }
+            return true;
+    }
+    return false;
+}
+
+void WebHost::set_speed(uint64_t speed) {
+    schedule_.set_speed(speed, machine_.key_tests(), now_ns());
+    paced_next_ = schedule_.next_call(machine_.key_tests());
+    update_state();
+}
+
+void WebHost::hold_key_test(uint64_t count) {
+    uint64_t due = schedule_.due_ns(count, now_ns());
+    const size_t queued = machine_.keys_queued();
+    while (schedule_.paced() && machine_.keys_queued() <= queued) {
+        const uint64_t now = now_ns();
+        if (now >= due) break;
+        if (now - last_present_ns_ >= YIELD_NS) {
+            // A slow pace holds a test for long: the picture goes on meanwhile.
+            present();
+            last_present_ns_ = now;
+        }
+        const uint64_t until = std::min(due, last_present_ns_ + YIELD_NS);
+        web_sleep(std::max(1.0, std::ceil(double(until - now) / 1e6)));
+        take_events();
+        // A new speed moves the time this test is due.
+        due = schedule_.due_ns(count);
+    }
+}
+
+void WebHost::hold_paused() {
+    paused_at_ns_ = now_ns();
+    const uint64_t stopped = page_clock_ns();
+    paused_ = true;
+    update_state();
+    while (paused_) {
+        web_sleep(LONGEST_SLEEP_MS);
+        take_events();
+    }
+    // The time paused is taken out of the clock, so that the program sees none of it pass.
+    origin_ns_ += page_clock_ns() - stopped;
+    if (pointer_waiting_) {
+        pointer_waiting_ = false;
+        on_pointer(pointer_fields_);
+    }
+    update_state();
 }
 
 void WebHost::wait_until(uint64_t ns) {
+    show_state(RunState::RUNNING);
+    schedule_.release();
     take_events();
     uint64_t now = now_ns();
     if (now >= ns) return;
@@ -221,11 +323,12 @@ void WebHost::wait_until(uint64_t ns) {
 }
 
 void WebHost::wait_for_key() {
+    schedule_.release();
     take_events();
     present();
     last_present_ns_ = now_ns();
     if (machine_.keys_queued() != 0) return;
-    set_state(1);
+    show_state(RunState::WAITING);
     uint64_t look = next_screen_change(machine_, now_ns(), true);
     while (machine_.keys_queued() == 0) {
         uint64_t now = now_ns();
@@ -239,17 +342,23 @@ void WebHost::wait_for_key() {
         web_sleep(ms);
         take_events();
     }
-    set_state(0);
+    show_state(RunState::RUNNING);
     last_present_ns_ = now_ns();
 }
 
 void WebHost::on_frame(uint64_t) {
+    show_state(RunState::RUNNING);
+    schedule_.release();
     take_events();
     present();
     last_present_ns_ = now_ns();
 }
 
 void WebHost::on_key_test(uint64_t count) {
+    show_state(RunState::RUNNING);
+    // A key taken since the last call: the program reads keys as they come (a frame loop
+    // taking what was typed in its frame), which no speed holds back.
+    if (machine_.keys_queued() < queued_after_test_) schedule_.release();
     uint64_t now = now_ns();
     pacer_.measure(count, now);
     if (now - last_present_ns_ >= YIELD_NS) {
@@ -258,7 +367,10 @@ void WebHost::on_key_test(uint64_t count) {
         take_events();
         last_present_ns_ = now_ns();
     }
+    if (schedule_.paced()) hold_key_test(count);
     pacer_.plan(count, now_ns());
+    paced_next_ = schedule_.next_call(count);
+    queued_after_test_ = machine_.keys_queued();
 }
 
 void WebHost::take_events() {
@@ -277,7 +389,12 @@ void WebHost::take_events() {
                 on_key(code, key, uint16_t(fields[0]), fields[1] != 0);
                 break;
             case EVENT_POINTER:
-                on_pointer(fields);
+                if (paused_) {
+                    pointer_waiting_ = true;
+                    std::memcpy(pointer_fields_, fields, sizeof fields);
+                } else {
+                    on_pointer(fields);
+                }
                 break;
             case EVENT_LEAVE:
                 pointer_over_ = false;
@@ -299,15 +416,20 @@ void WebHost::take_events() {
 
 void WebHost::on_key(const char* code, const char* key, uint16_t modifiers, bool repeat) {
     // KeyboardEvent.key is the character the user's layout types, or the key's name.
-    const bool one_character = key[0] != '\0' && (uint8_t(key[0]) < 0x80 ? key[1] == '\0'
-                                                                         : std::strlen(key) <= 4);
+    const bool one_character =
+        key[0] != '\0' && (uint8_t(key[0]) < 0x80 ? key[1] == '\0' : std::strlen(key) <= 4);
     char letter = '\0';
     if (one_character && key[1] == '\0') {
         char c = key[0];
         if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
         if (c >= 'a' && c <= 'z') letter = c;
     }
-    KeyAction action = translate_key(dom_code_usage(code), letter, modifiers);
+    const uint16_t usage = dom_code_usage(code);
+    if (!repeat && on_run_key(usage, modifiers)) return;
+    KeyAction action = translate_key(usage, letter, modifiers);
+    // While paused the machine is not there to take a key; the host's own keys still work.
+    if (paused_ && action.kind != KeyAction::FULLSCREEN && action.kind != KeyAction::SCREENSHOT)
+        return;
     auto type_text = [&](uint8_t scan) {
         if (!one_character) return;
         for (char c : utf8_to_cp437(key)) machine_.push_key(uint8_t(c), scan);
@@ -374,12 +496,14 @@ std::unique_ptr<LiveHost> make_web_host(platform::Machine& machine, const WebOpt
     return std::make_unique<WebHost>(machine, options);
 }
 
-void web_run_ended(platform::Machine& machine, int status) {
+void web_run_ended(platform::Machine& machine, const char* program, int status) {
     platform::Frame frame;
     std::vector<uint8_t> rgba;
     machine.scan_out(frame);
     present_frame(frame, rgba);
-    web_set_state(2, status, screen_text(machine).c_str());
+    const std::string title =
+        run_title(program, RunState::ENDED, SPEED_MAX) + " (status " + std::to_string(status) + ")";
+    web_set_state(2, status, screen_text(machine).c_str(), title.c_str());
 }
 
 }  // namespace host

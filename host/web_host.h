@@ -4,6 +4,7 @@
 // calls declared in web_host.cpp.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "host/live_host.h"
@@ -14,14 +15,18 @@ namespace host {
 struct WebOptions {
     const char* program = "";  // the program's name: page title, PNG file name
     bool mouse = true;
+    uint64_t speed = 0;  // key tests a second a computation is held to (0: no limit)
 };
 
 // The live host of a run on the page. It wraps the machine's standard mouse driver (to learn
 // whether the program reset it, for hiding the page's pointer), so a mouse script goes on
-// after it is made. Host keys: Alt+Enter fullscreen, Ctrl+F5 a PNG of the screen downloaded.
+// after it is made. Host keys: Alt+Enter fullscreen, Ctrl+F5 a PNG of the screen downloaded,
+// Ctrl+F11 and Ctrl+F12 slower and faster, Alt+Pause pause; the page's title says the state
+// and the speed, as a window's does.
 std::unique_ptr<LiveHost> make_web_host(platform::Machine& machine, const WebOptions& options);
 
-// Tells the page that the run has ended with `status`; the last screen stays on the canvas.
-void web_run_ended(platform::Machine& machine, int status);
+// Tells the page that the run of `program` has ended with `status`; the last screen stays on
+// the canvas.
+void web_run_ended(platform::Machine& machine, const char* program, int status);
 
 }  // namespace host

@@ -10,8 +10,8 @@
 #include <string>
 #include <vector>
 #ifdef VORTREL_PAGE_ON_WORKER
-#include <pthread.h>
 #include <emscripten/threading.h>
+#include <pthread.h>
 #endif
 
 #include "chains/chains.h"
@@ -106,12 +106,13 @@ int run_program(const char* program, const char* args, int count) {
     host::WebOptions web;
     web.program = chosen->name;
     web.mouse = !options.no_mouse;
+    web.speed = options.speed;
     host::ScriptedHost scripted(machine, host::make_web_host(machine, web),
                                 std::move(options.script));
     scripted.start();
-    int status = host::run_entry(scripted, chosen->entry, chosen->name, chosen->traits,
-                                 report_on_page);
-    host::web_run_ended(machine, status);
+    int status =
+        host::run_entry(scripted, chosen->entry, chosen->name, chosen->traits, report_on_page);
+    host::web_run_ended(machine, chosen->name, status);
     machine.set_host(nullptr);
     platform::set_current(nullptr);
     return status;
@@ -134,7 +135,8 @@ void* run_thread(void* data) {
         status = run_program(request->program.c_str(), request->args.data(), request->count);
     } catch (...) {
         // Nothing may leave the thread without telling the page, which would wait for ever.
-        report_on_page(host::report_line(request->program.c_str(), "the run failed inside the module"));
+        report_on_page(
+            host::report_line(request->program.c_str(), "the run failed inside the module"));
     }
     delete request;
     web_finished(status);

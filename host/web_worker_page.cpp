@@ -19,7 +19,8 @@ namespace {
 
 // Events the page has queued, counted by the page's thread (web/page.js, Page.queue).
 std::atomic<int32_t> events_posted{0};
-static_assert(sizeof(events_posted) == sizeof(int32_t) && std::atomic<int32_t>::is_always_lock_free);
+static_assert(sizeof(events_posted) == sizeof(int32_t) &&
+              std::atomic<int32_t>::is_always_lock_free);
 // The count as it was when the program's thread last found the page's queue empty. Only that
 // thread reads or writes it.
 int32_t events_taken = 0;
@@ -115,9 +116,10 @@ int web_next_event(int32_t* fields, char* code, char* key, int room) {
     return kind;
 }
 
-void web_set_state(int state, int status, const char* text) {
+void web_set_state(int state, int status, const char* text, const char* title) {
     picture_drawn();
-    MAIN_THREAD_EM_ASM({ Module.page.setState($0, $1, UTF8ToString($2)); }, state, status, text);
+    MAIN_THREAD_EM_ASM({ Module.page.setState($0, $1, UTF8ToString($2), UTF8ToString($3)); }, state,
+                       status, text, title);
 }
 
 void web_set_pointer_hidden(int hidden) {

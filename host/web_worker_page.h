@@ -21,7 +21,8 @@ void web_yield();
 // Takes the page's next queued event, as in web_host.cpp; 0 at once when the page has queued
 // none since the last time the queue was emptied.
 int web_next_event(int32_t* fields, char* code, char* key, int room);
-void web_set_state(int state, int status, const char* text);
+// The run's state (0 running, 1 waiting, 2 ended, 3 paused), exit status, text screen, title.
+void web_set_state(int state, int status, const char* text, const char* title);
 void web_set_pointer_hidden(int hidden);
 void web_toggle_fullscreen();
 void web_download_screen(const char* name);

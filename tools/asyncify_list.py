@@ -7,7 +7,14 @@ a table function of the signature their name spells. Printed one per line, for A
 only-list: everything else, the integrators' force laws, the scan-out, the drawing, runs
 uninstrumented.
 
-    asyncify_list.py MODULE.wasm OUT.txt IMPORT...
+    asyncify_list.py MODULE.wasm OUT.txt IMPORT... [--never NAME...]
+
+A name after --never (a function's name, or its start followed by '*') is a function known
+never to be on the stack at a wait although an indirect call of its could, by signature, reach
+one: formatting, parsing and the C library's printf, whose indirect calls go to writers and
+comparers, never to the host's waits. It is left out of the list, and nothing reaches a wait
+through it. A --never function that reaches an import by direct calls alone stops the script:
+the claim would be false.
 
 MODULE.wasm is the module linked without Asyncify and with its function names (emcc
 --profiling-funcs); an import may be named with or without the __asyncjs__ prefix that
@@ -63,7 +70,16 @@ def invoke_target(name):
 
 
 def main():
-    module, out_path, roots = sys.argv[1], sys.argv[2], set(sys.argv[3:])
+    args = sys.argv[3:]
+    never_patterns = args[args.index("--never") + 1 :] if "--never" in args else []
+    roots = set(args[: args.index("--never")] if "--never" in args else args)
+    module, out_path = sys.argv[1], sys.argv[2]
+
+    def is_never(name):
+        return any(
+            name == p or (p.endswith("*") and name.startswith(p[:-1])) for p in never_patterns
+        )
+
     wat = subprocess.run(["wasm-dis", module], check=True, capture_output=True, text=True).stdout
     types = {}
     sigs = {}  # function (or import) -> signature
@@ -120,12 +136,25 @@ def main():
     by_signature = {}
     for f in table:
         by_signature.setdefault(sigs.get(f), set()).add(f)
+    # A --never function must not reach a wait by direct calls alone.
+    direct_reach = set(found)
+    changed = True
+    while changed:
+        changed = False
+        for f in direct:
+            if f not in direct_reach and direct[f] & direct_reach:
+                direct_reach.add(f)
+                changed = True
+    false_claims = sorted(f for f in direct_reach if is_never(f))
+    if false_claims:
+        sys.exit("asyncify_list: --never names a function that calls a wait: " +
+                 ", ".join(false_claims))
     changed = True
     while changed:
         changed = False
         suspending_sigs = {s for s, fs in by_signature.items() if fs & reach}
         for f in direct:
-            if f in reach:
+            if f in reach or is_never(f):
                 continue
             if (
                 direct[f] & reach

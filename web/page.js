@@ -7,7 +7,7 @@
 "use strict";
 
 const PROGRAMS = ["chaoplot", "chain2d", "string1d"];
-const STATES = ["running", "waiting", "ended"];
+const STATES = ["running", "waiting", "ended", "paused"];
 // Event kinds, as host/web_host.cpp reads them.
 const EVENT_KEY = 1, EVENT_POINTER = 2, EVENT_LEAVE = 3, EVENT_BLUR = 4, EVENT_STOP = 5;
 // Modifier bits, as the key translation takes them.
@@ -96,19 +96,17 @@ class Page {
     return event.kind;
   }
 
-  setState(state, status, text) {
+  // The module says the title as a window's says it ("chaoplot - waiting for a key - 1000
+  // tests/s"); the page's own ends (a module that failed to load or run) say it the same way.
+  setState(state, status, text, title) {
     this.state = STATES[state];
     this.status = status;
     this.screenText = text;
     this.canvas.dataset.state = this.state;
     if (this.state === "ended") this.canvas.dataset.status = String(status);
     else delete this.canvas.dataset.status;
-    const said = {
-      running: "running",
-      waiting: "waiting for a key",
-      ended: "ended (status " + status + ")",
-    }[this.state];
-    document.title = this.program + ": " + said;
+    document.title = title || this.program + " - " + this.state +
+      (this.state === "ended" ? " (status " + status + ")" : "");
     this.ui.onState(this);
   }
 
@@ -181,13 +179,15 @@ function modifiers(e) {
   return bits;
 }
 
-// The address's run: program=NAME, keys=SCRIPT, mouse=SCRIPT (the launcher's own syntax).
+// The address's run: program=NAME, keys=SCRIPT, mouse=SCRIPT (the launcher's own syntax),
+// speed=N (as --speed).
 function runFromAddress() {
   const params = new URLSearchParams(location.search);
   const program = params.get("program");
   const args = [];
   if (params.has("keys")) args.push("--keys", params.get("keys"));
   if (params.has("mouse")) args.push("--mouse", params.get("mouse"));
+  if (params.has("speed")) args.push("--speed", params.get("speed"));
   // A name that is none of the programs is the module's to refuse, with its message.
   return { program: program === null ? "chaoplot" : program, args };
 }
@@ -208,6 +208,17 @@ function moduleFactory() {
     });
   }
   return factory;
+}
+
+// The single-thread module compiled once for the page's life: each run instantiates it afresh
+// (a new memory, nothing left of the last run), without fetching and compiling it again.
+let compiledSingle = null;
+function singleThreadWasm() {
+  if (!compiledSingle) {
+    compiledSingle = WebAssembly.compileStreaming(fetch("vortrel.wasm")).catch(() =>
+      fetch("vortrel.wasm").then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)));
+  }
+  return compiledSingle;
 }
 
 const ui = {
@@ -243,11 +254,24 @@ const ui = {
     this.page = page;
     window.vortrelPage = page;
     const { create, threaded } = await moduleFactory();
-    const module = await create({
+    const settings = {
       page,
       print: (text) => this.say(text + "\n"),
       printErr: (text) => this.say(text + "\n"),
-    });
+    };
+    if (!threaded) {
+      settings.instantiateWasm = (imports, receive) => {
+        singleThreadWasm()
+          .then((compiled) =>
+            WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled)))
+          .catch((error) => {
+            this.say("vortrel: the module did not load: " + error + "\n");
+            page.setState(2, 3, "");
+          });
+        return {};
+      };
+    }
+    const module = await create(settings);
     page.module = module;
     page.threaded = threaded;
     const bytes = new TextEncoder().encode(args.map((a) => a + "\0").join(""));

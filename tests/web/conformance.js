@@ -90,7 +90,7 @@ async function comparePage(browser, origin, c, native) {
     if (run.state === "ended" && run.status !== native.status) {
       fault(`page status ${run.status}, native ${native.status}`);
     }
-    if (run.state === "waiting" && run.title !== `${c.program}: waiting for a key`) {
+    if (run.state === "waiting" && run.title !== `${c.program} - waiting for a key`) {
       fault(`page title ${JSON.stringify(run.title)}`);
     }
     // A refused script's line, and anything else either side wrote, word for word.

@@ -89,7 +89,7 @@ const menuAndPlot = (context) => async (page, fault) => {
     return c.dataset.state === "waiting" && c.width === 640 && c.height === 480;
   }, { timeout: STEP_TIMEOUT_MS, polling: 10 });
   const title = await page.title();
-  if (title !== "chaoplot: waiting for a key") fault(`title after the plot ${JSON.stringify(title)}`);
+  if (title !== "chaoplot - waiting for a key") fault(`title after the plot ${JSON.stringify(title)}`);
   await h.setExpected(page, h.decodePng(png));
   const look = await h.compareCanvas(page, 0);
   if (!look.equal) fault(`the plot differs from the native one in ${look.differing} pixels, first ${look.first}`);
@@ -262,6 +262,51 @@ function chainDrag(context) {
   };
 }
 
+const altPause = async (page) => {
+  await page.keyboard.down("Alt");
+  await page.keyboard.press("Pause");
+  await page.keyboard.up("Alt");
+};
+
+// A phase-space plot held to 200 key tests a second: the title says the speed, Ctrl+F12 steps
+// it up, Alt+Pause holds the picture still until Alt+Pause again, and Esc still ends it at once.
+async function speedAndPause(page, fault) {
+  await screenShows(page, "G) Plot graph");
+  await page.evaluate(() => {
+    window.vortrel.start("chaoplot", ["--speed", "200", "--keys", "EEG"]);
+  });
+  await page.waitForFunction(() => document.title === "chaoplot - running - 200 tests/s" &&
+    document.getElementById("screen").width === 640, { timeout: STEP_TIMEOUT_MS, polling: 10 });
+  const settle = () => new Promise((resolve) => setTimeout(resolve, 400));
+  await settle();
+  const growing = await h.canvasDigest(page);
+  await settle();
+  if ((await h.canvasDigest(page)) === growing) fault("the paced plot did not grow");
+  await altPause(page);
+  await page.waitForFunction(() => document.getElementById("screen").dataset.state === "paused",
+    { timeout: STEP_TIMEOUT_MS, polling: 10 });
+  if ((await page.title()) !== "chaoplot - paused - 200 tests/s") fault(`paused title ${await page.title()}`);
+  const held = await h.canvasDigest(page);
+  await settle();
+  if ((await h.canvasDigest(page)) !== held) fault("the picture moved while paused");
+  await altPause(page);
+  await page.keyboard.down("Control");
+  await page.keyboard.press("F12");
+  await page.keyboard.up("Control");
+  await page.waitForFunction(() => document.title === "chaoplot - running - 500 tests/s",
+    { timeout: STEP_TIMEOUT_MS, polling: 10 });
+  await settle();
+  if ((await h.canvasDigest(page)) === held) fault("the plot did not go on after the pause");
+  const t0 = Date.now();
+  await page.keyboard.press("Escape");
+  // The plot ends and the finished picture waits for a key.
+  await page.waitForFunction(() => document.getElementById("screen").dataset.state === "waiting",
+    { timeout: STEP_TIMEOUT_MS, polling: 10 });
+  const took = Date.now() - t0;
+  if (took > 500) fault(`Esc took ${took} ms at 500 tests a second`);
+  return `Esc in ${took} ms`;
+}
+
 async function runLive(context) {
   await liveCase(context, "menu edited with keys, a plot, back to the menu", "chaoplot",
     menuAndPlot(context));
@@ -271,6 +316,8 @@ async function runLive(context) {
     browserKeysKept);
   await liveCase(context, "chain2d: both ends dragged with the left and right buttons", "chain2d",
     chainDrag(context));
+  await liveCase(context, "a paced plot: speed in the title, Ctrl+F12, Alt+Pause, Esc", "chaoplot",
+    speedAndPause);
 }
 
 module.exports = { runLive };
