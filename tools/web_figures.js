@@ -18,7 +18,7 @@ const zlib = require("zlib");
 const { spawnSync } = require("child_process");
 
 const ROOT = path.resolve(__dirname, "..");
-const puppeteer = require(path.join(ROOT, "tests/web/node_modules/puppeteer-core"));
+const harness = require(path.join(ROOT, "tests/web/harness.js"));
 const { PNG } = require(path.join(ROOT, "tests/web/node_modules/pngjs"));
 
 // chaoplot's runs: the default plot with each method, and the two sequential sweeps of the
@@ -263,16 +263,9 @@ async function main() {
   const server = await serve(opts.sites);
   const port = server.address().port;
   const bases = opts.sites.map((_, i) => `http://127.0.0.1:${port}/${i}/`);
-  const args = [
-    "--disable-gpu",
-    "--disable-background-networking",
-    "--disable-component-update",
-    "--disable-sync",
-    "--no-first-run",
-    "--disable-quic",
-  ];
-  if (process.getuid?.() === 0) args.unshift("--no-sandbox");
-  const browser = await puppeteer.launch({ executablePath: "/usr/bin/chromium", headless: "new", args });
+  // The page tests' launch: the same flags, a profile of its own.
+  const profile = fs.mkdtempSync(path.join(os.tmpdir(), "web_figures_profile_"));
+  const browser = await harness.launch(profile);
   const [page] = await browser.pages();
   page.on("pageerror", (e) => console.error("page error:", e.message));
 
@@ -306,6 +299,7 @@ async function main() {
   } finally {
     await browser.close();
     server.close();
+    fs.rmSync(profile, { recursive: true, force: true });
   }
 
   const native = {};
