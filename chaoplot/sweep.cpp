@@ -252,6 +252,7 @@ class Workers {
   public:
     // As many of `count` as the system gives, each running `body` (a work<Law, Driver>).
     Workers(Sweep& sweep, unsigned count, void (*body)(Sweep&)) : sweep_(sweep) {
+        if constexpr (!platform::THREADS_BUILT) return;
         try {
             threads_.reserve(count);
         } catch (const std::bad_alloc&) {
@@ -625,7 +626,7 @@ void run_sweep_sequential(AccelFn accel, Integrator run) {
 
 void run_sweep_parallel(AccelFn accel, Integrator run, unsigned workers) {
     auto sequential = [&] { run_sweep_sequential(accel, run); };
-    if (workers < 1) return sequential();
+    if (!platform::THREADS_BUILT || workers < 1) return sequential();
     with_program_law(
         accel,
         [&](auto law) {

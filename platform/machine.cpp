@@ -37,7 +37,8 @@ Machine::State::State() {
     platform::init_vectors(*this);
     mouse.driver = platform::standard_mouse_driver(*this);
     platform::heaps_init(*this);
-    worker_threads = std::max(1u, std::thread::hardware_concurrency());  // 0: cannot tell
+    // hardware_concurrency() is 0 when it cannot tell.
+    worker_threads = THREADS_BUILT ? std::max(1u, std::thread::hardware_concurrency()) : 1u;
     Regs power_on;
     power_on.set_ah(pc::VIDEO_SET_MODE);  // the BIOS starts in 80x25 colour text
     power_on.set_al(pc::MODE_TEXT);
@@ -75,7 +76,7 @@ Host* Machine::host() const {
 }
 
 void Machine::set_worker_threads(unsigned threads) {
-    state_->worker_threads = std::max(1u, threads);
+    state_->worker_threads = THREADS_BUILT ? std::max(1u, threads) : 1u;
 }
 
 unsigned worker_threads() {

@@ -102,6 +102,13 @@ const char* error_text();
 // process may run on, or what the user asked for. A program that computes on threads of its
 // own (chaoplot's sweep) sizes them by this; the machine itself stays one thread.
 unsigned worker_threads();
+// Whether this build can run threads at all. The browser's single-threaded module cannot
+// (there, worker_threads() is always 1), and a program leaves its threaded paths out of it.
+#if defined(__EMSCRIPTEN__) && !defined(__EMSCRIPTEN_PTHREADS__)
+inline constexpr bool THREADS_BUILT = false;
+#else
+inline constexpr bool THREADS_BUILT = true;
+#endif
 
 // n console input status tests (21h/0Bh) in a row, exactly as n calls of interrupt would make
 // them (each counted, the host's alarm rung at its test), stopping after the first that
