@@ -3,7 +3,8 @@
 one of the given imports (the page's sleeps and yields) by direct calls, by indirect calls
 through the table to a function of the call's signature, or through Emscripten's invoke_*
 wrappers (the calls of a function with clean-up code, when exceptions are JS ones), which call
-a table function of the signature their name spells. Printed one per line, for Asyncify's
+the table function their first argument names (any of the signature their name spells when
+that argument is not a constant). Printed one per line, for Asyncify's
 only-list: everything else, the integrators' force laws, the scan-out, the drawing, runs
 uninstrumented.
 
@@ -32,7 +33,9 @@ IMPORT = re.compile(r'^ \(import "[^"]*" "([^"]*)" \(func ' + NAME + r"(.*)\)\)$
 TYPE = re.compile(r"^ \(type \$(\S+) \(func(.*)\)\)$")
 CALL = re.compile(r"\(call " + NAME)
 CALL_INDIRECT = re.compile(r"\(call_indirect (?:\$\S+ )?\(type \$([^\s)]+)\)")
-ELEM = re.compile(r"^ \(elem ")
+ELEM = re.compile(r"^ \(elem (?:\(i32\.const (\d+)\) )?")
+CALL_AT_END = re.compile(r"\(call " + NAME + r"\s*$")
+CONST_ARG = re.compile(r"^\s*\(i32\.const (\d+)\)")
 INVOKE_TYPES = {"v": None, "i": "i32", "j": "i64", "f": "f32", "d": "f64"}
 
 
@@ -85,9 +88,19 @@ def main():
     sigs = {}  # function (or import) -> signature
     imports = {}  # import function -> its import field name
     direct, indirect, invokes = {}, {}, {}
-    table = []
+    table = {}  # table index -> function
+    # invoke wrapper calls whose first argument is still to be read: (caller, its signature)
+    pending_invoke = None
+    invoke_constants = []  # (caller, table index, wrapper's signature)
     current = None
     for line in wat.splitlines():
+        if pending_invoke is not None:
+            m = CONST_ARG.match(line)
+            if m:
+                invoke_constants.append((pending_invoke[0], int(m.group(1)), pending_invoke[1]))
+            else:
+                invokes[pending_invoke[0]].add(pending_invoke[1])
+            pending_invoke = None
         m = TYPE.match(line)
         if m:
             types[m.group(1)] = signature(m.group(2))
@@ -104,8 +117,12 @@ def main():
             sigs[current] = signature(m.group(2))
             direct[current], indirect[current], invokes[current] = set(), set(), set()
             continue
-        if ELEM.match(line):
-            table += [unescape(n) for n in re.findall(NAME, line)]
+        m = ELEM.match(line)
+        if m:
+            base = int(m.group(1) or 0)
+            rest = line[m.end() :]
+            for i, n in enumerate(re.findall(NAME, rest)):
+                table[base + i] = unescape(n)
             continue
         if current is None:
             continue
@@ -113,7 +130,12 @@ def main():
             callee = unescape(callee)
             target = invoke_target(callee) if callee in imports else None
             if target is not None:
-                invokes[current].add(target)
+                # The wrapper's first argument, the table index of the function it calls, is
+                # on the next line as wasm-dis prints a call.
+                if CALL_AT_END.search(line):
+                    pending_invoke = (current, target)
+                else:
+                    invokes[current].add(target)
             else:
                 direct[current].add(callee)
         for t in CALL_INDIRECT.findall(line):
@@ -132,9 +154,14 @@ def main():
     }
     if missing:
         sys.exit(f"asyncify_list: no import named {', '.join(sorted(missing))} in {module}")
+    for caller, index, target in invoke_constants:
+        if index in table:
+            direct[caller].add(table[index])
+        else:
+            invokes[caller].add(target)
     reach = set(found)
     by_signature = {}
-    for f in table:
+    for f in table.values():
         by_signature.setdefault(sigs.get(f), set()).add(f)
     # A --never function must not reach a wait by direct calls alone.
     direct_reach = set(found)
