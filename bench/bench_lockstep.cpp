@@ -4,8 +4,9 @@
 // as the launcher counts them, but one), the column-per-worker sweep the program had before
 // (run_sweep_parallel), and a plain parallel sweep written straightforwardly: one column per
 // task on as many threads, each run recorded and the pixels drawn at the end, with no key
-// tests. On one thread, the lockstep sweep against the sequential sweep and against the floor
-// of its own work: the same passes' shared sines and the lanes' doubled steps, nothing else.
+// tests. On one thread, the lockstep sweep against the sequential sweep, against itself on the
+// plain x86-64 lanes, and against the floor of its own work: the same passes' shared sines and
+// the lanes' doubled steps, nothing else.
 // Each reports its ratio to the benchmark measured just before it in the same run.
 // The floor's vectors never cross a call (everything is inlined into it): no ABI involved.
 #pragma GCC diagnostic ignored "-Wpsabi"
@@ -41,6 +42,9 @@ enum class Way {
     column_per_worker,
     plain_parallel,
     lockstep_one_thread,
+    // The same on the plain x86-64 lanes (two doubles a vector, as wide as the browser's
+    // 128-bit SIMD), whatever the CPU has.
+    lockstep_one_thread_baseline,
     sequential,
     floor
 };
@@ -144,6 +148,13 @@ void BM_constant_sweep(benchmark::State& state, double accuracy, Way way) {
             case Way::lockstep_one_thread:
                 run_sweep_lockstep(quartic_accel, 0);
                 break;
+            case Way::lockstep_one_thread_baseline: {
+                const LanePath widest = lane_path;
+                lane_path = LanePath::baseline;
+                run_sweep_lockstep(quartic_accel, 0);
+                lane_path = widest;
+                break;
+            }
             case Way::sequential:
                 run_sweep_sequential(quartic_accel, integrate_fixed);
                 break;
@@ -157,7 +168,8 @@ void BM_constant_sweep(benchmark::State& state, double accuracy, Way way) {
     const double seconds = times[times.size() / 2];
     // Each ratio is the lockstep's advantage over the way timed with it.
     if (previous_seconds > 0) {
-        if (way == Way::column_per_worker || way == Way::plain_parallel || way == Way::sequential)
+        if (way == Way::column_per_worker || way == Way::plain_parallel || way == Way::sequential ||
+            way == Way::lockstep_one_thread_baseline)
             state.counters["lockstep_speedup"] = seconds / previous_seconds;
         if (way == Way::floor) state.counters["lockstep_over_floor"] = previous_seconds / seconds;
     }
@@ -186,6 +198,8 @@ SIDE_BY_SIDE(accuracy_0_0001_lockstep_again, 0.0001, Way::lockstep, 1);
 SIDE_BY_SIDE(accuracy_0_0001_plain_parallel, 0.0001, Way::plain_parallel, 1);
 SIDE_BY_SIDE(one_thread_0_001_lockstep, 0.001, Way::lockstep_one_thread, 1);
 SIDE_BY_SIDE(one_thread_0_001_sequential, 0.001, Way::sequential, 1);
+SIDE_BY_SIDE(one_thread_0_001_lockstep_after, 0.001, Way::lockstep_one_thread, 1);
+SIDE_BY_SIDE(one_thread_0_001_lockstep_baseline, 0.001, Way::lockstep_one_thread_baseline, 1);
 SIDE_BY_SIDE(one_thread_0_001_lockstep_again, 0.001, Way::lockstep_one_thread, 1);
 SIDE_BY_SIDE(one_thread_0_001_floor, 0.001, Way::floor, 1);
 

@@ -62,7 +62,7 @@ void start_lanes(LaneState& s, const SimParams& p, const double (&force)[LANES],
 enum class LanePath { baseline, avx2, avx512 };
 // Whether this CPU (and system) runs the path.
 bool lane_path_available(LanePath path);
-// The path the sweep uses: the widest available, unless a test sets it to another.
+// The path the sweep uses: the widest available, unless a test or benchmark sets another.
 extern LanePath lane_path;
 
 // Runs up to `max_passes` more passes of the block with the law Law (QuarticLaw or
