@@ -108,18 +108,34 @@ std::string file_name_part(const char* program) {
     return out.empty() ? "screen" : out;
 }
 
-// A scanned-out frame (0x00RRGGBB) as the canvas's RGBA bytes, presented.
-void present_frame(const platform::Frame& frame, std::vector<uint8_t>& rgba) {
-    if (frame.width <= 0 || frame.height <= 0) return;
-    rgba.resize(frame.pixels.size() * 4);
-    uint8_t* out = rgba.data();
-    for (uint32_t p : frame.pixels) {
-        *out++ = uint8_t(p >> 16);
-        *out++ = uint8_t(p >> 8);
-        *out++ = uint8_t(p);
-        *out++ = 0xFF;
+// A scanned-out frame (0x00RRGGBB) as the canvas's words: RGBA bytes in memory order, so a
+// word on this little-endian target reads 0xAABBGGRR.
+uint32_t canvas_word(uint32_t p) {
+    return 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+}
+
+// Converts `frame` into `words` and tells whether they changed from what they held; one pass
+// does both, so that an unchanged screen costs a read of each pixel and nothing more.
+bool convert_frame(const platform::Frame& frame, std::vector<uint32_t>& words) {
+    const size_t n = frame.pixels.size();
+    if (words.size() != n) {
+        words.resize(n);
+        for (size_t i = 0; i < n; ++i) words[i] = canvas_word(frame.pixels[i]);
+        return true;
     }
-    web_present(rgba.data(), frame.width, frame.height);
+    uint32_t changed = 0;
+    const uint32_t* in = frame.pixels.data();
+    uint32_t* out = words.data();
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t w = canvas_word(in[i]);
+        changed |= w ^ out[i];
+        out[i] = w;
+    }
+    return changed != 0;
+}
+
+void present_words(const std::vector<uint32_t>& words, int width, int height) {
+    web_present(reinterpret_cast<const uint8_t*>(words.data()), width, height);
 }
 
 std::string screen_text(const platform::Machine& machine) {
@@ -174,9 +190,8 @@ class WebHost final : public LiveHost {
     uint64_t last_present_ns_ = 0;
     KeyTestPacer pacer_{KEY_TEST_SPACING_NS};
     platform::Frame frame_;
-    std::vector<uint32_t> shown_;  // the pixels last presented
+    std::vector<uint32_t> shown_;  // the canvas words last presented
     int shown_w_ = 0, shown_h_ = 0;
-    std::vector<uint8_t> rgba_;
     std::shared_ptr<MouseWatch> mouse_watch_ = std::make_shared<MouseWatch>();
     uint16_t buttons_ = 0;
     int mouse_x_ = 0, mouse_y_ = 0;  // the pointer's last place, in driver units
@@ -481,13 +496,14 @@ void WebHost::update_pointer() {
 
 void WebHost::present() {
     // The scan-out goes into the frame shown before, so that a text screen redraws only the
-    // cells that changed; what is presented is kept apart to tell whether anything did.
+    // cells that changed; the canvas words kept apart tell whether anything did.
     machine_.scan_out(frame_);
-    if (frame_.width == shown_w_ && frame_.height == shown_h_ && frame_.pixels == shown_) return;
-    shown_ = frame_.pixels;
+    if (frame_.width <= 0 || frame_.height <= 0) return;
+    const bool resized = frame_.width != shown_w_ || frame_.height != shown_h_;
     shown_w_ = frame_.width;
     shown_h_ = frame_.height;
-    present_frame(frame_, rgba_);
+    if (!convert_frame(frame_, shown_) && !resized) return;
+    present_words(shown_, shown_w_, shown_h_);
 }
 
 }  // namespace
@@ -498,9 +514,12 @@ std::unique_ptr<LiveHost> make_web_host(platform::Machine& machine, const WebOpt
 
 void web_run_ended(platform::Machine& machine, const char* program, int status) {
     platform::Frame frame;
-    std::vector<uint8_t> rgba;
+    std::vector<uint32_t> words;
     machine.scan_out(frame);
-    present_frame(frame, rgba);
+    if (frame.width > 0 && frame.height > 0) {
+        convert_frame(frame, words);
+        present_words(words, frame.width, frame.height);
+    }
     const std::string title =
         run_title(program, RunState::ENDED, SPEED_MAX) + " (status " + std::to_string(status) + ")";
     web_set_state(2, status, screen_text(machine).c_str(), title.c_str());
