@@ -35,9 +35,11 @@
 // Milliseconds since the page's clock began.
 EM_JS(double, web_now_ms, (), { return performance.now(); });
 
-// Shows `width` x `height` RGBA pixels at `pixels`; the canvas takes the picture's size.
-EM_JS(void, web_present, (const uint8_t* pixels, int width, int height), {
-    Module.page.present(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height);
+// Shows rows [first, last) of the `width` x `height` RGBA pixels at `pixels`; the canvas takes
+// the picture's size.
+EM_JS(void, web_present, (const uint8_t* pixels, int width, int height, int first, int last), {
+    Module.page.present(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height,
+                        first, last);
 });
 
 // Sleeps up to `ms` milliseconds; returns early when the page has input for the module.
@@ -114,28 +116,42 @@ uint32_t canvas_word(uint32_t p) {
     return 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
 }
 
-// Converts `frame` into `words` and tells whether they changed from what they held; one pass
-// does both, so that an unchanged screen costs a read of each pixel and nothing more.
-bool convert_frame(const platform::Frame& frame, std::vector<uint32_t>& words) {
-    const size_t n = frame.pixels.size();
+// The rows [first, last) of a picture that changed; none when first == last.
+struct RowSpan {
+    int first = 0, last = 0;
+};
+
+// Converts `frame` into `words` and tells which rows changed from what they held; one pass
+// does both, so that an unchanged screen costs a read of each pixel and nothing more, and the
+// canvas is given only the band of rows that changed (a moving chain is a small part of it).
+RowSpan convert_frame(const platform::Frame& frame, std::vector<uint32_t>& words) {
+    const size_t width = size_t(frame.width), n = frame.pixels.size();
+    const int height = frame.height;
     if (words.size() != n) {
         words.resize(n);
         for (size_t i = 0; i < n; ++i) words[i] = canvas_word(frame.pixels[i]);
-        return true;
+        return {0, height};
     }
-    uint32_t changed = 0;
+    RowSpan span{height, 0};
     const uint32_t* in = frame.pixels.data();
     uint32_t* out = words.data();
-    for (size_t i = 0; i < n; ++i) {
-        const uint32_t w = canvas_word(in[i]);
-        changed |= w ^ out[i];
-        out[i] = w;
+    for (int y = 0; y < height; ++y, in += width, out += width) {
+        uint32_t changed = 0;
+        for (size_t x = 0; x < width; ++x) {
+            const uint32_t w = canvas_word(in[x]);
+            changed |= w ^ out[x];
+            out[x] = w;
+        }
+        if (changed == 0) continue;
+        span.first = std::min(span.first, y);
+        span.last = y + 1;
     }
-    return changed != 0;
+    return span.first < span.last ? span : RowSpan{};
 }
 
-void present_words(const std::vector<uint32_t>& words, int width, int height) {
-    web_present(reinterpret_cast<const uint8_t*>(words.data()), width, height);
+void present_words(const std::vector<uint32_t>& words, int width, int height, RowSpan rows) {
+    web_present(reinterpret_cast<const uint8_t*>(words.data()), width, height, rows.first,
+                rows.last);
 }
 
 std::string screen_text(const platform::Machine& machine) {
@@ -502,8 +518,10 @@ void WebHost::present() {
     const bool resized = frame_.width != shown_w_ || frame_.height != shown_h_;
     shown_w_ = frame_.width;
     shown_h_ = frame_.height;
-    if (!convert_frame(frame_, shown_) && !resized) return;
-    present_words(shown_, shown_w_, shown_h_);
+    RowSpan rows = convert_frame(frame_, shown_);
+    if (resized) rows = {0, shown_h_};
+    if (rows.first == rows.last) return;
+    present_words(shown_, shown_w_, shown_h_, rows);
 }
 
 }  // namespace
@@ -518,7 +536,7 @@ void web_run_ended(platform::Machine& machine, const char* program, int status) 
     machine.scan_out(frame);
     if (frame.width > 0 && frame.height > 0) {
         convert_frame(frame, words);
-        present_words(words, frame.width, frame.height);
+        present_words(words, frame.width, frame.height, {0, frame.height});
     }
     const std::string title =
         run_title(program, RunState::ENDED, SPEED_MAX) + " (status " + std::to_string(status) + ")";

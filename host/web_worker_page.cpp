@@ -78,7 +78,7 @@ double web_now_ms() {
     return emscripten_get_now();
 }
 
-void web_present(const uint8_t* pixels, int width, int height) {
+void web_present(const uint8_t* pixels, int width, int height, int, int) {
     const size_t bytes = size_t(width) * size_t(height) * 4;
     if (picture_pending.load() != 0) {
         picture_next.assign(pixels, pixels + bytes);

@@ -12,7 +12,9 @@ extern "C" {
 // Milliseconds of a clock that never runs backwards.
 double web_now_ms();
 // Shows `width` x `height` RGBA pixels at `pixels` (a copy: they may change at once after).
-void web_present(const uint8_t* pixels, int width, int height);
+// All of it, whatever rows [first, last) say changed: a picture kept back for a busy page may
+// be replaced by a newer one before it is drawn.
+void web_present(const uint8_t* pixels, int width, int height, int first, int last);
 // Blocks the worker up to `ms` milliseconds; returns at once when the page has queued input
 // the worker has not taken yet, and as soon as the page queues some.
 void web_sleep(double ms);

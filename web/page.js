@@ -50,17 +50,22 @@ class Page {
 
   // ---- called by the module ----
 
-  present(rgba, width, height) {
+  // Rows [first, last) of the picture changed (all of it when they are not given).
+  present(rgba, width, height, first = 0, last = height) {
     if (this.canvas.width !== width || this.canvas.height !== height) {
       this.canvas.width = width;
       this.canvas.height = height;
+      first = 0;
+      last = height;
     }
+    const start = rgba.byteOffset + first * width * 4;
+    const bytes = (last - first) * width * 4;
     // ImageData refuses a view of shared memory (the threaded module's): a copy of it, then.
     const pixels =
       typeof SharedArrayBuffer !== "undefined" && rgba.buffer instanceof SharedArrayBuffer
-        ? new Uint8ClampedArray(rgba)
-        : new Uint8ClampedArray(rgba.buffer, rgba.byteOffset, width * height * 4);
-    this.context.putImageData(new ImageData(pixels, width, height), 0, 0);
+        ? new Uint8ClampedArray(rgba.subarray(first * width * 4, last * width * 4))
+        : new Uint8ClampedArray(rgba.buffer, start, bytes);
+    this.context.putImageData(new ImageData(pixels, width, last - first), 0, first);
     this.frames++;
     if (this.firstFrameMs === null) this.firstFrameMs = performance.now() - this.started;
   }
