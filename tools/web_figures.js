@@ -4,10 +4,14 @@
 // over 5 s. Every site given is measured in turns with the others, so a busy machine weighs
 // on all alike. Started by tools/web_figures.sh (which says how); prints a Markdown table.
 //
-//   node tools/web_figures.js [--native BUILD] [--runs N] [--quick] [--long] SITE_DIR...
+//   node tools/web_figures.js [--native BUILD] [--runs N] [--quick] [--long]
+//                             [--only first,plots,frames] SITE_DIR...
 //
 // --long adds the constant-step sweep at the menu's defaults (half a minute natively), where
-// the module's start weighs nothing.
+// the module's start weighs nothing. --only measures just the groups named. Each page run of
+// a plot is paired with a native run made just before it, and its ratio is the median of the
+// pairs' ratios: on a machine whose speed drifts (a shared host), both sides of a pair see the
+// same speed.
 "use strict";
 
 const fs = require("fs");
@@ -39,12 +43,14 @@ const LOOP_MS = 5000;
 
 function parseArgs(argv) {
   const out = { native: path.join(ROOT, "build"), runs: 5, quick: false, long: false, sites: [] };
+  out.only = new Set(["first", "plots", "frames"]);
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     if (a === "--native") out.native = path.resolve(argv[++i]);
     else if (a === "--runs") out.runs = Math.max(1, parseInt(argv[++i], 10));
     else if (a === "--quick") out.quick = true;
     else if (a === "--long") out.long = true;
+    else if (a === "--only") out.only = new Set(argv[++i].split(","));
     else out.sites.push(path.resolve(a));
   }
   if (out.sites.length === 0) out.sites.push(path.join(ROOT, "build-web"));
@@ -60,9 +66,38 @@ function median(values) {
 const TYPES = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
 
 // Serves site i under /i/, uncached, so that every load is a first visit.
+// What a frame loop costs the browser before any of the page's own work: a canvas of the
+// same size, shown the same way, with one row of it changed at the display's rate. Its CPU is
+// the floor the frame loops are set beside (headless Chromium composites in software).
+const REFERENCE_PAGE = `<!doctype html><meta charset="utf-8"><title>reference</title>
+<style>html, body { margin: 0; height: 100%; background: #000; } body { display: flex; }
+main { flex: 1; display: flex; align-items: center; justify-content: center; padding-top: 40px; }
+canvas { aspect-ratio: 4 / 3; width: min(100vw, calc((100vh - 40px) * 4 / 3)); height: auto;
+         image-rendering: pixelated; display: block; }</style>
+<main><canvas width="640" height="480"></canvas></main>
+<script>
+const context = document.querySelector("canvas").getContext("2d", { alpha: false });
+const row = new ImageData(640, 1);
+window.vortrelPage = { frames: 0 };
+let next = performance.now();
+function frame() {
+  const n = ++window.vortrelPage.frames;
+  for (let i = 0; i < row.data.length; i += 4) { row.data[i] = n & 255; row.data[i + 3] = 255; }
+  context.putImageData(row, 0, n % 480);
+  next += 1000 / 60;
+  setTimeout(frame, Math.max(0, next - performance.now()));
+}
+frame();
+</script>`;
+
 function serve(sites) {
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, "http://localhost");
+    if (url.pathname === "/reference/") {
+      res.writeHead(200, { "Content-Type": "text/html", "Cache-Control": "no-store" });
+      res.end(REFERENCE_PAGE);
+      return;
+    }
     const m = url.pathname.match(/^\/(\d+)\/(.*)$/);
     const site = m && sites[Number(m[1])];
     const file = site && path.join(site, m[2] === "" ? "index.html" : m[2]);
@@ -135,21 +170,24 @@ function pictureHash(rgba) {
   return h.toString(16);
 }
 
-function nativeRun(build, keys, runs) {
+// One native run of `keys`: its wall time in ms, process start included.
+function nativeTime(build, keys) {
   const exe = path.join(build, "chaoplot");
   const args = ["--headless", "--threads", "1", "--keys", keys];
-  const times = [];
-  for (let i = 0; i < runs; i++) {
-    const t0 = process.hrtime.bigint();
-    const r = spawnSync(exe, args, { stdio: "ignore" });
-    times.push(Number(process.hrtime.bigint() - t0) / 1e6);
-    if (r.status !== 0) throw new Error(`${exe} ${args.join(" ")}: status ${r.status}`);
-  }
+  const t0 = process.hrtime.bigint();
+  const r = spawnSync(exe, args, { stdio: "ignore" });
+  if (r.status !== 0) throw new Error(`${exe} ${args.join(" ")}: status ${r.status}`);
+  return Number(process.hrtime.bigint() - t0) / 1e6;
+}
+
+// The native run's final picture, to compare with the page's.
+function nativePicture(build, keys) {
+  const exe = path.join(build, "chaoplot");
   const shot = path.join(os.tmpdir(), `web_figures_${process.pid}.png`);
-  spawnSync(exe, [...args, "--screenshot", shot], { stdio: "ignore" });
+  spawnSync(exe, ["--headless", "--threads", "1", "--keys", keys, "--screenshot", shot], { stdio: "ignore" });
   const png = PNG.sync.read(fs.readFileSync(shot));
   fs.unlinkSync(shot);
-  return { ms: median(times), hash: pictureHash(png.data), size: `${png.width}x${png.height}` };
+  return { hash: pictureHash(png.data), size: `${png.width}x${png.height}` };
 }
 
 async function load(page, base, query) {
@@ -269,19 +307,21 @@ async function main() {
   const [page] = await browser.pages();
   page.on("pageerror", (e) => console.error("page error:", e.message));
 
+  let reference = null;
   const results = opts.sites.map((site) => ({ site, sizes: sizes(site), first: [], plots: {}, loops: {} }));
   try {
-    for (let r = 0; r < runs; r++) {
+    for (let r = 0; r < runs && opts.only.has("first"); r++) {
       for (let s = 0; s < opts.sites.length; s++) results[s].first.push(await firstFrame(page, bases[s]));
     }
-    for (const plot of PLOTS) {
+    for (const plot of opts.only.has("plots") ? PLOTS : []) {
       for (let r = 0; r < runs; r++) {
         for (let s = 0; s < opts.sites.length; s++) {
           if (r === 0) {
             await load(page, bases[s], "?program=chaoplot");
             await waitState(page, ["waiting"]);
           }
-          const got = await plotRun(page, plot.keys);
+          const nativeMs = nativeTime(opts.native, plot.keys);
+          const got = { ...(await plotRun(page, plot.keys)), native: nativeMs };
           (results[s].plots[plot.name] ||= []).push(got);
           // The next run starts from the menu on the same page.
           if (r + 1 < runs) {
@@ -291,7 +331,8 @@ async function main() {
         }
       }
     }
-    for (const program of FRAME_LOOPS) {
+    if (opts.only.has("frames")) reference = await frameLoop(page, browser, `http://127.0.0.1:${port}/reference/`, "");
+    for (const program of opts.only.has("frames") ? FRAME_LOOPS : []) {
       for (let s = 0; s < opts.sites.length; s++) {
         results[s].loops[program] = await frameLoop(page, browser, bases[s], program);
       }
@@ -302,36 +343,52 @@ async function main() {
     fs.rmSync(profile, { recursive: true, force: true });
   }
 
-  const native = {};
-  for (const plot of PLOTS) native[plot.name] = nativeRun(opts.native, plot.keys, Math.max(runs, 3));
+  const pictures = {};
+  for (const plot of opts.only.has("plots") ? PLOTS : []) pictures[plot.name] = nativePicture(opts.native, plot.keys);
 
   const f1 = (x) => x.toFixed(1);
+  const f2 = (x) => x.toFixed(2);
   const lines = [];
   lines.push(`Machine: ${machineLine()}`);
-  lines.push(`Native: ${opts.native} (chaoplot --headless --threads 1), medians of ${Math.max(runs, 3)} runs; page: medians of ${runs}.`);
+  lines.push(`Native: ${opts.native} (chaoplot --headless --threads 1), one run just before each page run; medians of ${runs} runs, ratios the medians of the pairs'.`);
   lines.push("");
-  lines.push(`| figure | target | ${results.map((r) => path.basename(r.site)).join(" | ")} |`);
+  const label = (site) => {
+    const rel = path.relative(process.cwd(), site);
+    return rel === "" ? "." : rel.startsWith("..") ? site : rel;
+  };
+  lines.push(`| figure | target | ${results.map((r) => label(r.site)).join(" | ")} |`);
   lines.push(`|---|---|${results.map(() => "---|").join("")}`);
   const row = (name, target, cell) => lines.push(`| ${name} | ${target} | ${results.map(cell).join(" | ")} |`);
   row(".wasm (bytes / gzip -9)", "≤ 300 KB / 120 KB", (r) => `${r.sizes["vortrel.wasm"].raw} / ${r.sizes["vortrel.wasm"].gz}`);
   row(".js (bytes / gzip -9)", "", (r) => `${r.sizes["vortrel.js"].raw} / ${r.sizes["vortrel.js"].gz}`);
-  row("first frame, from the Page (ms)", "≤ 100", (r) => f1(median(r.first.map((x) => x.page))));
-  row("first frame, from navigation (ms)", "≤ 100", (r) => f1(median(r.first.map((x) => x.navigation))));
-  for (const plot of PLOTS) {
-    const n = native[plot.name];
-    row(`${plot.name}: start() to waiting (ms; × native ${f1(n.ms)} ms)`, "≤ 1.3 ×", (r) => {
+  if (opts.only.has("first")) {
+    row("first frame, from the Page (ms)", "≤ 100", (r) => f1(median(r.first.map((x) => x.page))));
+    row("first frame, from navigation (ms)", "≤ 100", (r) => f1(median(r.first.map((x) => x.navigation))));
+  }
+  for (const plot of opts.only.has("plots") ? PLOTS : []) {
+    const n = pictures[plot.name];
+    const nativeMs = median(results.flatMap((r) => r.plots[plot.name].map((x) => x.native)));
+    row(`${plot.name}: start() to waiting (ms; × native, ${f1(nativeMs)} ms)`, "≤ 1.3 ×", (r) => {
       const v = r.plots[plot.name];
-      const ms = median(v.map((x) => x.ms));
       const same = v[0].hash === n.hash && v[0].size === n.size ? "" : " (picture differs!)";
       const state = v.every((x) => x.state === "waiting") ? "" : " (not waiting!)";
-      return `${f1(ms)} (${(ms / n.ms).toFixed(2)} ×)${same}${state}`;
+      return `${f1(median(v.map((x) => x.ms)))} (${f2(median(v.map((x) => x.ms / x.native)))} ×)${same}${state}`;
     });
-    row(`${plot.name}: first picture to waiting (ms)`, "", (r) => f1(median(r.plots[plot.name].map((x) => x.run))));
+    row(`${plot.name}: first picture to waiting (ms; × native)`, "", (r) => {
+      const v = r.plots[plot.name];
+      return `${f1(median(v.map((x) => x.run)))} (${f2(median(v.map((x) => x.run / x.native)))} ×)`;
+    });
   }
-  for (const program of FRAME_LOOPS) {
+  for (const program of opts.only.has("frames") ? FRAME_LOOPS : []) {
     row(`${program}: frames per second`, "display rate", (r) => f1(r.loops[program].hz));
     row(`${program}: CPU, renderer / all Chromium (% of a core)`, "< 10", (r) => `${f1(r.loops[program].renderer)} / ${f1(r.loops[program].all)}`);
     row(`${program}: TaskDuration / ScriptDuration (%)`, "", (r) => `${f1(r.loops[program].task)} / ${f1(r.loops[program].script)}`);
+  }
+  if (reference) {
+    lines.push("");
+    lines.push(`Reference, a 640x480 canvas shown the same way with one row changed 60 times a second: ` +
+      `${f1(reference.hz)} frames a second, CPU renderer / all Chromium ${f1(reference.renderer)} / ${f1(reference.all)} % of a core, ` +
+      `TaskDuration / ScriptDuration ${f1(reference.task)} / ${f1(reference.script)} %.`);
   }
   console.log(lines.join("\n"));
 }

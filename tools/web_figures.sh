@@ -4,16 +4,17 @@
 # headless Chromium (tools/web_figures.js): the .wasm's size raw and gzipped, the first frame
 # after a load (from the Page object and from navigation start), chaoplot's default plot with
 # each method and both sequential sweeps from start to the wait after the plot beside
-# `build/chaoplot --headless --threads 1` (with the final pictures compared), and chain2d's
+# `build/chaoplot --headless --threads 1` (a native run just before each page run, the ratio
+# the median of the pairs'; the final pictures compared), and chain2d's
 # and string1d's frame rate and CPU (renderer and all of Chromium, from /proc; Chromium's
 # TaskDuration) over 5 s. Prints a Markdown table with the machine, the toolchain and Chromium.
 #
-#   tools/web_figures.sh [--runs N] [--quick] [--long] [SITE_DIR...]
+#   tools/web_figures.sh [--runs N] [--quick] [--long] [--only first,plots,frames] [SITE_DIR...]
 #
 # Defaults: build-web/ against build/ (NATIVE=dir to change it), medians of 5 runs; several
 # site folders (other builds' build-web/) are measured in turns, one column each. --quick is
 # one run of each; --long adds the constant-step sweep at the menu's defaults (half a minute
-# natively), where the module's own start no longer counts.
+# natively), where the module's own start no longer counts; --only measures the groups named.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -23,7 +24,7 @@ sites=()
 passed=()
 while [ $# -gt 0 ]; do
     case $1 in
-        --runs) passed+=("$1" "$2"); shift 2 ;;
+        --runs | --only) passed+=("$1" "$2"); shift 2 ;;
         --quick | --long) passed+=("$1"); shift ;;
         *) sites+=("$1"); shift ;;
     esac
