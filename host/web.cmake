@@ -36,11 +36,12 @@ set(WEB_LINK_OPTIONS
 # module is first linked without Asyncify and with its names, and tools/asyncify_list.py reads
 # from it every function that reaches the page's sleep or yield, by direct calls, by indirect
 # ones (virtual calls, std::function, function pointers) to a table function of the call's
-# signature, and through the exception wrappers. That leaves the force laws, the scan-out and
-# most drawing uninstrumented and the module 15 KB smaller than with everything instrumented
-# (Asyncify still adds about 80 KB: the host's virtual calls have common signatures, which
-# keeps every caller of such a signature listed). Wasm exceptions would do away with the
-# wrappers, but this toolchain's Asyncify aborts on them.
+# signature, and through the exception wrappers (to the one function a constant table index
+# names, else to every function of the wrapper's signature). That leaves the force laws, the
+# scan-out and most drawing uninstrumented: 271 KB against 326 KB with everything instrumented
+# and 229 KB without Asyncify. Most of what is left comes from the host's virtual calls, whose
+# common signatures keep every caller of such a signature listed. Wasm exceptions would do
+# away with the wrappers, but this toolchain's Asyncify aborts on them.
 add_executable(vortrel_names web_main.cpp)
 target_link_libraries(vortrel_names PRIVATE web_host chaoplot_core chains_core)
 target_link_options(vortrel_names PRIVATE ${WEB_LINK_OPTIONS} --profiling-funcs)

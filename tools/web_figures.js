@@ -5,9 +5,9 @@
 // on all alike. Started by tools/web_figures.sh (which says how); prints a Markdown table.
 //
 //   node tools/web_figures.js [--native BUILD] [--runs N] [--quick] [--long]
-//                             [--only first,plots,frames] SITE_DIR...
+//                             [--only first,plots,threads,frames] SITE_DIR...
 //
-// --long adds the constant-step sweep at the menu's defaults (half a minute natively), where
+// --long adds the constant-step sweep at the menu's defaults (seconds even natively), where
 // the module's start weighs nothing. --only measures just the groups named. Each page run of
 // a plot is paired with a native run made just before it, and its ratio is the median of the
 // pairs' ratios: on a machine whose speed drifts (a shared host), both sides of a pair see the
@@ -37,13 +37,14 @@ const PLOTS = [
 // sweep does, so the script holds on past its end: the native run ends, and the page waits,
 // when the program asks for a key after the sweep.
 const LONG_PLOT = { name: "sweep, constant step, defaults (FEEEEG)", keys: "FEEEEG{wait 1000000000}" };
+const THREADED_PLOT = { name: "threaded page, sweep, constant step, defaults (FEEEEG)", keys: LONG_PLOT.keys };
 const FRAME_LOOPS = ["chain2d", "string1d"];
 const LOOP_WARM_MS = 1000;
 const LOOP_MS = 5000;
 
 function parseArgs(argv) {
   const out = { native: path.join(ROOT, "build"), runs: 5, quick: false, long: false, sites: [] };
-  out.only = new Set(["first", "plots", "frames"]);
+  out.only = new Set(["first", "plots", "threads", "frames"]);
   for (let i = 0; i < argv.length; i++) {
     const a = argv[i];
     if (a === "--native") out.native = path.resolve(argv[++i]);
@@ -98,17 +99,23 @@ function serve(sites) {
       res.end(REFERENCE_PAGE);
       return;
     }
-    const m = url.pathname.match(/^\/(\d+)\/(.*)$/);
-    const site = m && sites[Number(m[1])];
-    const file = site && path.join(site, m[2] === "" ? "index.html" : m[2]);
+    // /isolated/N/ serves site N with the two headers that give the page shared memory, and
+    // with it the threaded module.
+    const m = url.pathname.match(/^\/(isolated\/)?(\d+)\/(.*)$/);
+    const site = m && sites[Number(m[2])];
+    const file = site && path.join(site, m[3] === "" ? "index.html" : m[3]);
     if (!file || !file.startsWith(site + path.sep) || !fs.existsSync(file)) {
       res.writeHead(404);
       res.end();
       return;
     }
+    const isolation = m[1]
+      ? { "Cross-Origin-Opener-Policy": "same-origin", "Cross-Origin-Embedder-Policy": "require-corp" }
+      : {};
     res.writeHead(200, {
       "Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
       "Cache-Control": "no-store",
+      ...isolation,
     });
     fs.createReadStream(file).pipe(res);
   });
@@ -170,10 +177,11 @@ function pictureHash(rgba) {
   return h.toString(16);
 }
 
-// One native run of `keys`: its wall time in ms, process start included.
-function nativeTime(build, keys) {
+// One native run of `keys`: its wall time in ms, process start included. On one thread
+// unless `threads` says otherwise (0: as many as the process may use).
+function nativeTime(build, keys, threads = 1) {
   const exe = path.join(build, "chaoplot");
-  const args = ["--headless", "--threads", "1", "--keys", keys];
+  const args = ["--headless", ...(threads ? ["--threads", String(threads)] : []), "--keys", keys];
   const t0 = process.hrtime.bigint();
   const r = spawnSync(exe, args, { stdio: "ignore" });
   if (r.status !== 0) throw new Error(`${exe} ${args.join(" ")}: status ${r.status}`);
@@ -308,7 +316,7 @@ async function main() {
   page.on("pageerror", (e) => console.error("page error:", e.message));
 
   let reference = null;
-  const results = opts.sites.map((site) => ({ site, sizes: sizes(site), first: [], plots: {}, loops: {} }));
+  const results = opts.sites.map((site) => ({ site, sizes: sizes(site), first: [], plots: {}, threaded: [], loops: {} }));
   try {
     for (let r = 0; r < runs && opts.only.has("first"); r++) {
       for (let s = 0; s < opts.sites.length; s++) results[s].first.push(await firstFrame(page, bases[s]));
@@ -316,22 +324,29 @@ async function main() {
     for (const plot of opts.only.has("plots") ? PLOTS : []) {
       for (let r = 0; r < runs; r++) {
         for (let s = 0; s < opts.sites.length; s++) {
-          if (r === 0) {
-            await load(page, bases[s], "?program=chaoplot");
-            await waitState(page, ["waiting"]);
-          }
+          // Every run from a fresh load of its own site's menu.
+          await load(page, bases[s], "?program=chaoplot");
+          await waitState(page, ["waiting"]);
           const nativeMs = nativeTime(opts.native, plot.keys);
           const got = { ...(await plotRun(page, plot.keys)), native: nativeMs };
           (results[s].plots[plot.name] ||= []).push(got);
-          // The next run starts from the menu on the same page.
-          if (r + 1 < runs) {
-            await load(page, bases[s], "?program=chaoplot");
-            await waitState(page, ["waiting"]);
-          }
         }
       }
     }
     if (opts.only.has("frames")) reference = await frameLoop(page, browser, `http://127.0.0.1:${port}/reference/`, "");
+    // The threaded page: the constant-step sweep at the defaults beside the native parallel
+    // sweep on every thread.
+    for (let r = 0; r < runs && opts.only.has("threads"); r++) {
+      for (let s = 0; s < opts.sites.length; s++) {
+        const base = `http://127.0.0.1:${port}/isolated/${s}/`;
+        await load(page, base, "?program=chaoplot");
+        await waitState(page, ["waiting"]);
+        const threaded = await page.evaluate(() => window.crossOriginIsolated === true);
+        const nativeMs = nativeTime(opts.native, THREADED_PLOT.keys, 0);
+        const got = { ...(await plotRun(page, THREADED_PLOT.keys)), native: nativeMs, threaded };
+        results[s].threaded.push(got);
+      }
+    }
     for (const program of opts.only.has("frames") ? FRAME_LOOPS : []) {
       for (let s = 0; s < opts.sites.length; s++) {
         results[s].loops[program] = await frameLoop(page, browser, bases[s], program);
@@ -376,6 +391,19 @@ async function main() {
     });
     row(`${plot.name}: first picture to waiting (ms; × native)`, "", (r) => {
       const v = r.plots[plot.name];
+      return `${f1(median(v.map((x) => x.run)))} (${f2(median(v.map((x) => x.run / x.native)))} ×)`;
+    });
+  }
+  if (opts.only.has("threads")) {
+    const nativeMs = median(results.flatMap((r) => r.threaded.map((x) => x.native)));
+    row(`${THREADED_PLOT.name}: start() to waiting (ms; × native on ${os.cpus().length} threads, ${f1(nativeMs)} ms)`, "≤ 2 ×", (r) => {
+      const v = r.threaded;
+      const state = v.every((x) => x.state === "waiting") ? "" : " (not waiting!)";
+      const threaded = v.every((x) => x.threaded) ? "" : " (not cross-origin isolated!)";
+      return `${f1(median(v.map((x) => x.ms)))} (${f2(median(v.map((x) => x.ms / x.native)))} ×)${state}${threaded}`;
+    });
+    row(`${THREADED_PLOT.name}: first picture to waiting (ms; × native)`, "", (r) => {
+      const v = r.threaded;
       return `${f1(median(v.map((x) => x.run)))} (${f2(median(v.map((x) => x.run / x.native)))} ×)`;
     });
   }

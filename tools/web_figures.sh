@@ -5,15 +5,18 @@
 # after a load (from the Page object and from navigation start), chaoplot's default plot with
 # each method and both sequential sweeps from start to the wait after the plot beside
 # `build/chaoplot --headless --threads 1` (a native run just before each page run, the ratio
-# the median of the pairs'; the final pictures compared), and chain2d's
-# and string1d's frame rate and CPU (renderer and all of Chromium, from /proc; Chromium's
-# TaskDuration) over 5 s. Prints a Markdown table with the machine, the toolchain and Chromium.
+# the median of the pairs'; the final pictures compared), the threaded page's constant-step
+# sweep at the defaults (served cross-origin isolated) beside the native one on every thread,
+# and chain2d's and string1d's frame rate and CPU (renderer and all of Chromium, from /proc;
+# Chromium's TaskDuration) over 5 s, beside a bare canvas changed at the same rate. Prints a
+# Markdown table with the machine, the toolchain and Chromium.
 #
-#   tools/web_figures.sh [--runs N] [--quick] [--long] [--only first,plots,frames] [SITE_DIR...]
+#   tools/web_figures.sh [--runs N] [--quick] [--long] [--only first,plots,threads,frames]
+#                        [SITE_DIR...]
 #
 # Defaults: build-web/ against build/ (NATIVE=dir to change it), medians of 5 runs; several
 # site folders (other builds' build-web/) are measured in turns, one column each. --quick is
-# one run of each; --long adds the constant-step sweep at the menu's defaults (half a minute
+# one run of each; --long adds the constant-step sweep at the menu's defaults (several seconds
 # natively), where the module's own start no longer counts; --only measures the groups named.
 set -euo pipefail
 cd "$(dirname "$0")/.."
