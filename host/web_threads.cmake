@@ -6,6 +6,7 @@
 add_library(web_host STATIC web_host.cpp web_worker_page.cpp)
 target_compile_definitions(web_host PUBLIC VORTREL_PAGE_ON_WORKER)
 target_link_libraries(web_host PUBLIC host)
+target_compile_options(web_host PRIVATE -msimd128)  # as in web.cmake
 
 add_executable(vortrel-threads web_main.cpp)
 target_link_libraries(vortrel-threads PRIVATE web_host chaoplot_core chains_core)
