@@ -1,6 +1,7 @@
 // Each case of cases.js run natively (headless, a screenshot, and for a text screen the text
 // dump) and on the page with the same scripts in its address, compared pixel for pixel, text
-// for text, message for message and status for status.
+// for text, message for message and status for status; on each of the pages given: the
+// single-thread page, and the threaded one where the site is served cross-origin isolated.
 "use strict";
 
 const os = require("os");
@@ -65,7 +66,7 @@ function firstDifference(a, b) {
 }
 
 // The checks of one case; returns the faults found (none: the case passes).
-async function comparePage(browser, origin, c, native) {
+async function comparePage(browser, target, c, native) {
   const faults = [];
   const fault = (text) => faults.push(text);
   const expectedNative = c.screen === "none" ? 2 : c.end === "waiting" ? 0 : null;
@@ -83,10 +84,14 @@ async function comparePage(browser, origin, c, native) {
   const errors = [];
   page.on("pageerror", (e) => errors.push(e.message));
   try {
-    await page.goto(h.pageUrl(origin, c), { waitUntil: "load" });
+    await page.goto(h.pageUrl(target.origin, c), { waitUntil: "load" });
     await h.settle(page, PAGE_TIMEOUT_MS);
     const run = await h.pageRun(page);
     if (run.state !== c.end) fault(`page state ${run.state}, expected ${c.end}`);
+    // A refused run has no module to tell which it was; every other one must be the page's.
+    if (c.screen !== "none" && run.threaded !== target.threaded) {
+      fault(`the page ran the ${run.threaded ? "threaded" : "single-thread"} module`);
+    }
     if (run.state === "ended" && run.status !== native.status) {
       fault(`page status ${run.status}, native ${native.status}`);
     }
@@ -125,27 +130,33 @@ async function comparePage(browser, origin, c, native) {
   return faults;
 }
 
-async function runConformance({ build, work, origin, browser, report, cases }) {
+// `targets`: the pages to compare, each { label, origin, threaded }; a case is reported once
+// for each, its name after the label.
+async function runConformance({ build, work, targets, browser, report, cases, wanted }) {
   const started = Date.now();
   const natives = await inParallel(
     cases.map((c, i) => () => runNative(build, work, c, i)),
     Math.max(1, Math.min(8, os.cpus().length)),
   );
   const nativeMs = Date.now() - started;
-  for (let i = 0; i < cases.length; i++) {
-    const c = cases[i];
-    const t0 = Date.now();
-    let faults;
-    if (natives[i].error) {
-      faults = [`native run: ${natives[i].error.message}`];
-    } else {
-      try {
-        faults = await comparePage(browser, origin, c, natives[i].value);
-      } catch (error) {
-        faults = [`page: ${error.message.split("\n")[0]}`];
+  for (const target of targets) {
+    for (let i = 0; i < cases.length; i++) {
+      const c = cases[i];
+      const name = `${target.label}: ${c.name}`;
+      if (!wanted(name)) continue;
+      const t0 = Date.now();
+      let faults;
+      if (natives[i].error) {
+        faults = [`native run: ${natives[i].error.message}`];
+      } else {
+        try {
+          faults = await comparePage(browser, target, c, natives[i].value);
+        } catch (error) {
+          faults = [`page: ${error.message.split("\n")[0]}`];
+        }
       }
+      report(name, faults, Date.now() - t0);
     }
-    report(`conformance: ${c.name}`, faults, Date.now() - t0);
   }
   return nativeMs;
 }

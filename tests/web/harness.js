@@ -18,8 +18,14 @@ const TYPES = {
 };
 
 // Serves the files of `root` (no listing, nothing outside it) on 127.0.0.1 at a port the
-// system picks. Resolves to { server, origin }.
-function serve(root) {
+// system picks. Resolves to { server, origin }. `isolated`: with the two headers that make the
+// page cross-origin isolated, so that it loads the threaded module.
+const ISOLATION_HEADERS = {
+  "Cross-Origin-Opener-Policy": "same-origin",
+  "Cross-Origin-Embedder-Policy": "require-corp",
+};
+
+function serve(root, { isolated = false } = {}) {
   const base = path.resolve(root);
   const server = http.createServer((request, response) => {
     const url = new URL(request.url, "http://127.0.0.1");
@@ -38,6 +44,7 @@ function serve(root) {
       response.writeHead(200, {
         "Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
         "Cache-Control": "no-store",
+        ...(isolated ? ISOLATION_HEADERS : {}),
       });
       response.end(data);
     });
@@ -128,6 +135,7 @@ function pageRun(page) {
       message: document.getElementById("message").textContent,
       screenText: p ? p.screenText : null,
       frames: p ? p.frames : null,
+      threaded: p ? p.threaded === true : null,
       width: canvas.width,
       height: canvas.height,
     };

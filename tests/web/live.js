@@ -42,7 +42,7 @@ async function freshPage(browser, origin, program) {
 
 // Runs `body` on a fresh page of `program` and reports it as one case.
 async function liveCase(context, name, program, body) {
-  if (!context.wanted(`live: ${name}`)) return;
+  if (!context.wanted(`${context.label}: ${name}`)) return;
   const t0 = Date.now();
   const faults = [];
   let page = null;
@@ -51,6 +51,10 @@ async function liveCase(context, name, program, body) {
     page = fresh.page;
     const note = await body(page, (text) => faults.push(text));
     if (note) name += ` (${note})`;
+    const threaded = await page.evaluate(() => window.vortrelPage.threaded === true);
+    if (threaded !== context.threaded) {
+      faults.push(`the page ran the ${threaded ? "threaded" : "single-thread"} module`);
+    }
     if (fresh.errors.length) faults.push(`page errors: ${fresh.errors.join("; ")}`);
   } catch (error) {
     let where = "";
@@ -65,7 +69,7 @@ async function liveCase(context, name, program, body) {
   } finally {
     if (page) await page.close().catch(() => {});
   }
-  context.report(`live: ${name}`, faults, Date.now() - t0);
+  context.report(`${context.label}: ${name}`, faults, Date.now() - t0);
 }
 
 // The value typed live and the plot drawn with it, against the native run of the same keys.
@@ -307,17 +311,22 @@ async function speedAndPause(page, fault) {
   return `Esc in ${took} ms`;
 }
 
+// Every case on each of `context.targets` ({ live, origin, threaded }: the cases' label, the
+// page, and which module it must run).
 async function runLive(context) {
-  await liveCase(context, "menu edited with keys, a plot, back to the menu", "chaoplot",
-    menuAndPlot(context));
-  await liveCase(context, `Esc ends a phase-space plot within ${ESC_LATENCY_MS} ms`, "chaoplot",
-    escapeInTime);
-  await liveCase(context, "Tab, Backspace, F-keys and arrows stay on the page", "chaoplot",
-    browserKeysKept);
-  await liveCase(context, "chain2d: both ends dragged with the left and right buttons", "chain2d",
-    chainDrag(context));
-  await liveCase(context, "a paced plot: speed in the title, Ctrl+F12, Alt+Pause, Esc", "chaoplot",
-    speedAndPause);
+  for (const target of context.targets) {
+    const on = { ...context, origin: target.origin, label: target.live, threaded: target.threaded };
+    await liveCase(on, "menu edited with keys, a plot, back to the menu", "chaoplot",
+      menuAndPlot(on));
+    await liveCase(on, `Esc ends a phase-space plot within ${ESC_LATENCY_MS} ms`, "chaoplot",
+      escapeInTime);
+    await liveCase(on, "Tab, Backspace, F-keys and arrows stay on the page", "chaoplot",
+      browserKeysKept);
+    await liveCase(on, "chain2d: both ends dragged with the left and right buttons", "chain2d",
+      chainDrag(on));
+    await liveCase(on, "a paced plot: speed in the title, Ctrl+F12, Alt+Pause, Esc", "chaoplot",
+      speedAndPause);
+  }
 }
 
 module.exports = { runLive };

@@ -1,7 +1,9 @@
 // The page's tests in headless Chromium: node run.js BUILD SITE WORK. BUILD holds the native
 // headless binaries, SITE the built page, WORK a scratch folder (the browser's profile, the
-// native screenshots). Prints one line per case and exits with 1 when any case fails; run.sh
-// is the way to call it (it owns the scratch folder and the overall timeout).
+// native screenshots). Every case runs on the single-thread page and, where SITE has the
+// threaded module, again on the page served cross-origin isolated, which must load that one.
+// Prints one line per case and exits with 1 when any case fails; run.sh is the way to call it
+// (it owns the scratch folder and the overall timeout).
 "use strict";
 
 const fs = require("fs");
@@ -36,11 +38,16 @@ async function main() {
 
   const started = Date.now();
   const { server, origin } = await h.serve(site);
+  // The same site with the isolation headers: the page takes the threaded module there.
+  const threads = fs.existsSync(path.join(site, "vortrel-threads.js"))
+    ? await h.serve(site, { isolated: true })
+    : null;
   let browser = null;
   const close = async () => {
     if (browser) await browser.close().catch(() => {});
     browser = null;
     server.close();
+    if (threads) threads.server.close();
   };
   // The overall timeout of run.sh ends this process with SIGTERM: the browser goes with it at
   // once, and no case after it is reported.
@@ -53,9 +60,14 @@ async function main() {
   }
   try {
     browser = await h.launch(path.join(work, "profile"));
-    const cases = CASES.filter((c) => wanted(`conformance: ${c.name}`));
-    const nativeMs = await runConformance({ build, work, origin, browser, report, cases });
-    await runLive({ build, work, origin, browser, report, wanted });
+    const targets = [{ label: "conformance", live: "live", origin, threaded: false }];
+    if (threads) {
+      const isolated = { label: "threaded page", live: "live, threaded page", threaded: true };
+      targets.push({ ...isolated, origin: threads.origin });
+    }
+    const cases = CASES.filter((c) => targets.some((t) => wanted(`${t.label}: ${c.name}`)));
+    const nativeMs = await runConformance({ build, work, targets, browser, report, cases, wanted });
+    await runLive({ build, work, targets, browser, report, wanted });
     console.log(
       `web tests: ${passed} passed, ${failed} failed ` +
         `in ${((Date.now() - started) / 1000).toFixed(1)} s ` +

@@ -3,7 +3,8 @@
 #   BUILD  the native build folder (its chaoplot, chain2d and string1d run headless)
 #   SITE   the built page (index.html, vortrel.js, vortrel.wasm: `make web` writes build-web/)
 # Serves SITE on a free localhost port, runs each case of tests/web/cases.js natively and on the
-# page in headless Chromium, then the live-input cases, one line per case; exits 1 on any
+# page in headless Chromium, then the live-input cases, one line per case; all of it again on
+# the threaded page (SITE served cross-origin isolated) when SITE has it; exits 1 on any
 # failure. The server, the browser and the scratch folder go with the run however it ends, and
 # the whole run is cut off after WEB_TEST_TIMEOUT seconds (default 600).
 # Needs node, /usr/bin/chromium (or CHROMIUM=path) and the npm packages of tests/web (installed
