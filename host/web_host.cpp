@@ -124,14 +124,12 @@ struct RowSpan {
 // Converts `frame` into `words` and tells which rows changed from what they held; one pass
 // does both, so that an unchanged screen costs a read of each pixel and nothing more, and the
 // canvas is given only the band of rows that changed (a moving chain is a small part of it).
+// Words of another size (none yet, another mode) are started afresh as zeros, which no canvas
+// word is (its alpha is opaque): every row then counts as changed.
 RowSpan convert_frame(const platform::Frame& frame, std::vector<uint32_t>& words) {
-    const size_t width = size_t(frame.width), n = frame.pixels.size();
+    const size_t width = size_t(frame.width);
     const int height = frame.height;
-    if (words.size() != n) {
-        words.resize(n);
-        for (size_t i = 0; i < n; ++i) words[i] = canvas_word(frame.pixels[i]);
-        return {0, height};
-    }
+    if (words.size() != frame.pixels.size()) words.assign(frame.pixels.size(), 0);
     RowSpan span{height, 0};
     const uint32_t* in = frame.pixels.data();
     uint32_t* out = words.data();
@@ -515,11 +513,11 @@ void WebHost::present() {
     // cells that changed; the canvas words kept apart tell whether anything did.
     machine_.scan_out(frame_);
     if (frame_.width <= 0 || frame_.height <= 0) return;
-    const bool resized = frame_.width != shown_w_ || frame_.height != shown_h_;
+    // A new shape is a new canvas, all of it drawn (even where the pixel count stays).
+    if (frame_.width != shown_w_ || frame_.height != shown_h_) shown_.clear();
     shown_w_ = frame_.width;
     shown_h_ = frame_.height;
-    RowSpan rows = convert_frame(frame_, shown_);
-    if (resized) rows = {0, shown_h_};
+    const RowSpan rows = convert_frame(frame_, shown_);
     if (rows.first == rows.last) return;
     present_words(shown_, shown_w_, shown_h_, rows);
 }
@@ -535,8 +533,8 @@ void web_run_ended(platform::Machine& machine, const char* program, int status) 
     std::vector<uint32_t> words;
     machine.scan_out(frame);
     if (frame.width > 0 && frame.height > 0) {
-        convert_frame(frame, words);
-        present_words(words, frame.width, frame.height, {0, frame.height});
+        const RowSpan all = convert_frame(frame, words);  // empty words: every row
+        present_words(words, frame.width, frame.height, all);
     }
     const std::string title =
         run_title(program, RunState::ENDED, SPEED_MAX) + " (status " + std::to_string(status) + ")";

@@ -66,7 +66,6 @@ function median(values) {
 
 const TYPES = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
 
-// Serves site i under /i/, uncached, so that every load is a first visit.
 // What a frame loop costs the browser before any of the page's own work: a canvas of the
 // same size, shown the same way, with one row of it changed at the display's rate. Its CPU is
 // the floor the frame loops are set beside (headless Chromium composites in software).
@@ -91,6 +90,7 @@ function frame() {
 frame();
 </script>`;
 
+// Serves site i under /i/, uncached, so that every load is a first visit.
 function serve(sites) {
   const server = http.createServer((req, res) => {
     const url = new URL(req.url, "http://localhost");
@@ -109,13 +109,10 @@ function serve(sites) {
       res.end();
       return;
     }
-    const isolation = m[1]
-      ? { "Cross-Origin-Opener-Policy": "same-origin", "Cross-Origin-Embedder-Policy": "require-corp" }
-      : {};
     res.writeHead(200, {
       "Content-Type": TYPES[path.extname(file)] || "application/octet-stream",
       "Cache-Control": "no-store",
-      ...isolation,
+      ...(m[1] ? harness.ISOLATION_HEADERS : {}),
     });
     fs.createReadStream(file).pipe(res);
   });
@@ -321,32 +318,31 @@ async function main() {
     for (let r = 0; r < runs && opts.only.has("first"); r++) {
       for (let s = 0; s < opts.sites.length; s++) results[s].first.push(await firstFrame(page, bases[s]));
     }
+    // One run of `keys` from a fresh load of the menu at `base`, with the native run on
+    // `threads` (0: all) made just before it.
+    const pairedRun = async (base, keys, threads) => {
+      await load(page, base, "?program=chaoplot");
+      await waitState(page, ["waiting"]);
+      const isolated = await page.evaluate(() => window.crossOriginIsolated === true);
+      const nativeMs = nativeTime(opts.native, keys, threads);
+      return { ...(await plotRun(page, keys)), native: nativeMs, isolated };
+    };
     for (const plot of opts.only.has("plots") ? PLOTS : []) {
       for (let r = 0; r < runs; r++) {
         for (let s = 0; s < opts.sites.length; s++) {
-          // Every run from a fresh load of its own site's menu.
-          await load(page, bases[s], "?program=chaoplot");
-          await waitState(page, ["waiting"]);
-          const nativeMs = nativeTime(opts.native, plot.keys);
-          const got = { ...(await plotRun(page, plot.keys)), native: nativeMs };
-          (results[s].plots[plot.name] ||= []).push(got);
+          (results[s].plots[plot.name] ||= []).push(await pairedRun(bases[s], plot.keys, 1));
         }
       }
     }
-    if (opts.only.has("frames")) reference = await frameLoop(page, browser, `http://127.0.0.1:${port}/reference/`, "");
     // The threaded page: the constant-step sweep at the defaults beside the native parallel
     // sweep on every thread.
     for (let r = 0; r < runs && opts.only.has("threads"); r++) {
       for (let s = 0; s < opts.sites.length; s++) {
         const base = `http://127.0.0.1:${port}/isolated/${s}/`;
-        await load(page, base, "?program=chaoplot");
-        await waitState(page, ["waiting"]);
-        const threaded = await page.evaluate(() => window.crossOriginIsolated === true);
-        const nativeMs = nativeTime(opts.native, THREADED_PLOT.keys, 0);
-        const got = { ...(await plotRun(page, THREADED_PLOT.keys)), native: nativeMs, threaded };
-        results[s].threaded.push(got);
+        results[s].threaded.push(await pairedRun(base, THREADED_PLOT.keys, 0));
       }
     }
+    if (opts.only.has("frames")) reference = await frameLoop(page, browser, `http://127.0.0.1:${port}/reference/`, "");
     for (const program of opts.only.has("frames") ? FRAME_LOOPS : []) {
       for (let s = 0; s < opts.sites.length; s++) {
         results[s].loops[program] = await frameLoop(page, browser, bases[s], program);
@@ -363,6 +359,8 @@ async function main() {
 
   const f1 = (x) => x.toFixed(1);
   const f2 = (x) => x.toFixed(2);
+  // The median of `key` (ms) over the runs `v`, and the median of its ratios to their pairs.
+  const timed = (v, key) => `${f1(median(v.map((x) => x[key])))} (${f2(median(v.map((x) => x[key] / x.native)))} ×)`;
   const lines = [];
   lines.push(`Machine: ${machineLine()}`);
   lines.push(`Native: ${opts.native} (chaoplot --headless --threads 1), one run just before each page run; medians of ${runs} runs, ratios the medians of the pairs'.`);
@@ -387,25 +385,19 @@ async function main() {
       const v = r.plots[plot.name];
       const same = v[0].hash === n.hash && v[0].size === n.size ? "" : " (picture differs!)";
       const state = v.every((x) => x.state === "waiting") ? "" : " (not waiting!)";
-      return `${f1(median(v.map((x) => x.ms)))} (${f2(median(v.map((x) => x.ms / x.native)))} ×)${same}${state}`;
+      return `${timed(v, "ms")}${same}${state}`;
     });
-    row(`${plot.name}: first picture to waiting (ms; × native)`, "", (r) => {
-      const v = r.plots[plot.name];
-      return `${f1(median(v.map((x) => x.run)))} (${f2(median(v.map((x) => x.run / x.native)))} ×)`;
-    });
+    row(`${plot.name}: first picture to waiting (ms; × native)`, "", (r) => timed(r.plots[plot.name], "run"));
   }
   if (opts.only.has("threads")) {
     const nativeMs = median(results.flatMap((r) => r.threaded.map((x) => x.native)));
     row(`${THREADED_PLOT.name}: start() to waiting (ms; × native on ${os.cpus().length} threads, ${f1(nativeMs)} ms)`, "≤ 2 ×", (r) => {
       const v = r.threaded;
       const state = v.every((x) => x.state === "waiting") ? "" : " (not waiting!)";
-      const threaded = v.every((x) => x.threaded) ? "" : " (not cross-origin isolated!)";
-      return `${f1(median(v.map((x) => x.ms)))} (${f2(median(v.map((x) => x.ms / x.native)))} ×)${state}${threaded}`;
+      const threaded = v.every((x) => x.isolated) ? "" : " (not cross-origin isolated!)";
+      return `${timed(v, "ms")}${state}${threaded}`;
     });
-    row(`${THREADED_PLOT.name}: first picture to waiting (ms; × native)`, "", (r) => {
-      const v = r.threaded;
-      return `${f1(median(v.map((x) => x.run)))} (${f2(median(v.map((x) => x.run / x.native)))} ×)`;
-    });
+    row(`${THREADED_PLOT.name}: first picture to waiting (ms; × native)`, "", (r) => timed(r.threaded, "run"));
   }
   for (const program of opts.only.has("frames") ? FRAME_LOOPS : []) {
     row(`${program}: frames per second`, "display rate", (r) => f1(r.loops[program].hz));

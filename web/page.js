@@ -58,13 +58,12 @@ class Page {
       first = 0;
       last = height;
     }
-    const start = rgba.byteOffset + first * width * 4;
-    const bytes = (last - first) * width * 4;
+    const band = rgba.subarray(first * width * 4, last * width * 4);
     // ImageData refuses a view of shared memory (the threaded module's): a copy of it, then.
     const pixels =
-      typeof SharedArrayBuffer !== "undefined" && rgba.buffer instanceof SharedArrayBuffer
-        ? new Uint8ClampedArray(rgba.subarray(first * width * 4, last * width * 4))
-        : new Uint8ClampedArray(rgba.buffer, start, bytes);
+      typeof SharedArrayBuffer !== "undefined" && band.buffer instanceof SharedArrayBuffer
+        ? new Uint8ClampedArray(band)
+        : new Uint8ClampedArray(band.buffer, band.byteOffset, band.length);
     this.context.putImageData(new ImageData(pixels, width, last - first), 0, first);
     this.frames++;
     if (this.firstFrameMs === null) this.firstFrameMs = performance.now() - this.started;

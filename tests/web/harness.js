@@ -17,14 +17,15 @@ const TYPES = {
   ".png": "image/png",
 };
 
-// Serves the files of `root` (no listing, nothing outside it) on 127.0.0.1 at a port the
-// system picks. Resolves to { server, origin }. `isolated`: with the two headers that make the
-// page cross-origin isolated, so that it loads the threaded module.
+// The two response headers that make the page cross-origin isolated, so that the browser
+// gives it shared memory and it loads the threaded module.
 const ISOLATION_HEADERS = {
   "Cross-Origin-Opener-Policy": "same-origin",
   "Cross-Origin-Embedder-Policy": "require-corp",
 };
 
+// Serves the files of `root` (no listing, nothing outside it) on 127.0.0.1 at a port the
+// system picks, with ISOLATION_HEADERS when `isolated`. Resolves to { server, origin }.
 function serve(root, { isolated = false } = {}) {
   const base = path.resolve(root);
   const server = http.createServer((request, response) => {
@@ -212,6 +213,7 @@ function canvasDigest(page) {
 }
 
 module.exports = {
+  ISOLATION_HEADERS,
   serve,
   launch,
   execute,
