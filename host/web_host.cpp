@@ -38,8 +38,8 @@ EM_JS(double, web_now_ms, (), { return performance.now(); });
 // Shows rows [first, last) of the `width` x `height` RGBA pixels at `pixels`; the canvas takes
 // the picture's size.
 EM_JS(void, web_present, (const uint8_t* pixels, int width, int height, int first, int last), {
-    Module.page.present(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height,
-                        first, last);
+    Module.page.present(HEAPU8.subarray(pixels, pixels + width * height * 4), width, height, first,
+                        last);
 });
 
 // Sleeps up to `ms` milliseconds; returns early when the page has input for the module.
@@ -116,21 +116,17 @@ uint32_t canvas_word(uint32_t p) {
     return 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
 }
 
-// The rows [first, last) of a picture that changed; none when first == last.
-struct RowSpan {
-    int first = 0, last = 0;
-};
-
-// Converts `frame` into `words` and tells which rows changed from what they held; one pass
-// does both, so that an unchanged screen costs a read of each pixel and nothing more, and the
-// canvas is given only the band of rows that changed (a moving chain is a small part of it).
+// Converts `frame` into `words` and tells which band of rows changed from what they held
+// (none: an empty band); one pass does both, so that an unchanged screen costs a read of each
+// pixel and nothing more, and the canvas is given only the band of rows that changed (a moving
+// chain is a small part of it).
 // Words of another size (none yet, another mode) are started afresh as zeros, which no canvas
 // word is (its alpha is opaque): every row then counts as changed.
-RowSpan convert_frame(const platform::Frame& frame, std::vector<uint32_t>& words) {
+RowBand convert_frame(const platform::Frame& frame, std::vector<uint32_t>& words) {
     const size_t width = size_t(frame.width);
     const int height = frame.height;
     if (words.size() != frame.pixels.size()) words.assign(frame.pixels.size(), 0);
-    RowSpan span{height, 0};
+    RowBand band{height, 0};
     const uint32_t* in = frame.pixels.data();
     uint32_t* out = words.data();
     for (int y = 0; y < height; ++y, in += width, out += width) {
@@ -141,15 +137,15 @@ RowSpan convert_frame(const platform::Frame& frame, std::vector<uint32_t>& words
             out[x] = w;
         }
         if (changed == 0) continue;
-        span.first = std::min(span.first, y);
-        span.last = y + 1;
+        band.top = std::min(band.top, y);
+        band.bottom = y + 1;
     }
-    return span.first < span.last ? span : RowSpan{};
+    return band.top < band.bottom ? band : RowBand{};
 }
 
-void present_words(const std::vector<uint32_t>& words, int width, int height, RowSpan rows) {
-    web_present(reinterpret_cast<const uint8_t*>(words.data()), width, height, rows.first,
-                rows.last);
+void present_words(const std::vector<uint32_t>& words, int width, int height, RowBand rows) {
+    web_present(reinterpret_cast<const uint8_t*>(words.data()), width, height, rows.top,
+                rows.bottom);
 }
 
 std::string screen_text(const platform::Machine& machine) {
@@ -517,8 +513,8 @@ void WebHost::present() {
     if (frame_.width != shown_w_ || frame_.height != shown_h_) shown_.clear();
     shown_w_ = frame_.width;
     shown_h_ = frame_.height;
-    const RowSpan rows = convert_frame(frame_, shown_);
-    if (rows.first == rows.last) return;
+    const RowBand rows = convert_frame(frame_, shown_);
+    if (rows.top == rows.bottom) return;
     present_words(shown_, shown_w_, shown_h_, rows);
 }
 
@@ -533,7 +529,7 @@ void web_run_ended(platform::Machine& machine, const char* program, int status) 
     std::vector<uint32_t> words;
     machine.scan_out(frame);
     if (frame.width > 0 && frame.height > 0) {
-        const RowSpan all = convert_frame(frame, words);  // empty words: every row
+        const RowBand all = convert_frame(frame, words);  // empty words: every row
         present_words(words, frame.width, frame.height, all);
     }
     const std::string title =
