@@ -229,6 +229,18 @@ void leave(Sweep& sweep, int lost) {
     sweep.handed_over.notify_all();
 }
 
+// The drawing thread starts on `column`: the workers waiting for it to move on are told, and
+// the program's state is the column's, as the sequential sweep sets it.
+void start_drawing(Sweep& sweep, int16_t column) {
+    {
+        std::lock_guard<std::mutex> lock(sweep.mutex);
+        sweep.drawing = column;
+    }
+    sweep.drawing_moved.notify_all();
+    params.drive_force = column_force(column, sweep.menu_force);
+    plot_track.has_prev = 0;  // as the driver clears it
+}
+
 template <class Law, class Driver>
 void work(Sweep& sweep) {
     while (!sweep.stop.load()) {
@@ -296,13 +308,7 @@ bool compute_column_here(Sweep& sweep, int16_t column, uint64_t skip) {
 // Replays one column on the program's thread. False when a key test read Esc.
 template <class Law, class Driver>
 bool draw_column(Sweep& sweep, int16_t column, std::vector<StrobeRecord>& batch) {
-    {
-        std::lock_guard<std::mutex> lock(sweep.mutex);
-        sweep.drawing = column;
-    }
-    sweep.drawing_moved.notify_all();
-    params.drive_force = column_force(column, sweep.menu_force);
-    plot_track.has_prev = 0;  // as the driver clears it
+    start_drawing(sweep, column);
 
     uint64_t passes_drawn = 0;
     for (;;) {
@@ -528,13 +534,7 @@ class LockstepDrawing {
 
     // Replays column `column`; false when a key test read Esc.
     bool draw_column(int16_t column) {
-        {
-            std::lock_guard<std::mutex> lock(sweep_.mutex);
-            sweep_.drawing = column;
-        }
-        sweep_.drawing_moved.notify_all();
-        params.drive_force = column_force(column, sweep_.menu_force);
-        plot_track.has_prev = 0;  // as the driver clears it
+        start_drawing(sweep_, column);
 
         uint64_t passes_drawn = 0;
         for (;;) {
