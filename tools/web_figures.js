@@ -319,10 +319,12 @@ async function main() {
       for (let s = 0; s < opts.sites.length; s++) results[s].first.push(await firstFrame(page, bases[s]));
     }
     // One run of `keys` from a fresh load of the menu at `base`, with the native run on
-    // `threads` (0: all) made just before it.
+    // `threads` (0: all) made just before it. The run starts on a page at rest, as one a person
+    // has read the menu on: the module the page makes ahead for its next run is ready.
     const pairedRun = async (base, keys, threads) => {
       await load(page, base, "?program=chaoplot");
       await waitState(page, ["waiting"]);
+      await page.evaluate(() => window.vortrel.spare && window.vortrel.spare.then(() => true, () => false));
       const isolated = await page.evaluate(() => window.crossOriginIsolated === true);
       const nativeMs = nativeTime(opts.native, keys, threads);
       return { ...(await plotRun(page, keys)), native: nativeMs, isolated };

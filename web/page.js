@@ -214,15 +214,41 @@ function moduleFactory() {
   return factory;
 }
 
-// The single-thread module compiled once for the page's life: each run instantiates it afresh
-// (a new memory, nothing left of the last run), without fetching and compiling it again.
-let compiledSingle = null;
-function singleThreadWasm() {
-  if (!compiledSingle) {
-    compiledSingle = WebAssembly.compileStreaming(fetch("vortrel.wasm")).catch(() =>
-      fetch("vortrel.wasm").then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)));
+// Each module compiled once for the page's life: each run instantiates it afresh (a new
+// memory, nothing left of the last run), without fetching and compiling it again, and with the
+// code the browser has already optimised in the runs before.
+const compiled = new Map();
+function compiledWasm(file) {
+  if (!compiled.has(file)) {
+    const compiling = WebAssembly.compileStreaming(fetch(file))
+      .catch(() => fetch(file).then((r) => r.arrayBuffer()).then((b) => WebAssembly.compile(b)))
+      .catch((error) => {
+        compiled.delete(file);  // the next run fetches it again
+        throw error;
+      });
+    compiled.set(file, compiling);
   }
-  return compiledSingle;
+  return compiled.get(file);
+}
+
+// A fresh module, nothing of any run in it yet; the run's Page is given to it when it starts.
+async function makeModule() {
+  const { create, threaded } = await moduleFactory();
+  const settings = {
+    print: (text) => ui.say(text + "\n"),
+    printErr: (text) => ui.say(text + "\n"),
+  };
+  let failed = null;
+  const failure = new Promise((resolve, reject) => (failed = reject));
+  settings.instantiateWasm = (imports, receive) => {
+    compiledWasm(threaded ? "vortrel-threads.wasm" : "vortrel.wasm")
+      .then((module) =>
+        WebAssembly.instantiate(module, imports).then((instance) => receive(instance, module)))
+      .catch(failed);
+    return {};
+  };
+  const module = await Promise.race([create(settings), failure]);
+  return { module, threaded };
 }
 
 const ui = {
@@ -233,6 +259,7 @@ const ui = {
   page: null,
   running: null,
   last: null,
+  spare: null,
 
   say(text) {
     this.message.textContent += text;
@@ -241,6 +268,7 @@ const ui = {
 
   onState(page) {
     this.again.hidden = page.state !== "ended";
+    if (page === this.page && page.state !== "running") this.prepareSpare();
   },
 
   // Starts `program` with the command-line options `args` in a fresh module, after ending the
@@ -257,25 +285,23 @@ const ui = {
     const page = new Page(program, this.canvas, this);
     this.page = page;
     window.vortrelPage = page;
-    const { create, threaded } = await moduleFactory();
-    const settings = {
-      page,
-      print: (text) => this.say(text + "\n"),
-      printErr: (text) => this.say(text + "\n"),
-    };
-    if (!threaded) {
-      settings.instantiateWasm = (imports, receive) => {
-        singleThreadWasm()
-          .then((compiled) =>
-            WebAssembly.instantiate(compiled, imports).then((instance) => receive(instance, compiled)))
-          .catch((error) => {
-            this.say("vortrel: the module did not load: " + error + "\n");
-            page.setState(2, 3, "");
-          });
-        return {};
-      };
+    let made;
+    try {
+      made = await this.takeModule();
+    } catch (error) {
+      if (this.page === page) {
+        this.say("vortrel: the module did not load: " + error + "\n");
+        page.setState(2, 3, "");
+      }
+      return;
     }
-    const module = await create(settings);
+    const { module, threaded } = made;
+    if (this.page !== page) {
+      // A later start took over while this one waited for its module.
+      if (threaded) module.PThread.terminateAllThreads();
+      return;
+    }
+    module.page = page;
     page.module = module;
     page.threaded = threaded;
     const bytes = new TextEncoder().encode(args.map((a) => a + "\0").join(""));
@@ -312,6 +338,27 @@ const ui = {
         page.setState(2, 3, "");
       });
     return this.running;
+  },
+
+  // The module for a run: the spare made ahead, if there is one, else a new one.
+  takeModule() {
+    const made = this.spare || makeModule();
+    this.spare = null;
+    return made;
+  },
+
+  // Makes the next run's module while this run is idle (waiting for a key, or ended), so that
+  // starting again or another program does not wait for one: the threaded module's workers
+  // take a tenth of a second and more to start, the single-thread module ten milliseconds. A
+  // spare that failed is dropped: the next run tries again. (The threaded spare holds a second
+  // pool of workers, about 50 MB.)
+  prepareSpare() {
+    if (this.spare) return;
+    const spare = makeModule();
+    this.spare = spare;
+    spare.catch(() => {
+      if (this.spare === spare) this.spare = null;
+    });
   },
 
   // Ends the run in progress, if any, at its next wait.

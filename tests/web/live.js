@@ -24,10 +24,11 @@ const screenShows = (page, text) =>
       window.vortrelPage.screenText.includes(t),
     { timeout: STEP_TIMEOUT_MS, polling: 10 }, text);
 
-async function freshPage(browser, origin, program) {
+async function freshPage(browser, origin, program, prepare) {
   const page = await browser.newPage();
   const errors = [];
   page.on("pageerror", (e) => errors.push(e.message));
+  if (prepare) await prepare(page);
   await page.goto(h.pageUrl(origin, { program }), { waitUntil: "load" });
   // Every key event as it leaves the document, after the page's own handler has seen it.
   await page.evaluate(() => {
@@ -40,14 +41,15 @@ async function freshPage(browser, origin, program) {
   return { page, errors };
 }
 
-// Runs `body` on a fresh page of `program` and reports it as one case.
-async function liveCase(context, name, program, body) {
+// Runs `body` on a fresh page of `program` and reports it as one case; `prepare`, if given,
+// is done to the page before it loads.
+async function liveCase(context, name, program, body, prepare) {
   if (!context.wanted(`${context.label}: ${name}`)) return;
   const t0 = Date.now();
   const faults = [];
   let page = null;
   try {
-    const fresh = await freshPage(context.browser, context.origin, program);
+    const fresh = await freshPage(context.browser, context.origin, program, prepare);
     page = fresh.page;
     const note = await body(page, (text) => faults.push(text));
     if (note) name += ` (${note})`;
@@ -159,6 +161,85 @@ async function escapeInTime(page, fault) {
   const width = await page.$eval("#screen", (c) => c.width);
   if (width !== 640) fault(`after Esc the screen is ${width} wide, not the plot's`);
   return `${latency.toFixed(1)} ms, ${rate.toFixed(0)} frames a second`;
+}
+
+// Runs one after another on one page, each in a module of its own made while the run before
+// sat idle: a value edited, Esc at the menu ends the run, "Start again" brings back the menu
+// with nothing of the last run in it and plots as the native build does, and the picker then
+// starts chain2d.
+const runsInTurn = (context) => async (page, fault) => {
+  const png = path.join(context.work, "native-again.png");
+  const native = await h.execute(path.join(context.build, "chaoplot"),
+    ["--headless", "--keys", "G", "--screenshot", png], 60000);
+  if (native.status !== 0) throw new Error(`native chaoplot: status ${native.status} ${native.stderr}`);
+
+  await screenShows(page, "2) Starting displacement     = 0.000000");
+  await page.keyboard.press("2");
+  await page.keyboard.type("1.7");
+  await page.keyboard.press("Enter");
+  await screenShows(page, "2) Starting displacement     = 1.700000");
+  await page.keyboard.press("Escape");
+  await stateIs(page, "ended");
+  const ended = await page.evaluate(() => ({
+    status: document.getElementById("screen").dataset.status,
+    again: !document.getElementById("again").hidden,
+  }));
+  if (ended.status !== "0") fault(`Esc at the menu ended with status ${ended.status}`);
+  if (!ended.again) fault("no Start again after the end");
+
+  const first = await page.evaluate(() => window.vortrelPage);
+  await page.click("#again");
+  await screenShows(page, "2) Starting displacement     = 0.000000");
+  if (await page.evaluate((before) => window.vortrelPage === before, first)) {
+    fault("Start again did not start a new run");
+  }
+  await page.keyboard.press("G");
+  await page.waitForFunction(() => {
+    const c = document.getElementById("screen");
+    return c.dataset.state === "waiting" && c.width === 640 && c.height === 480;
+  }, { timeout: STEP_TIMEOUT_MS, polling: 10 });
+  await h.setExpected(page, h.decodePng(png));
+  const look = await h.compareCanvas(page, 0);
+  if (!look.equal) fault(`the plot after Start again differs in ${look.differing} pixels, first ${look.first}`);
+
+  await page.select("#program", "chain2d");
+  await page.waitForFunction(() => {
+    const c = document.getElementById("screen");
+    return window.vortrelPage.program === "chain2d" && c.dataset.state === "running" &&
+      c.width === 320 && c.height === 240;
+  }, { timeout: STEP_TIMEOUT_MS, polling: 10 });
+  if (!(await page.title()).startsWith("chain2d")) fault(`title ${await page.title()} after the picker`);
+};
+
+// The module cannot be fetched: the page says so and ends with status 3, and once the file is
+// there again Start again fetches it and runs.
+const moduleRefused = { wasm: true };
+async function refuseModule(page) {
+  moduleRefused.wasm = true;
+  await page.setRequestInterception(true);
+  page.on("request", (request) => {
+    if (moduleRefused.wasm && request.url().endsWith(".wasm")) request.abort();
+    else request.continue();
+  });
+}
+
+async function moduleMissing(page, fault) {
+  await stateIs(page, "ended");
+  const shown = await page.evaluate(() => ({
+    status: document.getElementById("screen").dataset.status,
+    message: document.getElementById("message").textContent,
+    again: !document.getElementById("again").hidden,
+    title: document.title,
+  }));
+  if (shown.status !== "3") fault(`status ${shown.status}, not 3`);
+  if (!shown.message.includes("vortrel: the module did not load")) {
+    fault(`message ${JSON.stringify(shown.message)}`);
+  }
+  if (!shown.again) fault("no Start again after the failed load");
+  if (shown.title !== "chaoplot - ended (status 3)") fault(`title ${JSON.stringify(shown.title)}`);
+  moduleRefused.wasm = false;
+  await page.click("#again");
+  await screenShows(page, "G) Plot graph");
 }
 
 // Keys a browser would act on belong to the program: the default action of each is prevented,
@@ -326,6 +407,10 @@ async function runLive(context) {
       chainDrag(on));
     await liveCase(on, "a paced plot: speed in the title, Ctrl+F12, Alt+Pause, Esc", "chaoplot",
       speedAndPause);
+    await liveCase(on, "runs in turn: Esc at the menu, Start again, the picker", "chaoplot",
+      runsInTurn(on));
+    await liveCase(on, "the module cannot be fetched: status 3, then Start again", "chaoplot",
+      moduleMissing, refuseModule);
   }
 }
 
