@@ -74,12 +74,29 @@ async function liveCase(context, name, program, body, prepare) {
   context.report(`${context.label}: ${name}`, faults, Date.now() - t0);
 }
 
+// The picture the native chaoplot ends on after `keys`, as a PNG in the scratch folder.
+async function nativePlot(context, keys, name) {
+  const png = path.join(context.work, name);
+  const native = await h.execute(path.join(context.build, "chaoplot"),
+    ["--headless", "--keys", keys, "--screenshot", png], 60000);
+  if (native.status !== 0) throw new Error(`native chaoplot: status ${native.status} ${native.stderr}`);
+  return png;
+}
+
+// Waits for a finished plot, waiting for a key on the graphics screen, and compares it with
+// the native picture `png`.
+async function plotShown(page, png) {
+  await page.waitForFunction(() => {
+    const c = document.getElementById("screen");
+    return c.dataset.state === "waiting" && c.width === 640 && c.height === 480;
+  }, { timeout: STEP_TIMEOUT_MS, polling: 10 });
+  await h.setExpected(page, h.decodePng(png));
+  return h.compareCanvas(page, 0);
+}
+
 // The value typed live and the plot drawn with it, against the native run of the same keys.
 const menuAndPlot = (context) => async (page, fault) => {
-  const png = path.join(context.work, "native-typed.png");
-  const native = await h.execute(path.join(context.build, "chaoplot"),
-    ["--headless", "--keys", "21.5{Backspace}7{Enter}G", "--screenshot", png], 60000);
-  if (native.status !== 0) throw new Error(`native chaoplot: status ${native.status} ${native.stderr}`);
+  const png = await nativePlot(context, "21.5{Backspace}7{Enter}G", "native-typed.png");
 
   await screenShows(page, "2) Starting displacement     = 0.000000");
   await page.keyboard.press("2");
@@ -90,14 +107,9 @@ const menuAndPlot = (context) => async (page, fault) => {
   await screenShows(page, "2) Starting displacement     = 1.700000");
 
   await page.keyboard.press("G");
-  await page.waitForFunction(() => {
-    const c = document.getElementById("screen");
-    return c.dataset.state === "waiting" && c.width === 640 && c.height === 480;
-  }, { timeout: STEP_TIMEOUT_MS, polling: 10 });
+  const look = await plotShown(page, png);
   const title = await page.title();
   if (title !== "chaoplot - waiting for a key") fault(`title after the plot ${JSON.stringify(title)}`);
-  await h.setExpected(page, h.decodePng(png));
-  const look = await h.compareCanvas(page, 0);
   if (!look.equal) fault(`the plot differs from the native one in ${look.differing} pixels, first ${look.first}`);
   await page.keyboard.press("Space");
   await screenShows(page, "G) Plot graph");
@@ -168,10 +180,7 @@ async function escapeInTime(page, fault) {
 // with nothing of the last run in it and plots as the native build does, and the picker then
 // starts chain2d.
 const runsInTurn = (context) => async (page, fault) => {
-  const png = path.join(context.work, "native-again.png");
-  const native = await h.execute(path.join(context.build, "chaoplot"),
-    ["--headless", "--keys", "G", "--screenshot", png], 60000);
-  if (native.status !== 0) throw new Error(`native chaoplot: status ${native.status} ${native.stderr}`);
+  const png = await nativePlot(context, "G", "native-again.png");
 
   await screenShows(page, "2) Starting displacement     = 0.000000");
   await page.keyboard.press("2");
@@ -187,19 +196,14 @@ const runsInTurn = (context) => async (page, fault) => {
   if (ended.status !== "0") fault(`Esc at the menu ended with status ${ended.status}`);
   if (!ended.again) fault("no Start again after the end");
 
-  const first = await page.evaluate(() => window.vortrelPage);
+  await page.evaluate(() => (window.endedRun = window.vortrelPage));
   await page.click("#again");
   await screenShows(page, "2) Starting displacement     = 0.000000");
-  if (await page.evaluate((before) => window.vortrelPage === before, first)) {
+  if (await page.evaluate(() => window.vortrelPage === window.endedRun)) {
     fault("Start again did not start a new run");
   }
   await page.keyboard.press("G");
-  await page.waitForFunction(() => {
-    const c = document.getElementById("screen");
-    return c.dataset.state === "waiting" && c.width === 640 && c.height === 480;
-  }, { timeout: STEP_TIMEOUT_MS, polling: 10 });
-  await h.setExpected(page, h.decodePng(png));
-  const look = await h.compareCanvas(page, 0);
+  const look = await plotShown(page, png);
   if (!look.equal) fault(`the plot after Start again differs in ${look.differing} pixels, first ${look.first}`);
 
   await page.select("#program", "chain2d");
