@@ -260,6 +260,7 @@ const ui = {
   running: null,
   last: null,
   spare: null,
+  ending: null,
 
   say(text) {
     this.message.textContent += text;
@@ -361,13 +362,15 @@ const ui = {
     });
   },
 
-  // Ends the run in progress, if any, at its next wait.
+  // Ends the run in progress, if any, at its next wait. A second start while the first still
+  // waits for that end waits for it too: no run starts while another can still draw.
   async stop() {
-    if (!this.running) return;
-    const running = this.running;
-    this.running = null;
-    if (this.page && this.page.state !== "ended") this.page.queue({ kind: EVENT_STOP });
-    await running;
+    if (this.running) {
+      this.ending = this.running;
+      this.running = null;
+      if (this.page && this.page.state !== "ended") this.page.queue({ kind: EVENT_STOP });
+    }
+    await this.ending;
   },
 };
 

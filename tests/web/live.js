@@ -213,6 +213,26 @@ const runsInTurn = (context) => async (page, fault) => {
       c.width === 320 && c.height === 240;
   }, { timeout: STEP_TIMEOUT_MS, polling: 10 });
   if (!(await page.title()).startsWith("chain2d")) fault(`title ${await page.title()} after the picker`);
+
+  // Two starts at once, as two quick choices: the later one runs, alone.
+  await page.evaluate(() => {
+    window.vortrel.start("chaoplot", ["--keys", "G"]);
+    window.vortrel.start("string1d", []);
+  });
+  await page.waitForFunction(() => {
+    const c = document.getElementById("screen");
+    return window.vortrelPage.program === "string1d" && c.dataset.state === "running" &&
+      window.vortrelPage.frames > 0;
+  }, { timeout: STEP_TIMEOUT_MS, polling: 10 });
+  await new Promise((resolve) => setTimeout(resolve, 300));
+  const last = await page.evaluate(() => ({
+    title: document.title,
+    width: document.getElementById("screen").width,
+    program: window.vortrelPage.program,
+  }));
+  if (last.program !== "string1d" || last.title !== "string1d - running" || last.width !== 320) {
+    fault(`after two starts: ${JSON.stringify(last)}`);
+  }
 };
 
 // The module cannot be fetched: the page says so and ends with status 3, and once the file is
