@@ -14,6 +14,11 @@ const EVENT_KEY = 1, EVENT_POINTER = 2, EVENT_LEAVE = 3, EVENT_BLUR = 4, EVENT_S
 const MOD_SHIFT = 0x01, MOD_CTRL = 0x02, MOD_ALT = 0x04, MOD_CAPS = 0x08, MOD_NUM = 0x10;
 // Pointer positions go to the module in 1/16 CSS pixels.
 const POINTER_UNITS = 16;
+// How long the threaded module's workers outlive its run. Ending them holds the page's thread
+// up for some ten milliseconds, which the next run's start would otherwise wait out; by then
+// that run is well on its way, and it runs on a worker of its own. (Nothing of the ended run
+// is still on its way to the page: its end came after its last picture.)
+const RETIRE_DELAY_MS = 1000;
 
 // A turn for the browser that comes back as soon as its queued tasks have run: a message on a
 // channel, since a nested setTimeout(0) is held back to 4 ms. A sleep's timer also ends
@@ -322,7 +327,7 @@ const ui = {
         const refused = module.ccall(
           "vortrel_start", "number", ["string", "number", "number"], [program, buffer, args.length]);
         if (refused !== 0) reject(new Error("no thread for the run (error " + refused + ")"));
-      }).finally(() => module.PThread.terminateAllThreads());
+      }).finally(() => setTimeout(() => module.PThread.terminateAllThreads(), RETIRE_DELAY_MS));
     } else {
       run = module.ccall(
         "vortrel_run", "number", ["string", "number", "number"], [program, buffer, args.length], {
