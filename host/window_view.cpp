@@ -84,6 +84,26 @@ void blend_rows(uint32_t* out, const uint32_t* upper, const uint32_t* lower, int
     if (x < n) out[x] = blend_pixels(upper[x], lower[x], weight);
 }
 
+// Whether `frame` holds a picture to scale into `area`. `before` is dropped (every row then
+// counts as changed) when it is not a picture of the same size.
+bool fits_scaling(const platform::Frame& frame, const platform::Frame*& before, const Area& area) {
+    const int sw = frame.width, sh = frame.height;
+    const size_t count = size_t(sw) * size_t(sh);
+    if (sw <= 0 || sh <= 0 || area.w <= 0 || area.h <= 0 || frame.pixels.size() < count) {
+        return false;
+    }
+    if (before && (before->width != sw || before->height != sh || before->pixels.size() < count)) {
+        before = nullptr;
+    }
+    return true;
+}
+
+// Bands past MAX_BANDS become the one band from the first to the last.
+std::vector<RowBand> merged_if_many(std::vector<RowBand> bands) {
+    if (bands.size() > MAX_BANDS) bands = {{bands.front().top, bands.back().bottom}};
+    return bands;
+}
+
 }  // namespace
 
 Area screen_area(int width, int height) {
@@ -150,14 +170,8 @@ std::vector<RowBand> scale_nearest(const platform::Frame& frame, const platform:
                                    uint32_t* surface, int stride, const Area& area,
                                    std::vector<int>& columns) {
     std::vector<RowBand> bands;
+    if (!fits_scaling(frame, before, area)) return bands;
     const int sw = frame.width, sh = frame.height;
-    const size_t count = size_t(sw) * size_t(sh);
-    if (sw <= 0 || sh <= 0 || area.w <= 0 || area.h <= 0 || frame.pixels.size() < count) {
-        return bands;
-    }
-    if (before && (before->width != sw || before->height != sh || before->pixels.size() < count)) {
-        before = nullptr;
-    }
     columns.resize(size_t(area.w));
     for (int x = 0; x < area.w; ++x) {
         columns[size_t(x)] = int((int64_t(2 * x + 1) * sw) / (int64_t(2) * area.w));
@@ -186,22 +200,15 @@ std::vector<RowBand> scale_nearest(const platform::Frame& frame, const platform:
         }
         add_row(bands, area.y + y);
     }
-    if (bands.size() > MAX_BANDS) bands = {{bands.front().top, bands.back().bottom}};
-    return bands;
+    return merged_if_many(std::move(bands));
 }
 
 std::vector<RowBand> scale_sharp(const platform::Frame& frame, const platform::Frame* before,
                                  uint32_t* surface, int stride, const Area& area,
                                  SharpScratch& scratch) {
     std::vector<RowBand> bands;
+    if (!fits_scaling(frame, before, area)) return bands;
     const int sw = frame.width, sh = frame.height;
-    const size_t count = size_t(sw) * size_t(sh);
-    if (sw <= 0 || sh <= 0 || area.w <= 0 || area.h <= 0 || frame.pixels.size() < count) {
-        return bands;
-    }
-    if (before && (before->width != sw || before->height != sh || before->pixels.size() < count)) {
-        before = nullptr;
-    }
     SharpScratch::Axis& ax = scratch.x;
     SharpScratch::Axis& ay = scratch.y;
     build_axis(ax, sw, area.w);
@@ -249,8 +256,7 @@ std::vector<RowBand> scale_sharp(const platform::Frame& frame, const platform::F
         }
         add_row(bands, area.y + y);
     }
-    if (bands.size() > MAX_BANDS) bands = {{bands.front().top, bands.back().bottom}};
-    return bands;
+    return merged_if_many(std::move(bands));
 }
 
 int pointer_to_driver(int p, int origin, int length, int lo, int hi) {
