@@ -1,7 +1,8 @@
 // drive_sin: its reduction by pi/2 against remainders worked out with 400-bit arithmetic (on
-// every build: it is plain double arithmetic), and drive_sin against std::sin on the argument
-// families of drive_sine_cases.h: the same double natively and outside the reduction's range,
-// within an ulp inside it in the browser build.
+// every build: it is plain double arithmetic), the library's quick reduction as repeated here
+// against it, and drive_sin against std::sin on the argument families of drive_sine_cases.h:
+// the same double natively and outside the reduction's range, within an ulp inside it in the
+// browser build.
 #include <gtest/gtest.h>
 
 #include "tests/chaoplot/drive_sine_cases.h"
@@ -45,6 +46,36 @@ TEST(DriveSine, LibrarySineOrAnUlpFromItOnRandomArguments) {
     EXPECT_GT(tally.reduced, tally.compared / 2);
     EXPECT_LT(tally.differing, tally.reduced / 100);
 #endif
+}
+
+// Below the reduction's range, past the library's own cases for the first multiples of pi/2,
+// the browser build repeats the library's quick reduction: the sine must be the library's to
+// the bit, where the remainder cancels (its second and third parts of pi/2) as well.
+TEST(DriveSine, LibrarySineBitForBitBelowTheRange) {
+    Tally tally;
+    drive_sine_cases::random_logarithmic(tally, 200'000, 4, 1.0, 20.6);
+    drive_sine_cases::near_multiples(tally, 1'000, 80, 5, 4.0, drive_sine_cases::RANGE_START);
+    expect_no_mismatch(tally);
+    EXPECT_EQ(tally.reduced, 0);
+#ifdef __EMSCRIPTEN__
+    EXPECT_GT(tally.quick, tally.compared / 2);
+#endif
+}
+
+// The quick reduction on any build: against the exact one, the same quadrant and, but for
+// the last bits of the low part, the same remainder (both are good to far below an ulp of it).
+TEST(DriveSine, QuickReductionAgreesWithTheExactOne) {
+    drive_sine_cases::Random random{6};
+    for (int i = 0; i < 100'000; ++i) {
+        const double x = std::exp2(2.9 + 17.7 * random.unit()) * (i % 2 ? -1 : 1);
+        ASSERT_TRUE(drive_sine::in_quick_range(x)) << std::hexfloat << x;
+        double q0, q1, e0, e1;
+        const unsigned quick = static_cast<unsigned>(drive_sine::quick_reduce(x, q0, q1)) & 3;
+        const unsigned exact = drive_sine::reduce(x, e0, e1);
+        ASSERT_EQ(quick, exact) << std::hexfloat << x;
+        ASSERT_EQ(q0, e0) << std::hexfloat << x;
+        ASSERT_LE(std::fabs(q1 - e1), 0x1p-60 * std::fabs(e0)) << std::hexfloat << x;
+    }
 }
 
 TEST(DriveSine, LibrarySineOrAnUlpFromItNearMultiplesOfHalfPi) {
