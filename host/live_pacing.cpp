@@ -67,6 +67,29 @@ uint64_t KeyTestSchedule::next_call(uint64_t count) const {
     return count + std::max<uint64_t>(speed_ / 1000, 1);
 }
 
+LivePace::LivePace(uint64_t spacing_ns, uint64_t speed, uint64_t count) : pacer_(spacing_ns) {
+    schedule_.set_speed(speed, count, 0);
+    schedule_.release();  // the pace runs from the first key test
+    pacer_.plan(count, 0);
+    paced_next_ = schedule_.next_call(count);
+}
+
+void LivePace::begin_call(uint64_t count, uint64_t now_ns, size_t keys_queued) {
+    if (keys_queued < queued_after_test_) schedule_.release();
+    pacer_.measure(count, now_ns);
+}
+
+void LivePace::end_call(uint64_t count, uint64_t now_ns, size_t keys_queued) {
+    pacer_.plan(count, now_ns);
+    paced_next_ = schedule_.next_call(count);
+    queued_after_test_ = keys_queued;
+}
+
+void LivePace::set_speed(uint64_t speed, uint64_t count, uint64_t now_ns) {
+    schedule_.set_speed(speed, count, now_ns);
+    paced_next_ = schedule_.next_call(count);
+}
+
 uint64_t next_screen_change(const platform::Machine& machine, uint64_t now_ns, bool first) {
     uint64_t frame = machine.display().frame_ns;
     if (!machine.graphics_shown()) {

@@ -3,6 +3,7 @@
 // to a speed is due, and when a screen that waits for a key can next change by itself.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "platform/machine.h"
@@ -66,6 +67,36 @@ class KeyTestSchedule {
     uint64_t speed_ = 0;
     uint64_t anchor_count_ = 0, anchor_ns_ = 0;
     bool free_ = false;
+};
+
+// A live host's pace, kept the same way by each: the pacer spaces the host's calls from a
+// computation's key tests, the schedule holds the computation to the run's speed, and a key
+// the program takes between two calls frees the test after it.
+class LivePace {
+  public:
+    // The run's speed (SPEED_MAX: none) from key test `count`, at time 0 of the host's clock;
+    // the first test is free.
+    LivePace(uint64_t spacing_ns, uint64_t speed, uint64_t count);
+
+    // The key-test count the host wants to be called at next.
+    uint64_t next_key_test() const { return schedule_.paced() ? paced_next_ : pacer_.next(); }
+    // The host's call at key test `count`, at `now_ns`, with `keys_queued` keys in the buffer.
+    // A key taken since the last call frees this test: the program reads keys as they come (a
+    // frame loop taking what was typed in its frame), which no speed holds back.
+    void begin_call(uint64_t count, uint64_t now_ns, size_t keys_queued);
+    // The call's end: plans the next.
+    void end_call(uint64_t count, uint64_t now_ns, size_t keys_queued);
+    // A new speed, anchored at key test `count` made at `now_ns`.
+    void set_speed(uint64_t speed, uint64_t count, uint64_t now_ns);
+
+    KeyTestSchedule& schedule() { return schedule_; }
+    const KeyTestSchedule& schedule() const { return schedule_; }
+
+  private:
+    KeyTestPacer pacer_;
+    KeyTestSchedule schedule_;
+    uint64_t paced_next_ = 1;
+    size_t queued_after_test_ = 0;  // keys in the buffer when the last call returned
 };
 
 // "No change by itself": a graphics screen that waits for a key.

@@ -166,9 +166,7 @@ class WebHost final : public LiveHost {
     bool has_keyboard() const override { return true; }
     void on_frame(uint64_t count) override;
     void on_key_test(uint64_t count) override;
-    uint64_t next_key_test() const override {
-        return schedule_.paced() ? paced_next_ : pacer_.next();
-    }
+    uint64_t next_key_test() const override { return pace_.next_key_test(); }
     void write_stderr(const char* text, size_t length) override {
         web_write_stderr(text, int(length));
     }
@@ -198,7 +196,6 @@ class WebHost final : public LiveHost {
     std::string program_;  // as it may stand in a file name
     uint64_t origin_ns_;
     uint64_t last_present_ns_ = 0;
-    KeyTestPacer pacer_{KEY_TEST_SPACING_NS};
     platform::Frame frame_;
     std::vector<uint32_t> shown_;  // the canvas words last presented
     int shown_w_ = 0, shown_h_ = 0;
@@ -211,9 +208,7 @@ class WebHost final : public LiveHost {
     bool state_shown_ = false;
     RunState shown_state_ = RunState::RUNNING;
     uint64_t shown_speed_ = SPEED_MAX;
-    KeyTestSchedule schedule_;
-    uint64_t paced_next_ = 0;
-    size_t queued_after_test_ = 0;
+    LivePace pace_;
     bool paused_ = false;
     uint64_t paused_at_ns_ = 0;
     // The pointer's last event while paused, for the driver once the machine goes on.
@@ -226,10 +221,8 @@ WebHost::WebHost(platform::Machine& machine, const WebOptions& options)
       mouse_(options.mouse),
       program_name_(options.program),
       program_(file_name_part(options.program)),
-      origin_ns_(page_clock_ns()) {
-    schedule_.set_speed(options.speed, machine_.key_tests(), 0);
-    schedule_.release();  // the pace runs from the first key test
-    paced_next_ = schedule_.next_call(machine_.key_tests());
+      origin_ns_(page_clock_ns()),
+      pace_(KEY_TEST_SPACING_NS, options.speed, machine.key_tests()) {
     if (!mouse_) machine_.set_mouse_present(false);
     platform::MouseDriver standard = machine_.standard_mouse_driver();
     machine_.set_mouse_driver([watch = mouse_watch_, standard](platform::Regs& r) {
@@ -237,7 +230,6 @@ WebHost::WebHost(platform::Machine& machine, const WebOptions& options)
         standard(r);
         if (reset) watch->driver_found = r.ax != 0;
     });
-    pacer_.plan(machine_.key_tests(), 0);
     update_state();
     present();
 }
@@ -250,10 +242,10 @@ void WebHost::show_state(RunState state) {
 
 void WebHost::update_state() {
     const RunState state = paused_ ? RunState::PAUSED : state_;
-    if (state_shown_ && state == shown_state_ && schedule_.speed() == shown_speed_) return;
+    if (state_shown_ && state == shown_state_ && pace_.schedule().speed() == shown_speed_) return;
     state_shown_ = true;
     shown_state_ = state;
-    shown_speed_ = schedule_.speed();
+    shown_speed_ = pace_.schedule().speed();
     const int code = state == RunState::WAITING ? 1 : state == RunState::PAUSED ? 3 : 0;
     const std::string text = code == 0 ? std::string() : screen_text(machine_);
     web_set_state(code, 0, text.c_str(), run_title(program_name_, state, shown_speed_).c_str());
@@ -264,10 +256,10 @@ bool WebHost::on_run_key(uint16_t usage, uint16_t modifiers) {
         case RunKey::NONE:
             return false;
         case RunKey::SLOWER:
-            set_speed(slower_speed(schedule_.speed()));
+            set_speed(slower_speed(pace_.schedule().speed()));
             return true;
         case RunKey::FASTER:
-            set_speed(faster_speed(schedule_.speed()));
+            set_speed(faster_speed(pace_.schedule().speed()));
             return true;
         case RunKey::PAUSE:
             if (paused_) {
@@ -281,15 +273,14 @@ bool WebHost::on_run_key(uint16_t usage, uint16_t modifiers) {
 }
 
 void WebHost::set_speed(uint64_t speed) {
-    schedule_.set_speed(speed, machine_.key_tests(), now_ns());
-    paced_next_ = schedule_.next_call(machine_.key_tests());
+    pace_.set_speed(speed, machine_.key_tests(), now_ns());
     update_state();
 }
 
 void WebHost::hold_key_test(uint64_t count) {
-    uint64_t due = schedule_.due_ns(count, now_ns());
+    uint64_t due = pace_.schedule().due_ns(count, now_ns());
     const size_t queued = machine_.keys_queued();
-    while (schedule_.paced() && machine_.keys_queued() <= queued) {
+    while (pace_.schedule().paced() && machine_.keys_queued() <= queued) {
         const uint64_t now = now_ns();
         if (now >= due) break;
         if (now - last_present_ns_ >= YIELD_NS) {
@@ -301,7 +292,7 @@ void WebHost::hold_key_test(uint64_t count) {
         web_sleep(std::max(1.0, std::ceil(double(until - now) / 1e6)));
         take_events();
         // A new speed moves the time this test is due.
-        due = schedule_.due_ns(count);
+        due = pace_.schedule().due_ns(count);
     }
 }
 
@@ -325,7 +316,7 @@ void WebHost::hold_paused() {
 
 void WebHost::wait_until(uint64_t ns) {
     show_state(RunState::RUNNING);
-    schedule_.release();
+    pace_.schedule().release();
     take_events();
     uint64_t now = now_ns();
     if (now >= ns) return;
@@ -348,7 +339,7 @@ void WebHost::wait_until(uint64_t ns) {
 }
 
 void WebHost::wait_for_key() {
-    schedule_.release();
+    pace_.schedule().release();
     take_events();
     present();
     last_present_ns_ = now_ns();
@@ -373,7 +364,7 @@ void WebHost::wait_for_key() {
 
 void WebHost::on_frame(uint64_t) {
     show_state(RunState::RUNNING);
-    schedule_.release();
+    pace_.schedule().release();
     take_events();
     present();
     last_present_ns_ = now_ns();
@@ -381,21 +372,16 @@ void WebHost::on_frame(uint64_t) {
 
 void WebHost::on_key_test(uint64_t count) {
     show_state(RunState::RUNNING);
-    // A key taken since the last call: the program reads keys as they come (a frame loop
-    // taking what was typed in its frame), which no speed holds back.
-    if (machine_.keys_queued() < queued_after_test_) schedule_.release();
     uint64_t now = now_ns();
-    pacer_.measure(count, now);
+    pace_.begin_call(count, now, machine_.keys_queued());
     if (now - last_present_ns_ >= YIELD_NS) {
         present();
         web_yield();
         take_events();
         last_present_ns_ = now_ns();
     }
-    if (schedule_.paced()) hold_key_test(count);
-    pacer_.plan(count, now_ns());
-    paced_next_ = schedule_.next_call(count);
-    queued_after_test_ = machine_.keys_queued();
+    if (pace_.schedule().paced()) hold_key_test(count);
+    pace_.end_call(count, now_ns(), machine_.keys_queued());
 }
 
 void WebHost::take_events() {

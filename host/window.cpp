@@ -122,9 +122,7 @@ class WindowHost final : public LiveHost {
     bool has_keyboard() const override { return true; }
     void on_frame(uint64_t count) override;
     void on_key_test(uint64_t count) override;
-    uint64_t next_key_test() const override {
-        return schedule_.paced() ? paced_next_ : pacer_.next();
-    }
+    uint64_t next_key_test() const override { return pace_.next_key_test(); }
     void write_stderr(const char* text, size_t length) override;
 
   private:
@@ -179,10 +177,7 @@ class WindowHost final : public LiveHost {
     bool redraw_ = false;
     uint64_t last_refresh_ns_ = 0;
 
-    KeyTestPacer pacer_{KEY_TEST_SPACING_NS};
-    KeyTestSchedule schedule_;
-    uint64_t paced_next_ = 1;
-    size_t queued_after_test_ = 0;  // keys in the buffer when the last key-test call returned
+    LivePace pace_;
 
     RunState state_ = RunState::RUNNING;
     bool paused_ = false;
@@ -207,9 +202,8 @@ WindowHost::WindowHost(platform::Machine& machine, const WindowOptions& options,
       program_(file_name_part(options.title)),
       window_(window),
       scale_(options.scale),
-      origin_(std::chrono::steady_clock::now()) {
-    schedule_.set_speed(options.speed, machine_.key_tests(), 0);
-    schedule_.release();  // the pace runs from the first key test
+      origin_(std::chrono::steady_clock::now()),
+      pace_(KEY_TEST_SPACING_NS, options.speed, machine.key_tests()) {
     if (!mouse_) machine_.set_mouse_present(false);
     // Watch the resets on their way to the standard driver: the OS pointer stands in for the
     // driver's, so it is hidden only while a program that found a driver keeps its own hidden.
@@ -220,8 +214,6 @@ WindowHost::WindowHost(platform::Machine& machine, const WindowOptions& options,
         if (reset) watch->driver_found = r.ax != 0;
     });
     SDL_StartTextInput();
-    pacer_.plan(machine_.key_tests(), 0);
-    paced_next_ = schedule_.next_call(machine_.key_tests());
     update_title();
     draw();
 }
@@ -254,14 +246,14 @@ void WindowHost::sleep_until(uint64_t until_ns) {
 
 void WindowHost::wait_until(uint64_t ns) {
     show_state(RunState::RUNNING);
-    schedule_.release();
+    pace_.schedule().release();
     pump();
     sleep_until(ns);
 }
 
 void WindowHost::wait_for_key() {
     show_state(RunState::WAITING);
-    schedule_.release();
+    pace_.schedule().release();
     pump();
     refresh();
     uint64_t look = next_screen_change(machine_, clock_ns(), true);
@@ -284,7 +276,7 @@ void WindowHost::wait_for_key() {
 
 void WindowHost::on_frame(uint64_t) {
     show_state(RunState::RUNNING);
-    schedule_.release();
+    pace_.schedule().release();
     pump();
     refresh();
     last_refresh_ns_ = clock_ns();
@@ -292,26 +284,21 @@ void WindowHost::on_frame(uint64_t) {
 
 void WindowHost::on_key_test(uint64_t count) {
     show_state(RunState::RUNNING);
-    // A key taken since the last call: the program reads keys as they come (a frame loop
-    // taking what was typed in its frame), which no speed holds back.
-    if (machine_.keys_queued() < queued_after_test_) schedule_.release();
     uint64_t now = clock_ns();
-    pacer_.measure(count, now);
+    pace_.begin_call(count, now, machine_.keys_queued());
     if (now - last_refresh_ns_ >= REFRESH_NS) {
         last_refresh_ns_ = now;
         pump();
         refresh();
     }
-    if (schedule_.paced()) hold_key_test(count);
-    pacer_.plan(count, clock_ns());
-    paced_next_ = schedule_.next_call(count);
-    queued_after_test_ = machine_.keys_queued();
+    if (pace_.schedule().paced()) hold_key_test(count);
+    pace_.end_call(count, clock_ns(), machine_.keys_queued());
 }
 
 void WindowHost::hold_key_test(uint64_t count) {
-    uint64_t due = schedule_.due_ns(count, clock_ns());
+    uint64_t due = pace_.schedule().due_ns(count, clock_ns());
     const size_t queued = machine_.keys_queued();
-    while (schedule_.paced() && machine_.keys_queued() <= queued) {
+    while (pace_.schedule().paced() && machine_.keys_queued() <= queued) {
         const uint64_t now = clock_ns();
         if (now >= due) break;
         if (now - last_refresh_ns_ >= REFRESH_NS) {
@@ -321,13 +308,12 @@ void WindowHost::hold_key_test(uint64_t count) {
         }
         sleep_until(std::min(due, last_refresh_ns_ + REFRESH_NS));
         // A new speed moves the time this test is due.
-        due = schedule_.due_ns(count);
+        due = pace_.schedule().due_ns(count);
     }
 }
 
 void WindowHost::set_speed(uint64_t speed) {
-    schedule_.set_speed(speed, machine_.key_tests(), clock_ns());
-    paced_next_ = schedule_.next_call(machine_.key_tests());
+    pace_.set_speed(speed, machine_.key_tests(), clock_ns());
     update_title();
 }
 
@@ -339,10 +325,10 @@ void WindowHost::show_state(RunState state) {
 
 void WindowHost::update_title() {
     const RunState state = paused_ ? RunState::PAUSED : state_;
-    if (title_shown_ && state == title_state_ && schedule_.speed() == title_speed_) return;
+    if (title_shown_ && state == title_state_ && pace_.schedule().speed() == title_speed_) return;
     title_shown_ = true;
     title_state_ = state;
-    title_speed_ = schedule_.speed();
+    title_speed_ = pace_.schedule().speed();
     SDL_SetWindowTitle(window_, run_title(name_, state, title_speed_).c_str());
 }
 
@@ -479,10 +465,10 @@ bool WindowHost::on_run_key(const SDL_KeyboardEvent& key) {
         case RunKey::NONE:
             return false;
         case RunKey::SLOWER:
-            set_speed(slower_speed(schedule_.speed()));
+            set_speed(slower_speed(pace_.schedule().speed()));
             break;
         case RunKey::FASTER:
-            set_speed(faster_speed(schedule_.speed()));
+            set_speed(faster_speed(pace_.schedule().speed()));
             break;
         case RunKey::PAUSE:
             if (key.repeat) break;

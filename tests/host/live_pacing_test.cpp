@@ -82,4 +82,27 @@ TEST(KeyTestPacer, StrideFallsAtOnceWhenTheTestsSlowDown) {
     EXPECT_LE(slow.longest_gap_ns, 2 * SPACING_NS);
 }
 
+// The pace a live host keeps: unpaced, calls at the pacer's stride; paced, at the schedule's;
+// a key the program took between two calls frees the next test, which is then due at once and
+// anchors the pace, where without the key it would have been held to its share of a second.
+TEST(LivePace, CallsByPacerOrScheduleAndATakenKeyFreesTheNextTest) {
+    host::LivePace pace(SPACING_NS, 0, 0);
+    EXPECT_EQ(pace.next_key_test(), 1u) << "unpaced: the first call at the first test";
+    pace.begin_call(1, MS, 0);
+    pace.end_call(1, MS, 0);
+    EXPECT_EQ(pace.next_key_test(), 3u) << "the stride grows toward 4 ms apart, doubled at most";
+
+    pace.set_speed(100, 10, 0);  // 10 ms a test from test 10 at 0
+    EXPECT_EQ(pace.next_key_test(), 11u) << "paced: every test";
+    EXPECT_EQ(pace.schedule().due_ns(11, 0), 10 * MS);
+    pace.begin_call(11, 2 * MS, 3);  // three keys in the buffer, none taken
+    pace.end_call(11, 2 * MS, 3);
+    pace.begin_call(12, 3 * MS, 3);
+    EXPECT_EQ(pace.schedule().due_ns(12, 3 * MS), 20 * MS) << "held to its share";
+    pace.end_call(12, 3 * MS, 3);
+    pace.begin_call(13, 4 * MS, 2);  // the program took one
+    EXPECT_EQ(pace.schedule().due_ns(13, 4 * MS), 4 * MS) << "free after a taken key";
+    EXPECT_EQ(pace.schedule().due_ns(14), 14 * MS) << "anchored at the free test";
+}
+
 }  // namespace
