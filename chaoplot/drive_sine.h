@@ -99,7 +99,6 @@ inline constexpr double TAIL_4 = 0x1.c1cd129024e09p-107;
 [[gnu::always_inline]] inline int quick_reduce(double x, double& y0, double& y1) {
     constexpr double TO_INT = 1.5 / 0x1p-52;
     constexpr double PI_OVER_4 = 0x1.921fb54442d18p-1;
-    constexpr double INV_PIO2 = 6.36619772367581382433e-01;
     constexpr double PIO2_1 = 1.57079632673412561417e+00;
     constexpr double PIO2_1T = 6.07710050650619224932e-11;
     constexpr double PIO2_2 = 6.07710050630396597660e-11;
@@ -109,7 +108,7 @@ inline constexpr double TAIL_4 = 0x1.c1cd129024e09p-107;
     auto exponent = [](double d) {
         return static_cast<int>((common::bit_cast<uint64_t>(d) >> 52) & 0x7ff);
     };
-    double fn = (x * INV_PIO2 + TO_INT) - TO_INT;
+    double fn = (x * TWO_OVER_PI + TO_INT) - TO_INT;
     int n = static_cast<int32_t>(fn);
     double r = x - fn * PIO2_1;
     double w = fn * PIO2_1T;

@@ -67,7 +67,7 @@ uint64_t KeyTestSchedule::next_call(uint64_t count) const {
     return count + std::max<uint64_t>(speed_ / 1000, 1);
 }
 
-LivePace::LivePace(uint64_t spacing_ns, uint64_t speed, uint64_t count) : pacer_(spacing_ns) {
+LivePace::LivePace(uint64_t speed, uint64_t count) : pacer_(CALL_SPACING_NS) {
     schedule_.set_speed(speed, count, 0);
     schedule_.release();  // the pace runs from the first key test
     pacer_.plan(count, 0);

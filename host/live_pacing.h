@@ -74,9 +74,14 @@ class KeyTestSchedule {
 // the program takes between two calls frees the test after it.
 class LivePace {
   public:
+    // The host's calls from a computation's key tests are spaced to come about this often,
+    // however fast the program tests: rare enough to cost nothing, often enough that a picture
+    // or a turn for the page's event loop is never late by much.
+    static constexpr uint64_t CALL_SPACING_NS = 4000000;
+
     // The run's speed (SPEED_MAX: none) from key test `count`, at time 0 of the host's clock;
     // the first test is free.
-    LivePace(uint64_t spacing_ns, uint64_t speed, uint64_t count);
+    LivePace(uint64_t speed, uint64_t count);
 
     // The key-test count the host wants to be called at next.
     uint64_t next_key_test() const { return schedule_.paced() ? paced_next_ : pacer_.next(); }

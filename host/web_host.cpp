@@ -75,7 +75,6 @@ namespace {
 constexpr uint64_t MS = 1000000;
 // A computation's picture, and the page's turn, come about this often.
 constexpr uint64_t YIELD_NS = 16 * MS;
-constexpr uint64_t KEY_TEST_SPACING_NS = 4 * MS;
 #ifndef VORTREL_PAGE_ON_WORKER
 // A retrace wait sleeps only when more than this is left; less is yielded away.
 constexpr uint64_t SLEEP_AT_LEAST_NS = MS / 2;
@@ -222,7 +221,7 @@ WebHost::WebHost(platform::Machine& machine, const WebOptions& options)
       program_name_(options.program),
       program_(file_name_part(options.program)),
       origin_ns_(page_clock_ns()),
-      pace_(KEY_TEST_SPACING_NS, options.speed, machine.key_tests()) {
+      pace_(options.speed, machine.key_tests()) {
     if (!mouse_) machine_.set_mouse_present(false);
     platform::MouseDriver standard = machine_.standard_mouse_driver();
     machine_.set_mouse_driver([watch = mouse_watch_, standard](platform::Regs& r) {

@@ -33,10 +33,6 @@ namespace {
 constexpr uint64_t MS = 1000000;
 // Pictures of a computation that polls the keyboard rather than waiting for the display.
 constexpr uint64_t REFRESH_NS = 16666667;
-// The key tests the host asks to be called at are spaced to come about this often, however fast
-// the program polls: rare enough to cost nothing, often enough that a refresh is never late by
-// much.
-constexpr uint64_t KEY_TEST_SPACING_NS = 4 * MS;
 constexpr int LONGEST_SLEEP_MS = 1000;
 
 // What the host learns from the program's own mouse calls: whether its reset found a driver.
@@ -203,7 +199,7 @@ WindowHost::WindowHost(platform::Machine& machine, const WindowOptions& options,
       window_(window),
       scale_(options.scale),
       origin_(std::chrono::steady_clock::now()),
-      pace_(KEY_TEST_SPACING_NS, options.speed, machine.key_tests()) {
+      pace_(options.speed, machine.key_tests()) {
     if (!mouse_) machine_.set_mouse_present(false);
     // Watch the resets on their way to the standard driver: the OS pointer stands in for the
     // driver's, so it is hidden only while a program that found a driver keeps its own hidden.

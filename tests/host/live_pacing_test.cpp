@@ -86,7 +86,7 @@ TEST(KeyTestPacer, StrideFallsAtOnceWhenTheTestsSlowDown) {
 // a key the program took between two calls frees the next test, which is then due at once and
 // anchors the pace, where without the key it would have been held to its share of a second.
 TEST(LivePace, CallsByPacerOrScheduleAndATakenKeyFreesTheNextTest) {
-    host::LivePace pace(SPACING_NS, 0, 0);
+    host::LivePace pace(0, 0);
     EXPECT_EQ(pace.next_key_test(), 1u) << "unpaced: the first call at the first test";
     pace.begin_call(1, MS, 0);
     pace.end_call(1, MS, 0);
