@@ -61,10 +61,11 @@ set(ASYNCIFY_LIST ${CMAKE_CURRENT_BINARY_DIR}/asyncify_only.txt)
 set(ASYNCIFY_NEVER
     "host::parse_host_options*" "host::read_options*" "host::report_line*"
     "host::run_title*" "host::text_screen_utf8*" "host::utf8_to_cp437*"
-    "host::cp437_to_utf8*" "host::visible_controls*" "host::web_run_ended*"
+    "host::cp437_to_utf8*" "host::visible_controls*"
     "host::make_web_host*" "host::install_mouse_script*"
     "host::(anonymous namespace)::WebHost::present*"
     "host::(anonymous namespace)::WebHost::update_state*"
+    "host::(anonymous namespace)::WebHost::run_ended*"
     "host::(anonymous namespace)::WebHost::~WebHost*"
     "host::ScriptedHost::ScriptedHost*" "host::ScriptedHost::~ScriptedHost*"
     "host::KeyScriptPlayer::KeyScriptPlayer*" "host::KeyScriptPlayer::~KeyScriptPlayer*"

@@ -155,7 +155,7 @@ uint64_t page_clock_ns() {
     return uint64_t(web_now_ms() * 1e6);
 }
 
-class WebHost final : public LiveHost {
+class WebHost final : public PageHost {
   public:
     WebHost(platform::Machine& machine, const WebOptions& options);
 
@@ -169,6 +169,7 @@ class WebHost final : public LiveHost {
     void write_stderr(const char* text, size_t length) override {
         web_write_stderr(text, int(length));
     }
+    void run_ended(int status) override;
 
   private:
     // Feeds every queued event to the machine.
@@ -503,23 +504,20 @@ void WebHost::present() {
     present_words(shown_, shown_w_, shown_h_, rows);
 }
 
-}  // namespace
-
-std::unique_ptr<LiveHost> make_web_host(platform::Machine& machine, const WebOptions& options) {
-    return std::make_unique<WebHost>(machine, options);
+// From the frame and the words every present keeps: only what changed since the last present
+// goes on the canvas, and no second frame is made (a frame and its words in memory not yet
+// written cost a page fault for each of their pages, some 3 ms, most of a stop).
+void WebHost::run_ended(int status) {
+    present();
+    const std::string title = run_title(program_name_, RunState::ENDED, SPEED_MAX) + " (status " +
+                              std::to_string(status) + ")";
+    web_set_state(2, status, screen_text(machine_).c_str(), title.c_str());
 }
 
-void web_run_ended(platform::Machine& machine, const char* program, int status) {
-    platform::Frame frame;
-    std::vector<uint32_t> words;
-    machine.scan_out(frame);
-    if (frame.width > 0 && frame.height > 0) {
-        const RowBand all = convert_frame(frame, words);  // empty words: every row
-        present_words(words, frame.width, frame.height, all);
-    }
-    const std::string title =
-        run_title(program, RunState::ENDED, SPEED_MAX) + " (status " + std::to_string(status) + ")";
-    web_set_state(2, status, screen_text(machine).c_str(), title.c_str());
+}  // namespace
+
+std::unique_ptr<PageHost> make_web_host(platform::Machine& machine, const WebOptions& options) {
+    return std::make_unique<WebHost>(machine, options);
 }
 
 }  // namespace host

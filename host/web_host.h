@@ -23,10 +23,12 @@ struct WebOptions {
 // after it is made. Host keys: Alt+Enter fullscreen, Ctrl+F5 a PNG of the screen downloaded,
 // Ctrl+F11 and Ctrl+F12 slower and faster, Alt+Pause pause; the page's title says the state
 // and the speed, as a window's does.
-std::unique_ptr<LiveHost> make_web_host(platform::Machine& machine, const WebOptions& options);
-
-// Tells the page that the run of `program` has ended with `status`; the last screen stays on
-// the canvas.
-void web_run_ended(platform::Machine& machine, const char* program, int status);
+class PageHost : public LiveHost {
+  public:
+    // Tells the page that the run has ended with `status`: what changed of the last screen is
+    // put on the canvas, where it stays.
+    virtual void run_ended(int status) = 0;
+};
+std::unique_ptr<PageHost> make_web_host(platform::Machine& machine, const WebOptions& options);
 
 }  // namespace host

@@ -107,12 +107,13 @@ int run_program(const char* program, const char* args, int count) {
     web.program = chosen->name;
     web.mouse = !options.no_mouse;
     web.speed = options.speed;
-    host::ScriptedHost scripted(machine, host::make_web_host(machine, web),
-                                std::move(options.script));
+    std::unique_ptr<host::PageHost> page = host::make_web_host(machine, web);
+    host::PageHost& page_host = *page;  // kept by `scripted` to the end of the run
+    host::ScriptedHost scripted(machine, std::move(page), std::move(options.script));
     scripted.start();
     int status =
         host::run_entry(scripted, chosen->entry, chosen->name, chosen->traits, report_on_page);
-    host::web_run_ended(machine, chosen->name, status);
+    page_host.run_ended(status);
     machine.set_host(nullptr);
     platform::set_current(nullptr);
     return status;
