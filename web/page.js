@@ -236,8 +236,23 @@ function compiledWasm(file) {
   return compiled.get(file);
 }
 
+// A module's memory is new to the browser, which supplies each page of it when it is first
+// written, a fault of some microseconds: the machine and the frames a run writes as it starts
+// took about 5 ms that way, as long as the rest of the start. A spare is made while the page is
+// idle, so it writes part of its heap once ahead (about 6 ms for 8 MB), and a run's
+// allocations, freed memory taken again, lie in pages already supplied. The threaded run's
+// thread first takes a native main thread's 8 MB stack, so that module writes more.
+const WARM_BYTES = 8 << 20, WARM_BYTES_THREADED = 24 << 20;
+function warmHeap(module, bytes) {
+  const at = module._malloc(bytes);
+  if (!at) return;
+  module.HEAPU8.fill(0, at, at + bytes);
+  module._free(at);
+}
+
 // A fresh module, nothing of any run in it yet; the run's Page is given to it when it starts.
-async function makeModule() {
+// A spare (`warm`) has its heap written ahead.
+async function makeModule(warm = false) {
   const { create, threaded } = await moduleFactory();
   const settings = {
     print: (text) => ui.say(text + "\n"),
@@ -253,6 +268,7 @@ async function makeModule() {
     return {};
   };
   const module = await Promise.race([create(settings), failure]);
+  if (warm) warmHeap(module, threaded ? WARM_BYTES_THREADED : WARM_BYTES);
   return { module, threaded };
 }
 
@@ -360,7 +376,7 @@ const ui = {
   // pool of workers, about 50 MB.)
   prepareSpare() {
     if (this.spare) return;
-    const spare = makeModule();
+    const spare = makeModule(true);
     this.spare = spare;
     spare.catch(() => {
       if (this.spare === spare) this.spare = null;
