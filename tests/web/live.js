@@ -94,17 +94,21 @@ async function plotShown(page, png) {
   return h.compareCanvas(page, 0);
 }
 
+// At the menu, the starting displacement (field 2, 0 at a run's start) edited live with
+// `keys`, each pressed in turn, and Enter: the menu then shows 1.7.
+async function editDisplacement(page, keys) {
+  await screenShows(page, "2) Starting displacement     = 0.000000");
+  await page.keyboard.press("2");
+  for (const key of keys) await page.keyboard.press(key);
+  await page.keyboard.press("Enter");
+  await screenShows(page, "2) Starting displacement     = 1.700000");
+}
+
 // The value typed live and the plot drawn with it, against the native run of the same keys.
 const menuAndPlot = (context) => async (page, fault) => {
   const png = await nativePlot(context, "21.5{Backspace}7{Enter}G", "native-typed.png");
 
-  await screenShows(page, "2) Starting displacement     = 0.000000");
-  await page.keyboard.press("2");
-  await page.keyboard.type("1.5");
-  await page.keyboard.press("Backspace");
-  await page.keyboard.type("7");
-  await page.keyboard.press("Enter");
-  await screenShows(page, "2) Starting displacement     = 1.700000");
+  await editDisplacement(page, [..."1.5", "Backspace", "7"]);
 
   await page.keyboard.press("G");
   const look = await plotShown(page, png);
@@ -182,11 +186,7 @@ async function escapeInTime(page, fault) {
 const runsInTurn = (context) => async (page, fault) => {
   const png = await nativePlot(context, "G", "native-again.png");
 
-  await screenShows(page, "2) Starting displacement     = 0.000000");
-  await page.keyboard.press("2");
-  await page.keyboard.type("1.7");
-  await page.keyboard.press("Enter");
-  await screenShows(page, "2) Starting displacement     = 1.700000");
+  await editDisplacement(page, [..."1.7"]);
   await page.keyboard.press("Escape");
   await stateIs(page, "ended");
   const ended = await page.evaluate(() => ({
