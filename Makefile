@@ -15,10 +15,11 @@ V ?=
 # Compiler and build tools; SDL2, Xlib and libpng for the hosts; GoogleTest and Google Benchmark;
 # console-data for the text-mode font; xvfb, xdotool and imagemagick for the window test;
 # GSL for the benchmarks' reference integrators; clang and its libFuzzer runtime for fuzzing;
-# python3 for the VGA cross-check's tools.
+# python3 for the VGA cross-check's tools; MPFR for the sine's comparison with a correctly
+# rounded reference.
 PACKAGES := g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libgtest-dev \
 	libbenchmark-dev console-data xvfb xdotool imagemagick libgsl-dev clang libclang-rt-14-dev \
-	python3
+	python3 libmpfr-dev
 # The VGA cross-check: DOS programs assembled with nasm, run in DOSBox under Xvfb.
 DOSBOX_PACKAGES := dosbox nasm xvfb xdotool python3
 

@@ -70,11 +70,11 @@ picture bifurcation_settled chaoplot \
 # F from 0 to 12: windows of period 3, period doubling and bands of chaos.
 picture bifurcation_wide chaoplot \
     --keys '512{Enter}7500{Enter}8100{Enter}B0.000001{Enter}EEEEG{wait 1000000000}'
-# Period 1, 2 and 4 in phase space, one colour each (red F = 4.6, yellow 5, green 5.3), from
+# Period 1, 2 and 4 in phase space, one colour each (red F = 4.6, yellow 5, green 5.27), from
 # t = 800 on; Esc ends each endless plot and the space after it returns to the menu.
 picture period_doubling chaoplot --keys \
     '54.6{Enter}7800{Enter}93{Enter}A6{Enter}B0.0000001{Enter}CCCCCEEG{wait 3000000}{Esc} '\
-'55{Enter}CCCCCCCCCCG{wait 3000000}{Esc} 55.3{Enter}CCCCG{wait 3000000}'
+'55{Enter}CCCCCCCCCCG{wait 3000000}{Esc} 55.27{Enter}CCCCG{wait 3000000}'
 # The cubic well driven out over its barrier: against time, and in phase space, where the
 # endless plot ends by itself once the state has overflowed.
 picture escape_time chaoplot --keys 'D60.85{Enter}50.058{Enter}8100{Enter}A1.5{Enter}G'
