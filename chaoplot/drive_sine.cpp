@@ -131,13 +131,16 @@ Fixed multiply(const Fixed& a, const Fixed& b, int f) {
     return out;
 }
 
-// a / d, truncated.
-void divide(Fixed& a, uint64_t d, int f) {
-    u128 rest = 0;
+// a / d for d < 2^32, truncated: half a word at a time, so that each step is a 64-bit
+// division (a 128-bit one is a library call many times slower).
+void divide(Fixed& a, uint32_t d, int f) {
+    uint64_t rest = 0;
     for (int i = f; i >= 0; --i) {
-        const u128 cur = (rest << 64) | a.w[i];
-        a.w[i] = static_cast<uint64_t>(cur / d);
-        rest = cur % d;
+        const uint64_t high = (rest << 32) | (a.w[i] >> 32);
+        rest = high % d;
+        const uint64_t low = (rest << 32) | (a.w[i] & 0xFFFFFFFFu);
+        rest = low % d;
+        a.w[i] = ((high / d) << 32) | (low / d);
     }
 }
 
@@ -238,7 +241,7 @@ Fixed series(const Fixed& r, bool sine, int f) {
         term.w[f] = 1;
     }
     Fixed sum = term;
-    uint64_t k = sine ? 1 : 0;
+    uint32_t k = sine ? 1 : 0;
     for (bool minus = true;; minus = !minus) {
         term = multiply(term, r2, f);
         divide(term, (k + 1) * (k + 2), f);
@@ -260,7 +263,7 @@ double accurate_sin(double x) {
     if ((bits_of(x) & 0x7FFFFFFFFFFFFFFFull) < SMALL_BITS) return x;
     const bool x_negative = std::signbit(x);
     double value = 0;
-    for (const int f : {4, 7, 13}) {
+    for (const int f : {2, 4, 7, 13}) {
         Fixed r;
         bool r_negative = false;
         const unsigned n = reduce_exactly(std::fabs(x), f, r, r_negative);
@@ -281,11 +284,22 @@ double accurate_sin(double x) {
     return value;
 }
 
-double drive_sin_rare(double x) {
-    if (!std::isfinite(x)) return std::sin(x);
+}  // namespace drive_sine
+
+double drive_sin(double x) {
+    using namespace drive_sine;
+    const uint64_t magnitude = bits_of(x) & 0x7FFFFFFFFFFFFFFFull;
+    if (magnitude < SMALL_BITS) return x;
     double out;
-    if (fast_sin(x, out)) return out;
+    if (magnitude < LARGE_BITS) [[likely]] {
+        double rh, rl;
+        const uint32_t n = reduce(std::fabs(x), rh, rl);
+        if (evaluate(n, rh, rl, (bits_of(x) >> 63) != 0, out)) [[likely]]
+            return out;
+    } else if (!std::isfinite(x) || !fast_sin(x, out)) {
+        return accurate_sin(x);
+    } else {
+        return out;
+    }
     return accurate_sin(x);
 }
-
-}  // namespace drive_sine

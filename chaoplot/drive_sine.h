@@ -16,8 +16,8 @@
 //    rest (A (cos r - 1), B (sin r - r), the low parts) in doubles, Taylor to r^7.
 // 3. Rounding test: with the evaluation's proven error bound err (below), if hi + (lo - err)
 //    and hi + (lo + err) round to the same double, that double is the correctly rounded sine.
-//    Otherwise (about one call in ten thousand) accurate_sin (drive_sine.cpp) evaluates again
-//    in fixed point of 256, then 448, then 832 bits until its own test passes.
+//    Otherwise (about two calls in ten thousand) accurate_sin (drive_sine.cpp) evaluates
+//    again in fixed point of 128, then 256, 448 and 832 bits until its own test passes.
 //
 // The error bound (absolute, of hi + lo against the exact sine v): the table's entries are
 // good to 2^-106; Taylor's first omitted terms are below 2^-82 A; the double parts' roundings
@@ -110,11 +110,12 @@ struct Approximation {
     const double p1 = b.top * rt;
     const double p2 = b.top * (rh - rt);
     // With r = rh + rl: sin r - rh = rh sin_r + rl (1 + cos_m1), cos r - 1 = cos_m1 -
-    // rh rl (1 + sin_r), short of rl^2 / 2 < 2^-83.
-    const double rr = rh * rl;
-    const double sin_rest = rh * sin_r + (rl + rl * cos_m1);
-    const double cos_rest = cos_m1 - (rr + rr * sin_r);
-    const double small = ((a.lo + p2) + b.rest * rh) + (b.hi * sin_rest + a.hi * cos_rest);
+    // rh rl (1 + sin_r), short of rl^2 / 2 < 2^-83. A cos r + B sin r - a.hi - p1, summed as a
+    // tree so that the terms that wait for the polynomials are added last.
+    const double linear = ((a.lo + p2) + b.rest * rh) + (b.hi * rl - a.hi * (rh * rl));
+    const double curved = a.hi * cos_m1 + (b.hi * rh) * sin_r;
+    const double mixed = (b.hi * rl) * cos_m1 - (a.hi * (rh * rl)) * sin_r;
+    const double small = curved + (mixed + linear);
     // a.hi >= 1.99 |p1| or a.hi = 0: Fast2Sum is exact, and s + u is the sine to within the
     // bound. Where s + (u - err) and s + (u + err) round alike (err covers the bound and the
     // rounding of u -+ err), so does the exact sine, which lies between them (evaluate).
@@ -178,21 +179,10 @@ inline bool fast_sin(double x, double& out) {
     return true;
 }
 
-// Out of line: the large, the non-finite and the undecided arguments.
-double drive_sin_rare(double x);
 
 }  // namespace drive_sine
 
-// The sine of x radians, correctly rounded (see the top of this file).
-inline double drive_sin(double x) {
-    using namespace drive_sine;
-    const uint64_t magnitude = bits_of(x) & 0x7FFFFFFFFFFFFFFFull;
-    if (magnitude < SMALL_BITS) return x;
-    if (magnitude >= LARGE_BITS) [[unlikely]]
-        return drive_sin_rare(x);
-    double rh, rl, out;
-    const uint32_t n = reduce(std::fabs(x), rh, rl);
-    if (evaluate(n, rh, rl, (bits_of(x) >> 63) != 0, out)) [[likely]]
-        return out;
-    return accurate_sin(x);
-}
+// The sine of x radians, correctly rounded (see the top of this file). Out of line
+// (drive_sine.cpp): a call costs less than the fast evaluation inlined into a caller's loop,
+// where its rare calls of the accurate path make the caller keep its values in memory.
+double drive_sin(double x);
