@@ -17,10 +17,13 @@
 // The step is accepted when e <= 1. Since d grows as h^5, the step that would just meet the
 // tolerance is h e^(-1/5): a rejected step is cut by the more cautious e^(-1/4), an accepted
 // one grows by e^(-1/5), both times 0.9 for safety, and at most fourfold
-// (0.9 (6e-4)^(-1/5) is about 3.97).
+// (0.9 (6e-4)^(-1/5) is about 3.97). The roots are correctly rounded (chaoplot/roots.h), not
+// the C library's pow, whose last bit differs from one library to the next.
 #pragma once
 
 #include <cmath>
+
+#include "chaoplot/roots.h"
 
 // The step of a run's first attempt, in time units.
 constexpr double FIRST_STEP = 0.1;
@@ -51,22 +54,20 @@ inline bool rejected(double e) {
     return e > 1;
 }
 
-// A rejected step (e > 1): h' = (0.9 h) / e^0.25, smaller by more than 0.9, and 0 for an
+// A rejected step (e > 1): h' = (0.9 h) / e^(1/4), smaller by more than 0.9, and 0 for an
 // infinite e.
 inline double shrunk_step(double h, double e) {
     constexpr double SAFETY = 0.9;
-    constexpr double SHRINK_EXPONENT = 0.25;
-    return (SAFETY * h) / std::pow(e, SHRINK_EXPONENT);
+    return (SAFETY * h) / root4(e);
 }
 
-// An accepted step: h' = (0.9 h) / e^0.2 for e > 6e-4, else h' = 4 h; the growth is never more
-// than fourfold (0.9 / (6e-4)^0.2 is about 3.97, next to 4).
+// An accepted step: h' = (0.9 h) / e^(1/5) for e > 6e-4, else h' = 4 h; the growth is never
+// more than fourfold (0.9 / (6e-4)^(1/5) is about 3.97, next to 4).
 inline double grown_step(double h, double e) {
     constexpr double SAFETY = 0.9;
-    constexpr double GROWTH_EXPONENT = 0.2;
     constexpr double GROWTH_THRESHOLD = 6e-4;
     constexpr double GROWTH_LIMIT = 4;
-    return e > GROWTH_THRESHOLD ? (SAFETY * h) / std::pow(e, GROWTH_EXPONENT) : GROWTH_LIMIT * h;
+    return e > GROWTH_THRESHOLD ? (SAFETY * h) / root5(e) : GROWTH_LIMIT * h;
 }
 
 // The step from t, h as it is unless ((t + h) - t0 - D) (t + h) > 0, then h' = (t0 + D) - t:

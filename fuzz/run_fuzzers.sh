@@ -34,6 +34,8 @@ seed chaoplot_keys_fuzzer help-and-huge '1  21e80\r2\001\r9\bx\rD22\rG \033'
 seed edit_field_fuzzer field '\001\036\000\006\000\0101.000000\0039\r'
 seed edit_field_fuzzer full "\\001\\036\\000\\006\\000\\117$(printf 'a%.0s' $(seq 79))\\002bb\\033"
 seed text_to_double_fuzzer number '  -12.5e-3x'
+seed drive_sine_fuzzer one '\000\000\000\000\000\000\360\077'
+seed drive_sine_fuzzer near-half-pi '\030\055\104\124\373\041\371\077\007\000\000\001\000\000\000\000'
 seed text_to_double_fuzzer big '1e400'
 seed planar_lines_fuzzer line '\001\000\000\000\000\000\200\002\340\001\017\000\000'
 seed host_options_fuzzer script \

@@ -5,10 +5,11 @@
 // constant-step run on the quartic law (the program's doubled RK4 step: five sines and the
 // three RK4 steps' arithmetic) from t = 1e3, 1e6, 1e7, 1e8. Build and run from the tree's root:
 //   export NODE_PATH=/usr/share/nodejs
-//   em++ -std=c++20 -O2 -ffp-contract=off -I. bench/web/drive_sine_timing.cpp -o timing.js
+//   em++ -std=c++20 -O2 -ffp-contract=off -I. -o timing.js bench/web/drive_sine_timing.cpp
+//       chaoplot/drive_sine.cpp chaoplot/drive_sine_tables.cpp                (one line)
 //   node --no-experimental-fetch timing.js
-// Natively (g++ -std=c++20 -O2 -ffp-contract=off -I. ...) the two columns are one function,
-// which gives the native figures to compare with.
+// Natively (g++ -std=c++20 -O2 -ffp-contract=off -I. ... the same sources) it gives the native
+// figures to compare with: drive_sin is the same C++ on both, std::sin each C library's.
 #include <chrono>
 #include <cmath>
 #include <cstdio>

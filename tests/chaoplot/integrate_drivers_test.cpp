@@ -12,6 +12,7 @@
 #include "chaoplot/integrate.h"
 #include "chaoplot/params.h"
 #include "chaoplot/rk4.h"
+#include "chaoplot/roots.h"
 #include "common/console.h"
 #include "tests/support/machine_fixture.h"
 
@@ -237,7 +238,7 @@ TEST_F(DriverTest, AdaptiveAcceptsAnErrorUpToOneAndRetriesAbove) {
         long first_pass = plotted[1].evaluations_before - plotted[0].evaluations_before;
         if (e > 1) {
             // One retry, whose shorter step (error about e * 0.9^5 / e^1.25 < 1) is accepted.
-            double retried = (0.9 * h) / std::pow(e, 0.25);
+            double retried = (0.9 * h) / root4(e);
             EXPECT_EQ(first_pass, 21) << "e = " << e;
             EXPECT_EQ(plotted[1].t, retried / 2 + retried / 2) << "e = " << e;
         } else {

@@ -14,6 +14,7 @@
 #include "chaoplot/integrate.h"
 #include "chaoplot/params.h"
 #include "chaoplot/plot.h"
+#include "chaoplot/roots.h"
 #include "common/bit_cast.h"
 #include "common/console.h"
 #include "platform/machine.h"
@@ -115,9 +116,9 @@ int16_t reference_adaptive(AccelFn accel, PlotFn plot) {
             d_v = v - v_f;
             double e_x = std::fabs(d_x / s_x), e_v = std::fabs(d_v / s_v);
             e = (e_x > e_v ? e_x : e_v) / params.accuracy;
-            if (e > 1) h = (0.9 * h) / std::pow(e, 0.25);
+            if (e > 1) h = (0.9 * h) / root4(e);
         } while (e > 1);
-        h = e > 6e-4 ? (0.9 * h) / std::pow(e, 0.2) : 4 * h;
+        h = e > 6e-4 ? (0.9 * h) / root5(e) : 4 * h;
         x = x + d_x / 15;
         v = v + d_v / 15;
         if (key_available()) k = read_char();

@@ -37,6 +37,44 @@ const CASES = [
     screen: "graphics",
     end: "waiting",
   },
+  // Chaos and the period-doubling cascade: the motion magnifies any difference in the last bit
+  // of a sine until the picture differs, so these hold the page to the native sine exactly.
+  {
+    name: "chaotic Poincare section, F = 7.5",
+    program: "chaoplot",
+    keys: "57.5{Enter}EEEG{wait 300000}{Esc}",
+    screen: "graphics",
+    end: "waiting",
+  },
+  {
+    name: "chaotic Poincare section, F = 7.5, constant step",
+    program: "chaoplot",
+    keys: "57.5{Enter}FEEEG{wait 300000}{Esc}",
+    screen: "graphics",
+    end: "waiting",
+  },
+  {
+    // Past the cascade's period 4, a long chaotic transient at accuracy 1e-7.
+    name: "phase space at F = 5.3, accuracy 1e-7",
+    program: "chaoplot",
+    keys: "55.3{Enter}7800{Enter}93{Enter}A6{Enter}B0.0000001{Enter}EEG{wait 1500000}{Esc}",
+    screen: "graphics",
+    end: "waiting",
+  },
+  {
+    name: "period 4 in phase space, F = 5.27",
+    program: "chaoplot",
+    keys: "55.27{Enter}7800{Enter}93{Enter}A6{Enter}B0.0000001{Enter}EEG{wait 1500000}{Esc}",
+    screen: "graphics",
+    end: "waiting",
+  },
+  {
+    name: "wide bifurcation diagram, F from 0 to 12",
+    program: "chaoplot",
+    keys: "512{Enter}7500{Enter}8100{Enter}B0.000001{Enter}EEEEG{wait 1000000000}",
+    screen: "graphics",
+    end: "ended",
+  },
   {
     name: "bifurcation sweep, adaptive",
     program: "chaoplot",

@@ -1,0 +1,33 @@
+// root4(x) and root5(x): the fourth and fifth roots of x, correctly rounded (the double nearest
+// to the exact root), the step control's e^(1/4) and e^(1/5). The C library's pow rounds
+// about one result in a thousand to the other neighbour from one library to the next (glibc's
+// and the browser's musl differ there), and an adaptive run's steps, and with them a chaotic
+// run's picture, follow every last bit; correctly rounded, the roots are the same everywhere.
+//
+// How: a first guess y within a few ulps (two square roots for the fourth root, the library's
+// pow for the fifth: any guess that close will do), the residual x - y^n in double-double
+// (Dekker's products, their halves split by adding and taking off a power of two, so that no
+// contraction can change them), and y + c with c = (x - y^n) / (n y^(n-1)), the root to within
+// 2^-48 ulp. Where y + c lies that near a midpoint between two doubles, the midpoint's n-th
+// power is compared with x exactly, in integers.
+#pragma once
+
+namespace roots {
+
+// The exact comparison of the midpoint between a and its upper neighbour, raised to n, with
+// x: -1, 0 or 1 as mid^n < x, = x, > x; for a within a few ulps of x's root, as
+// correctly_rounded_root has them. For the tests too.
+int compare_midpoint_power(double a, int n, double x);
+
+// The correctly rounded n-th root of x (n = 4 or 5), any double: pow's value for the special
+// cases (+0 and -0 give +0, +inf gives +inf, a negative x or NaN gives NaN).
+double correctly_rounded_root(double x, int n);
+
+}  // namespace roots
+
+inline double root4(double x) {
+    return roots::correctly_rounded_root(x, 4);
+}
+inline double root5(double x) {
+    return roots::correctly_rounded_root(x, 5);
+}
