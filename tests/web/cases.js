@@ -69,11 +69,12 @@ const CASES = [
     end: "waiting",
   },
   {
+    // The sweep outlasts the host's patience, hence the wait; the page then waits for a key.
     name: "wide bifurcation diagram, F from 0 to 12",
     program: "chaoplot",
     keys: "512{Enter}7500{Enter}8100{Enter}B0.000001{Enter}EEEEG{wait 1000000000}",
     screen: "graphics",
-    end: "ended",
+    end: "waiting",
   },
   {
     name: "bifurcation sweep, adaptive",
