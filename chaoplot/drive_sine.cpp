@@ -290,12 +290,15 @@ double drive_sin(double x) {
     using namespace drive_sine;
     const uint64_t magnitude = bits_of(x) & 0x7FFFFFFFFFFFFFFFull;
     if (magnitude < SMALL_BITS) return x;
-    double out;
-    if (magnitude < LARGE_BITS) [[likely]] {
-        double rh, rl;
-        const uint32_t n = reduce(std::fabs(x), rh, rl);
-        if (evaluate(n, rh, rl, (bits_of(x) >> 63) != 0, out)) [[likely]]
+    double out, rh, rl;
+    const bool negative = (bits_of(x) >> 63) != 0;
+    if (magnitude < NEAR_BITS) [[likely]] {
+        const uint32_t n = reduce_near(std::fabs(x), rh, rl);
+        if (evaluate<false>(n, rh, rl, negative, out)) [[likely]]
             return out;
+    } else if (magnitude < LARGE_BITS) {
+        const uint32_t n = reduce(std::fabs(x), rh, rl);
+        if (evaluate<true>(n, rh, rl, negative, out)) return out;
     } else if (!std::isfinite(x) || !fast_sin(x, out)) {
         return accurate_sin(x);
     } else {

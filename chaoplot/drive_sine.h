@@ -53,6 +53,14 @@ inline constexpr double CW_1 = 0x1.921fbp-8;
 inline constexpr double CW_2 = 0x1.5110bp-30;
 inline constexpr double CW_3 = 0x1.18469p-52;
 inline constexpr double CW_4 = 0x1.13198a2e03707p-73;
+// The same below 2^18 (N below 2^26), cut by bit positions (2^-8 to 2^-34, 2^-35 to 2^-61,
+// 2^-62 to 2^-87, the rest rounded): N times the last part is below 2^-63, so rl stays
+// within an ulp of rh and the evaluation can leave out rl's products with the polynomials.
+inline constexpr double NEAR_1 = 0x1.921fb54p-8;
+inline constexpr double NEAR_2 = 0x1.10b46p-38;
+inline constexpr double NEAR_3 = 0x1.1a6263p-62;
+inline constexpr double NEAR_4 = 0x1.8a2e03707344ap-89;
+inline constexpr uint64_t NEAR_BITS = 0x4110000000000000ull;  // 2^18
 // x + SHIFTER - SHIFTER rounds x (below 2^51) to an integer, which the sum's low bits hold.
 inline constexpr double SHIFTER = 0x1.8p52;
 // |x| below SMALL: sin x rounds to x itself (x - sin x < x^3/6 is under half an ulp of x).
@@ -86,6 +94,9 @@ struct Approximation {
 
 // The sine of n s + rh + rl, s = pi/512, for a reduced |rh + rl| <= 0.5001 s with
 // |rl| <= 2^-41, negated if `negate`; the reduction good to 2^-89.
+// Far (rl up to 2^-41, from reduce): rl's products with the polynomials are kept; near
+// (|rl| <= 2^-61, from reduce_near) they are below 2^-79 and left out.
+template <bool FAR>
 [[gnu::always_inline]] inline Approximation approximate(uint32_t n, double rh, double rl,
                                                         bool negate) {
     const uint32_t j = n & (TABLE_STEPS - 1);
@@ -114,8 +125,13 @@ struct Approximation {
     // tree so that the terms that wait for the polynomials are added last.
     const double linear = ((a.lo + p2) + b.rest * rh) + (b.hi * rl - a.hi * (rh * rl));
     const double curved = a.hi * cos_m1 + (b.hi * rh) * sin_r;
-    const double mixed = (b.hi * rl) * cos_m1 - (a.hi * (rh * rl)) * sin_r;
-    const double small = curved + (mixed + linear);
+    double small;
+    if constexpr (FAR) {
+        const double mixed = (b.hi * rl) * cos_m1 - (a.hi * (rh * rl)) * sin_r;
+        small = curved + (mixed + linear);
+    } else {
+        small = curved + linear;
+    }
     // a.hi >= 1.99 |p1| or a.hi = 0: Fast2Sum is exact, and s + u is the sine to within the
     // bound. Where s + (u - err) and s + (u + err) round alike (err covers the bound and the
     // rounding of u -+ err), so does the exact sine, which lies between them (evaluate).
@@ -128,9 +144,10 @@ struct Approximation {
 }
 
 // True with the correctly rounded sine in `out`, false where the rounding test cannot decide.
+template <bool FAR>
 [[gnu::always_inline]] inline bool evaluate(uint32_t n, double rh, double rl, bool negate,
                                             double& out) {
-    const Approximation a = approximate(n, rh, rl, negate);
+    const Approximation a = approximate<FAR>(n, rh, rl, negate);
     const double left = a.s + (a.u - a.err);
     if (left != a.s + (a.u + a.err)) return false;
     out = a.negate ? -left : left;
@@ -153,6 +170,21 @@ struct Approximation {
     return n;
 }
 
+// The same for |x| < 2^18 by the near parts: nd * NEAR_1..3 exact (nd < 2^26, parts of at
+// most 27 bits), the first two subtractions exact (Sterbenz; then multiples of 2^-61 or of
+// ulp(x), below 2^-8), the third's error kept (Fast2Sum; where |a2| < |p3| both are multiples
+// of 2^-87 below 2^-35.6 and the difference is exact).
+[[gnu::always_inline]] inline uint32_t reduce_near(double ax, double& rh, double& rl) {
+    const double shifted = ax * INV_STEP + SHIFTER;
+    const double nd = shifted - SHIFTER;
+    const uint32_t n = static_cast<uint32_t>(bits_of(shifted));
+    const double a2 = (ax - nd * NEAR_1) - nd * NEAR_2;
+    const double p3 = nd * NEAR_3;
+    rh = a2 - p3;
+    rl = ((a2 - rh) - p3) - nd * NEAR_4;  // within ulp(rh) / 2 + 2^-63
+    return n;
+}
+
 // The same for |x| >= 2^24 (drive_sine.cpp): returns N mod 2^10.
 uint32_t reduce_large(double x, double& rh, double& rl);
 
@@ -167,9 +199,14 @@ inline Approximation approximate_sin(double x) {
     const uint64_t bits = bits_of(x);
     const double ax = std::fabs(x);
     double rh, rl;
-    const uint32_t n =
-        (bits & 0x7FFFFFFFFFFFFFFFull) < LARGE_BITS ? reduce(ax, rh, rl) : reduce_large(ax, rh, rl);
-    return approximate(n, rh, rl, (bits >> 63) != 0);
+    const uint64_t magnitude = bits & 0x7FFFFFFFFFFFFFFFull;
+    const bool negative = (bits >> 63) != 0;
+    if (magnitude < NEAR_BITS) {
+        const uint32_t n = reduce_near(ax, rh, rl);
+        return approximate<false>(n, rh, rl, negative);
+    }
+    const uint32_t n = magnitude < LARGE_BITS ? reduce(ax, rh, rl) : reduce_large(ax, rh, rl);
+    return approximate<true>(n, rh, rl, negative);
 }
 inline bool fast_sin(double x, double& out) {
     const Approximation a = approximate_sin(x);

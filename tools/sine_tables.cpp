@@ -15,6 +15,7 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 
 namespace {
 
@@ -85,17 +86,32 @@ int main() {
     std::printf("};\n\n}  // namespace drive_sine\n");
 
     // The header's constants (chaoplot/drive_sine.h), on standard error: pi/512 cut into
-    // parts of 21 significant bits, each what is left of pi/512 after the parts before it,
-    // the fourth part rounded; 512/pi; and pi/512 as hi + lo with hi's 26-bit halves.
+    // parts of 21 significant bits (and of 27, 26, 27 for the arguments below 2^18), each what
+    // is left of pi/512 after the parts before it, the fourth part rounded; 512/pi; and pi/512
+    // as hi + lo with hi's 26-bit halves.
     mpfr_div_2ui(s, pi, 9, MPFR_RNDN);
     mpfr_t part;
-    mpfr_init2(part, 21);
+    mpfr_init2(part, PREC);
+    mpfr_set_prec(part, 21);
     for (int k = 1; k <= 3; ++k) {
         mpfr_set(part, s, MPFR_RNDZ);
         std::fprintf(stderr, "CW_%d = %a\n", k, mpfr_get_d(part, MPFR_RNDN));
         mpfr_sub(s, s, part, MPFR_RNDN);
     }
     std::fprintf(stderr, "CW_4 = %a\n", mpfr_get_d(s, MPFR_RNDN));
+    // The same cut for arguments below 2^18 (N below 2^26), by bit positions: 2^-8 to 2^-34,
+    // 2^-35 to 2^-61, 2^-62 to 2^-87, each part truncated at its last position.
+    mpfr_div_2ui(s, pi, 9, MPFR_RNDN);
+    mpfr_set_prec(part, PREC);
+    int k = 1;
+    for (const int last : {34, 61, 87}) {
+        mpfr_mul_2ui(part, s, static_cast<unsigned long>(last), MPFR_RNDN);
+        mpfr_floor(part, part);
+        mpfr_div_2ui(part, part, static_cast<unsigned long>(last), MPFR_RNDN);
+        std::fprintf(stderr, "NEAR_%d = %a\n", k++, mpfr_get_d(part, MPFR_RNDN));
+        mpfr_sub(s, s, part, MPFR_RNDN);
+    }
+    std::fprintf(stderr, "NEAR_4 = %a\n", mpfr_get_d(s, MPFR_RNDN));
     mpfr_ui_div(s, 512, pi, MPFR_RNDN);
     std::fprintf(stderr, "INV_STEP = %a\n", mpfr_get_d(s, MPFR_RNDN));
     mpfr_div_2ui(s, pi, 9, MPFR_RNDN);
