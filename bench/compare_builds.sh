@@ -21,6 +21,7 @@ case $rounds in '' | *[!0-9]*) echo "compare_builds: rounds must be a whole numb
 workloads=(
     "bench_integrate|^BM_driver/(adaptive|adaptive_drawing|fixed|fixed_drawing)/"
     "bench_lockstep|^BM_constant_sweep/(accuracy_0_001_lockstep|one_thread_0_001_lockstep)/"
+    "bench_sweep|^BM_sweep/default_sequential/"
 )
 
 results=$(mktemp)

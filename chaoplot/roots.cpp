@@ -77,19 +77,24 @@ int compare_midpoint_power(double a, int n, double x) {
     return compare(power, shifted(mx, shift));
 }
 
-double correctly_rounded_root(double x, int n) {
+namespace {
+
+template <int N>
+double root(double x) {
     const uint64_t bits = bits_of(x);
     const uint64_t biased = bits >> 52;  // the sign bit too: a negative x is out of range
     // 2^-900 <= x < 2^900 (every error an adaptive step meets): y^n and its low parts normal.
     if (biased - 123 >= 1800) [[unlikely]] {
         // Zeros, infinities, negatives and NaN: pow's own values, the same in every library.
-        if (!(x > 0) || std::isinf(x)) return std::pow(x, n == 4 ? 0.25 : 0.2);
+        if (!(x > 0) || std::isinf(x)) return std::pow(x, N == 4 ? 0.25 : 0.2);
         // Otherwise scaled by 2^(n k) into [1, 2^n), the root scaled back by 2^k: exact.
         const int e = std::ilogb(x);
-        const int k = (e >= 0 ? e : e - (n - 1)) / n;
-        return std::ldexp(correctly_rounded_root(std::ldexp(x, -n * k), n), k);
+        const int k = (e >= 0 ? e : e - (N - 1)) / N;
+        return std::ldexp(root<N>(std::ldexp(x, -N * k)), k);
     }
-    const double y = n == 4 ? std::sqrt(std::sqrt(x)) : std::pow(x, 0.2);
+    // 1 / (n y^(n-1)) = y / (n y^n) ~ y / (n x): its division starts with the guess's.
+    const double inverse = 1 / (N * x);
+    const double y = N == 4 ? std::sqrt(std::sqrt(x)) : std::pow(x, 0.2);
     // y^n = p + q in double-double.
     double yh, yl;
     split(y, yh, yl);
@@ -99,7 +104,7 @@ double correctly_rounded_root(double x, int n) {
     split(s, sh, sl);
     double p = s * s;
     double q = (((sh * sh - p) + 2 * sh * sl) + sl * sl) + 2 * s * se;  // short of se^2
-    if (n == 5) {
+    if constexpr (N == 5) {
         double ph, pl;
         split(p, ph, pl);
         const double p5 = y * p;
@@ -107,7 +112,7 @@ double correctly_rounded_root(double x, int n) {
         p = p5;
     }
     // x - p is exact (within a factor 2 of each other); c within 2^-48 ulp of root - y.
-    const double c = ((x - p) - q) / (n * (n == 4 ? s * y : s * s));
+    const double c = ((x - p) - q) * (y * inverse);
     const double hi = y + c;
     const double lo = (y - hi) + c;  // |y| >= |c|: exact
     // Half the gap to hi's neighbour on lo's side (a quarter ulp below a power of two).
@@ -120,7 +125,21 @@ double correctly_rounded_root(double x, int n) {
     const double toward = std::nextafter(hi, lo > 0 ? INFINITY : -INFINITY);
     const double below = lo > 0 ? hi : toward;
     const double above = lo > 0 ? toward : hi;
-    return compare_midpoint_power(below, n, x) < 0 ? above : below;
+    return compare_midpoint_power(below, N, x) < 0 ? above : below;
+}
+
+}  // namespace
+
+double correctly_rounded_root(double x, int n) {
+    return n == 4 ? root<4>(x) : root<5>(x);
+}
+
+double root4(double x) {
+    return root<4>(x);
+}
+
+double root5(double x) {
+    return root<5>(x);
 }
 
 }  // namespace roots

@@ -19,15 +19,15 @@ namespace roots {
 // correctly_rounded_root has them. For the tests too.
 int compare_midpoint_power(double a, int n, double x);
 
-// The correctly rounded n-th root of x (n = 4 or 5), any double: pow's value for the special
+// The correctly rounded n-th root of x (n = 4 or 5; root4, root5 below), any double: pow's value for the special
 // cases (+0 and -0 give +0, +inf gives +inf, a negative x or NaN gives NaN).
 double correctly_rounded_root(double x, int n);
 
 }  // namespace roots
 
-inline double root4(double x) {
-    return roots::correctly_rounded_root(x, 4);
-}
-inline double root5(double x) {
-    return roots::correctly_rounded_root(x, 5);
-}
+namespace roots {
+double root4(double x);
+double root5(double x);
+}  // namespace roots
+using roots::root4;
+using roots::root5;
