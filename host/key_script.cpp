@@ -164,6 +164,10 @@ ScriptEnd KeyScriptPlayer::on_key_test_alarm(uint64_t count) {
     return ScriptEnd::NONE;
 }
 
+void KeyScriptPlayer::extend_idle(uint64_t count) {
+    if (hold_ == Hold::IDLE) arm(Hold::IDLE, later(count, KEY_PATIENCE));
+}
+
 void KeyScriptPlayer::arm(Hold hold, uint64_t at) {
     hold_ = hold;
     alarm_ = at;

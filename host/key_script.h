@@ -92,6 +92,8 @@ class KeyScriptPlayer {
     }
     // The script is used up and only counts the program's key tests towards its idle end.
     bool idle() const { return hold_ == Hold::IDLE; }
+    // After an IDLE end that the host does not take: measures the patience again from `count`.
+    void extend_idle(uint64_t count);
 
   private:
     enum class Hold { NONE, WAIT, PATIENCE, BREAK, ROOM, IDLE };

@@ -243,6 +243,8 @@ TEST_F(KeyPlayerTest, AFrameLoopWithNothingLeftToGiveEndsAfterAMinuteOfFrames) {
         {"", 5000, 0, 5000 + idle, true},     {"+{wait 10}", 0, 0, 10, false},
         {"{wait 5000}", 0, 0, 5000, false},   {"", 0, 3 * idle, 3 * idle, false},
         {"++", 0, 2 * idle, 2 * idle, false},
+        // A mouse entry past the key-test patience (one key test a frame) is still shown.
+        {"", 2 * host::KEY_PATIENCE, 0, 2 * host::KEY_PATIENCE + idle, true},
     };
     for (const auto& c : cases) {
         std::vector<host::MouseEntry> mouse;
@@ -250,7 +252,7 @@ TEST_F(KeyPlayerTest, AFrameLoopWithNothingLeftToGiveEndsAfterAMinuteOfFrames) {
         play(c.script, mouse, c.frames);
         uint64_t frame = 0;
         try {
-            while (frame < 4 * idle) {
+            while (frame < 4 * idle + c.mouse_frame) {
                 headless->on_frame(++frame);
                 if (key_waiting()) read_key();
             }
