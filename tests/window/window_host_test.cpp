@@ -5,6 +5,8 @@
 // a computation held to --speed and its keys, the pause, and the picture's place per --scale.
 #include <SDL.h>
 #include <gtest/gtest.h>
+
+#include <algorithm>
 #include <png.h>
 #include <unistd.h>
 
@@ -188,6 +190,28 @@ TEST_F(WindowHostTest, AKeyStormFillsTheBufferAndEscStaysWithinReach) {
     ASSERT_EQ(keys.size(), 15u);
     EXPECT_EQ(keys.back(), Key(0x1B, 0x01));
     EXPECT_EQ(keys.front(), Key('+', 0x0D));
+}
+
+// The storm as it comes from a fast typist (xdotool type --delay 0): the program takes a key a
+// frame while every frame's events fill the buffer again, so Esc comes at a full buffer. It is
+// never the key dropped: it takes the newest key's place, behind 14 keys.
+TEST_F(WindowHostTest, EscAtAFullBufferTakesTheNewestKeysPlace) {
+    open();
+    for (int frame = 0; frame < 50; ++frame) {
+        for (int i = 0; i < 100; ++i) key(SDL_SCANCODE_EQUALS, SDLK_EQUALS, KMOD_LSHIFT, "+");
+        pump();
+        ASSERT_EQ(machine.keys_queued(), 15u);
+        platform::Regs r;
+        platform::interrupt(0x16, r);
+    }
+    for (int i = 0; i < 100; ++i) key(SDL_SCANCODE_EQUALS, SDLK_EQUALS, KMOD_LSHIFT, "+");
+    key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0);
+    key(SDL_SCANCODE_EQUALS, SDLK_EQUALS, KMOD_LSHIFT, "+");
+    pump();
+    std::vector<Key> keys = take_keys();
+    ASSERT_EQ(keys.size(), 15u);
+    EXPECT_EQ(keys.back(), Key(0x1B, 0x01));
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), Key('+', 0x0D)), 14);
 }
 
 // Both files Ctrl+F5 writes hold the machine's scan-out, pixel for pixel, decoded back with
