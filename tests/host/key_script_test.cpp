@@ -192,6 +192,27 @@ TEST_F(KeyPlayerTest, AKeyTheProgramDoesNotAskForIsTypedAfterThePatienceOrItsWai
     }
 }
 
+// The patience counts once for each stretch the program only tests: the keys behind the one
+// it let through follow a test apart (40 keys after an endless plot took 40 patiences), and
+// a blocking read ends the stretch, so the key after it waits the whole patience again.
+TEST_F(KeyPlayerTest, ThePatienceCountsOnceForEachStretchOfTestsOnly) {
+    play("abcdef");
+    EXPECT_EQ(read_key(), 0x1E00 | 'a');
+    const struct {
+        int key;
+        uint64_t tests;  // until it is there; 0: read by a blocking read
+    } steps[] = {
+        {0x3000 | 'b', host::KEY_PATIENCE}, {0x2E00 | 'c', 1}, {0x2000 | 'd', 1},
+        {0x1200 | 'e', 0}, {0x2100 | 'f', host::KEY_PATIENCE},
+    };
+    for (const auto& step : steps) {
+        if (step.tests != 0) {
+            EXPECT_EQ(tests_until_key(2 * host::KEY_PATIENCE), step.tests) << char(step.key);
+        }
+        EXPECT_EQ(read_key(), step.key);
+    }
+}
+
 // Headless nobody else types: a program that only tests for keys is stopped, silently after
 // a trailing {wait N}, and marked as ended idle once a used-up script has waited its patience.
 TEST_F(KeyPlayerTest, AUsedUpScriptEndsThePollingRunAfterThePatienceATrailingWaitAfterItsCount) {
