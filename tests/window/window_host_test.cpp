@@ -545,7 +545,12 @@ TEST_F(WindowHostTest, PauseHoldsTheMachineUntilTheSameKeyAgain) {
         // A look at the queue orders this after the host's last wait for an event began.
         SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
         while_paused = SDL_GetWindowTitle(SDL_GetWindowFromID(1));
+        // A text key, and keys that type no text (Esc, an arrow, a function key, Ctrl-Break).
         key(SDL_SCANCODE_Q, SDLK_q, 0, "q");
+        key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0);
+        key(SDL_SCANCODE_UP, SDLK_UP, 0);
+        key(SDL_SCANCODE_F1, SDLK_F1, 0);
+        key(SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LCTRL);
         button(true, SDL_BUTTON_LEFT, 10, 10);
         key(SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_RALT);
     });
