@@ -230,18 +230,36 @@ mode_t new_file_mode(const Target& target) {
     return 0666 & ~mask;
 }
 
-// The signals whose default action ends the process and that come from outside (not the
-// faults of the code itself). The real-time signals end it too.
+// The signals whose default action ends the process: those that only ever come from outside,
+// the real-time ones, and those the kernel also raises for a fault of the code itself (a bad
+// address, a bad instruction), which are held only when another process or thread sent them.
 std::vector<int> ending_signals() {
-    std::vector<int> list = {SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGPIPE, SIGALRM,
-                             SIGUSR1, SIGUSR2,   SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,
-                             SIGPWR,  SIGSTKFLT};
+    std::vector<int> list = {SIGHUP,  SIGINT,  SIGQUIT, SIGTERM,   SIGPIPE, SIGALRM,
+                             SIGUSR1, SIGUSR2, SIGXCPU, SIGVTALRM, SIGPROF, SIGIO,
+                             SIGPWR,  SIGSTKFLT, SIGABRT, SIGSEGV, SIGBUS,  SIGFPE,
+                             SIGILL,  SIGTRAP, SIGSYS};
     for (int sig = SIGRTMIN; sig <= SIGRTMAX; ++sig) list.push_back(sig);
     return list;
 }
 
+bool raised_for_faults(int sig) {
+    return sig == SIGSEGV || sig == SIGBUS || sig == SIGFPE || sig == SIGILL || sig == SIGTRAP ||
+           sig == SIGSYS || sig == SIGABRT;
+}
+
 std::atomic<int> caught[_NSIG];
-void hold_caught(int sig) { caught[sig].fetch_add(1, std::memory_order_relaxed); }
+void hold_caught(int sig, siginfo_t* info, void*) {
+    // A fault of this process's own code (si_code > 0: the kernel's) cannot be held: its
+    // instruction would fault again at once. The default action is put back, and the fault
+    // ends the process as it always would.
+    if (raised_for_faults(sig) && info && info->si_code > 0) {
+        struct sigaction by_default {};
+        by_default.sa_handler = SIG_DFL;
+        sigaction(sig, &by_default, nullptr);
+        return;
+    }
+    caught[sig].fetch_add(1, std::memory_order_relaxed);
+}
 
 // While a temporary file exists, a signal that would end the process is held: the signals'
 // default actions give way to a handler that notes the signal, so the thread the kernel hands
@@ -253,14 +271,17 @@ class HeldSignals {
   public:
     HeldSignals() {
         lock_.lock();
+        // This thread holds the signals in its mask too, but not the faults: blocking those
+        // would make a fault of this thread end the process at once whatever its action.
         sigset_t held;
         sigemptyset(&held);
-        for (int sig : signals_) sigaddset(&held, sig);
+        for (int sig : signals_)
+            if (!raised_for_faults(sig)) sigaddset(&held, sig);
         pthread_sigmask(SIG_BLOCK, &held, &mask_before_);
         struct sigaction hold {};
-        hold.sa_handler = hold_caught;
+        hold.sa_sigaction = hold_caught;
         hold.sa_mask = held;
-        hold.sa_flags = SA_RESTART;
+        hold.sa_flags = SA_RESTART | SA_SIGINFO;
         for (int sig : signals_) {
             caught[sig].store(0);
             struct sigaction before {};

@@ -204,7 +204,9 @@ TEST_F(ScreenshotFile, ASignalDuringTheWriteIsTakenOnceThePictureIsInPlace) {
     static std::atomic<bool> sent{false};
     std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGPIPE,  SIGALRM,
                                 SIGUSR1, SIGUSR2, SIGXCPU,   SIGVTALRM, SIGPROF, SIGIO,
-                                SIGPWR,  SIGSTKFLT, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX};
+                                SIGPWR,  SIGSTKFLT, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX,
+                                // Sent from outside, not raised by a fault of the code.
+                                SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
     for (int sig : signals) {
         std::fflush(nullptr);
         pid_t child = fork();
@@ -245,6 +247,32 @@ TEST_F(ScreenshotFile, ASignalDuringTheWriteIsTakenOnceThePictureIsInPlace) {
         EXPECT_NE(contents(dir / "pictures" / "old.png"), "the old picture") << "signal " << sig;
         std::ofstream(dir / "pictures" / "old.png") << "the old picture";
     }
+}
+
+// A fault of the code itself during the write (a bad address) is no signal to hold: its
+// instruction would only fault again. It ends the process as it always would, at once.
+TEST_F(ScreenshotFile, AFaultDuringTheWriteStillEndsTheProcess) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_UNDEFINED__)
+    GTEST_SKIP() << "the sanitizers take the fault themselves";
+#endif
+    std::fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        host::set_screenshot_write_hook([] {
+            volatile int* nowhere = nullptr;
+            *nowhere = 1;
+        });
+        std::string error;
+        host::write_png(noisy_frame(), (dir / "pictures" / "old.png").string(), error);
+        _exit(100);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    // The store through null faults (SIGSEGV), or the compiler made it a trap (SIGILL).
+    EXPECT_TRUE(WIFSIGNALED(status) && (WTERMSIG(status) == SIGSEGV || WTERMSIG(status) == SIGILL))
+        << status;
+    EXPECT_EQ(contents(dir / "pictures" / "old.png"), "the old picture");
 }
 
 }  // namespace
