@@ -23,6 +23,10 @@ const CASES = [
   },
   { name: "displacement graph", program: "chaoplot", keys: "G", screen: "graphics", end: "waiting" },
   { name: "velocity graph", program: "chaoplot", keys: "EG", screen: "graphics", end: "waiting" },
+  // The graph colour stepped (C) to light red and light blue, whose red and blue channels
+  // differ: a page that swapped the channels of its canvas would show the other one.
+  { name: "light red graph", program: "chaoplot", keys: "CCCCCCCCCCCCCG", screen: "graphics", end: "waiting" },
+  { name: "light blue colour sample", program: "chaoplot", keys: "CCCCCCCCCC", screen: "text", end: "waiting" },
   {
     name: "phase space, ended by Esc",
     program: "chaoplot",
