@@ -18,7 +18,7 @@ signals=(HUP INT QUIT TERM PIPE ALRM USR1 USR2 XCPU VTALRM PROF IO PWR STKFLT RT
 runs=("chaoplot --headless --keys EEEEG" "chaoplot --headless --keys 'FEG{wait 300000}'"
     "chain2d --headless --frames 400" "string1d --headless --frames 400")
 sanitized=0
-ldd "$build/chaoplot" | grep -q libasan && sanitized=1
+grep -q __asan_init "$build/chaoplot" && sanitized=1
 failed=0
 fail() { echo "soak_screenshots: round $1: $2" >&2; failed=1; }
 

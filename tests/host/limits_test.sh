@@ -37,7 +37,7 @@ for option in --print-screen --help; do
 done
 
 # An address-space limit at every size from what the loader needs up to where the runs fit.
-if ldd "$build/chaoplot" | grep -q 'libasan\|libtsan'; then
+if grep -q '__asan_init\|__tsan_init' "$build/chaoplot"; then
     echo "address-space limits skipped: a sanitizer build reserves more than any limit here"
 else
     for kib in $(seq 7168 1024 40960); do
