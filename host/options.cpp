@@ -203,9 +203,10 @@ speed when it is not max. Closing the window ends the run.
 
 Exit status: the program's own status; 0 when the host ended the run; 2 for a bad option,
 a --screenshot path that cannot take a file, or when no window can be opened (nothing is
-run); 3 when the screenshot or standard output cannot be written, --print-screen finds a
-graphics screen, the X connection fails, or the run failed inside the emulator. A signal
-ends the run by the signal.
+run); 3 when the screenshot or standard output cannot be written (a full disk, a file
+size limit), --print-screen finds a graphics screen, the X connection fails, the computer
+refuses memory, or the run failed inside the emulator. A signal ends the run by the
+signal.
 )";
 }
 
