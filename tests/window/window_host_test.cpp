@@ -5,11 +5,12 @@
 // a computation held to --speed and its keys, the pause, and the picture's place per --scale.
 #include <SDL.h>
 #include <gtest/gtest.h>
-
-#include <algorithm>
 #include <png.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -571,6 +572,39 @@ TEST_F(WindowHostTest, PauseHoldsTheMachineUntilTheSameKeyAgain) {
     const auto resumed = std::chrono::steady_clock::now();
     for (int i = 0; i < 100; ++i) key_test();
     EXPECT_NEAR(seconds_since(resumed), 0.1, 0.05);
+}
+
+// Ctrl+F5 under a file size limit too small for the picture: the write fails and says so, the
+// run goes on (SIGXFSZ would have ended it), and nothing is left in the folder. In a child
+// process, whose limit is its own.
+TEST_F(WindowHostTest, CtrlF5UnderAFileSizeLimitFailsTheWriteAndTheRunGoesOn) {
+    namespace fs = std::filesystem;
+    const fs::path dir =
+        fs::path(testing::TempDir()) / ("vortrel-window-limit-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_DFL);
+        fs::current_path(dir);
+        open();
+        set_video_mode(0x12);
+        for (int y = 0; y < 480; y += 3) draw_line(0, y, 639, 479 - y, uint8_t(y % 16), 0);
+        rlimit small{4096, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &small);
+        key(SDL_SCANCODE_F5, SDLK_F5, KMOD_LCTRL);
+        pump();
+        _exit(fs::is_empty(dir) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
+                                : "left in the folder, or exit " +
+                                      std::to_string(WEXITSTATUS(status)));
+    fs::remove_all(dir);
 }
 
 // The picture's place on a resized window, per --scale: a white 320x200 screen (mode 13h with
