@@ -182,8 +182,11 @@ MUTANTS = [
      "a field opens with more than its row shows"),
     ("chaoplot/sweep.cpp", "return threads <= 1 ? 0 : threads - 1;", "threads - 1", "threads",
      "the sweep keeps no thread for drawing"),
-    ("host/png.cpp", "if (!S_ISREG(st.st_mode)) {", "!S_ISREG(st.st_mode)", "false",
-     "a screenshot path that is a device or a FIFO is taken"),
+    # A device or FIFO is refused twice over (by the file found and by the kernel's view of
+    # the path), so a fault in one alone changes nothing; the kernel's view is what refuses a
+    # /proc link to a pipe.
+    ("host/png.cpp", "if (stat(path.c_str(), &seen) == 0 &&", "stat(path.c_str(), &seen) == 0",
+     "false", "a screenshot path the kernel resolves to a pipe (/dev/stdout) is taken"),
     ("host/options.cpp", "options.threads == 0 ||", "options.threads == 0 ||", "",
      "--threads 0 taken"),
     ("host/scripted_host.cpp", "if (count - idle_from_frame_ >= IDLE_FRAMES) {", ">= IDLE_FRAMES",
