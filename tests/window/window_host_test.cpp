@@ -562,16 +562,20 @@ TEST_F(WindowHostTest, PauseHoldsTheMachineUntilTheSameKeyAgain) {
     other.join();
     const uint64_t after = window->now_ns();
     EXPECT_GE(held, 0.39);
-    EXPECT_LT(after - before, 50000000u) << "the program's clock moved while paused";
+    // The pause lasted 400 ms or more: a clock that ran on through it moved at least that far,
+    // whatever else a loaded machine adds around it.
+    EXPECT_LT(after - before, 300000000u) << "the program's clock moved while paused";
     EXPECT_EQ(while_paused, "wintest - paused - 1000 tests/s");
     EXPECT_EQ(title(), "wintest - running - 1000 tests/s");
     EXPECT_EQ(machine.keys_queued(), 0u) << "a key typed while paused reached the program";
     // The button pressed meanwhile is the driver's from now on.
     EXPECT_EQ(mouse_status()[0], 1);
-    // The clock goes on at its pace, without the paused time: a paced test is not late.
+    // The clock goes on at its pace, without the paused time: a paced test is not late, so
+    // 100 tests at 1000 a second still take their 0.1 s (with the paused time counted they
+    // would all be overdue and pass at once). A loaded machine can only make them slower.
     const auto resumed = std::chrono::steady_clock::now();
     for (int i = 0; i < 100; ++i) key_test();
-    EXPECT_NEAR(seconds_since(resumed), 0.1, 0.05);
+    EXPECT_GE(seconds_since(resumed), 0.05);
 }
 
 // Ctrl+F5 under a file size limit too small for the picture: the write fails and says so, the
