@@ -207,7 +207,14 @@ TEST_F(ScreenshotFile, ASignalDuringTheWriteIsTakenOnceThePictureIsInPlace) {
                                 SIGPWR,  SIGSTKFLT, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX,
                                 // Sent from outside, not raised by a fault of the code.
                                 SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+    int tried = 0;
     for (int sig : signals) {
+        // A signal with an action of its own (a sanitizer's for SEGV, BUS and FPE) keeps it:
+        // what it does is that action's.
+        struct sigaction action {};
+        sigaction(sig, nullptr, &action);
+        if (action.sa_handler != SIG_DFL || (action.sa_flags & SA_SIGINFO)) continue;
+        ++tried;
         std::fflush(nullptr);
         pid_t child = fork();
         ASSERT_GE(child, 0);
@@ -247,6 +254,8 @@ TEST_F(ScreenshotFile, ASignalDuringTheWriteIsTakenOnceThePictureIsInPlace) {
         EXPECT_NE(contents(dir / "pictures" / "old.png"), "the old picture") << "signal " << sig;
         std::ofstream(dir / "pictures" / "old.png") << "the old picture";
     }
+    // Those that only ever come from outside have no action of anyone's here.
+    EXPECT_GE(tried, 17);
 }
 
 // A fault of the code itself during the write (a bad address) is no signal to hold: its
