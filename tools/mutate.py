@@ -50,7 +50,7 @@ MUTANTS = [
     ("platform/timing.cpp", "return now - s.clock.last_seen_ns >= to_next;", ">= to_next", "> to_next",
      "retrace edge one nanosecond late"),
     ("platform/display_memory.cpp",
-     "if (s.seq.reg[vga::SEQ_MAP_MASK] & (1u << p))\n                    std::memcpy(s.planes[p] + offset,",
+     "if (planes & (1u << p)) std::memcpy(s.planes[p] + offset, src, run);",
      "(1u << p)", "(1u << (3 - p))", "block write goes to the mirrored plane"),
     # planar/
     ("planar/lines.cpp", "return PixelOp{uint8_t(mode == 1 ? 0x00 : 0xFF)", "? 0x00 : 0xFF",
@@ -108,7 +108,7 @@ MUTANTS = [
      "adaptive step grows by 5"),
     ("chaoplot/drivers.h", "if (t >= p.start_time) plot(t, x, v, a);\n\n        double t_s = t, x_s = x, v_s = v, a_s = a;\n        double x_f, v_f;",
      "t >= p.start_time", "t > p.start_time", "fixed-step driver skips the point at the start time"),
-    ("chaoplot/rk4.h", "x_out = x + (((v + v4) + 2 * (v2 + v3)) * h) / 6;", "/ 6;", "/ 6.0001;",
+    ("chaoplot/rk4.h", "x_out = x + (((v + v4) + 2.0 * (v2 + v3)) * h) / 6.0;", "/ 6.0;", "/ 6.0001;",
      "RK4 position weights off"),
     ("chaoplot/force_laws.h", "return (d - x) + x * x;  // V'(x) = x - x^2", "(d - x) + x * x",
      "(d - x) - x * x", "cubic force law sign"),
