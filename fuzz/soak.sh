@@ -3,7 +3,9 @@
 # twice: built with AddressSanitizer and UndefinedBehaviorSanitizer (clang), where any report
 # ends it and the heap in use must stay steady, and built plain, where the resident set
 # (VmRSS) must stay steady as well. See fuzz/soak.cpp for what "emulated time" is for each
-# program. Installs nothing.
+# program. Then the screenshot writer under random signals and limits, 40 runs a minute
+# (fuzz/soak_screenshots.sh), with the programs' binaries built plain and with the sanitizers
+# (build-soak-programs, build-soak-programs-sanitize). Installs nothing.
 #
 #   fuzz/soak.sh [MINUTES] [SEED]      (10 minutes, seed 1)
 set -euo pipefail
@@ -32,5 +34,22 @@ for program in chaoplot chain2d string1d; do
             failed=1
         fi
     done
+done
+# The binaries themselves, without the window (no display here) and without the benchmarks.
+programs=$root/build-soak-programs
+for variant in plain sanitize; do
+    dir=$programs
+    flags=(-DVORTREL_WINDOW=OFF -DVORTREL_BENCH=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo)
+    if [ "$variant" = sanitize ]; then
+        dir=$programs-sanitize
+        flags+=(-DVORTREL_SANITIZE=ON)
+    fi
+    cmake -S "$root" -B "$dir" "${flags[@]}" >/dev/null
+    cmake --build "$dir" -j"$(nproc)" --target chaoplot chain2d string1d >/dev/null
+    echo "== screenshots under signals and limits, $(basename "$dir")"
+    if ! bash "$root/fuzz/soak_screenshots.sh" "$dir" $((minutes * 40)) "$seed"; then
+        echo "soak: the screenshot writer FAILED in $(basename "$dir")" >&2
+        failed=1
+    fi
 done
 exit $failed

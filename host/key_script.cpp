@@ -119,6 +119,7 @@ void KeyScriptPlayer::start() {
 }
 
 bool KeyScriptPlayer::release_for_blocked_read() {
+    patience_spent_ = false;
     if (finished()) return false;
     play(true, machine_.key_tests(), hold_ != Hold::ROOM || room_one_key_);
     return true;
@@ -141,7 +142,10 @@ ScriptEnd KeyScriptPlayer::on_key_test_alarm(uint64_t count) {
             play(true, count);
             break;
         case Hold::PATIENCE:
-            if (count >= alarm_) play(true, count, true);
+            if (count >= alarm_) {
+                patience_spent_ = true;
+                play(true, count, true);
+            }
             break;
         case Hold::BREAK:
         case Hold::ROOM: {
@@ -164,6 +168,10 @@ ScriptEnd KeyScriptPlayer::on_key_test_alarm(uint64_t count) {
     return ScriptEnd::NONE;
 }
 
+void KeyScriptPlayer::extend_idle(uint64_t count) {
+    if (hold_ == Hold::IDLE) arm(Hold::IDLE, later(count, KEY_PATIENCE));
+}
+
 void KeyScriptPlayer::arm(Hold hold, uint64_t at) {
     hold_ = hold;
     alarm_ = at;
@@ -176,7 +184,7 @@ void KeyScriptPlayer::play(bool looking, uint64_t tests, bool one_key) {
     while (next_ < items_.size()) {
         const KeyItem& item = items_[next_];
         if (typed && item.kind != KeyItem::WAIT) {
-            arm(Hold::PATIENCE, later(tests, KEY_PATIENCE));
+            arm(Hold::PATIENCE, later(tests, patience_spent_ ? 1 : KEY_PATIENCE));
             return;
         }
         if (item.kind == KeyItem::KEY) {

@@ -57,7 +57,9 @@ enum class ScriptEnd {
 //   ends the run when its N tests have passed.
 // - A key that waits for the program to ask, while the program only tests, is typed after
 //   KEY_PATIENCE tests all the same, as if a {wait KEY_PATIENCE} stood before it: a
-//   computation that polls for Esc and never reads gets its keys.
+//   computation that polls for Esc and never reads gets its keys. The patience counts once
+//   for each stretch the program goes on only testing: the keys after the one it let through
+//   follow a key test apart, until the program blocks on a read again.
 // - {Ctrl-Break} is pressed only once the keys before it have been read and the program looks
 //   for a key again (a key test or a blocking read), so that it meets whatever Ctrl-Break
 //   handler the program has in place at that moment.
@@ -92,6 +94,8 @@ class KeyScriptPlayer {
     }
     // The script is used up and only counts the program's key tests towards its idle end.
     bool idle() const { return hold_ == Hold::IDLE; }
+    // After an IDLE end that the host does not take: measures the patience again from `count`.
+    void extend_idle(uint64_t count);
 
   private:
     enum class Hold { NONE, WAIT, PATIENCE, BREAK, ROOM, IDLE };
@@ -109,6 +113,10 @@ class KeyScriptPlayer {
     Hold hold_ = Hold::NONE;
     uint64_t alarm_ = 0;
     bool room_one_key_ = false;  // ROOM: the play that the full buffer stopped was one key's
+    // A patience has run out since the program last blocked on a read: the program only tests
+    // for keys, and the keys held back behind it follow one a key test, as a person types
+    // them, instead of each waiting the whole patience again.
+    bool patience_spent_ = false;
 };
 
 }  // namespace host

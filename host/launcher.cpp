@@ -5,10 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <string>
 #include <utility>
 
@@ -67,9 +69,20 @@ bool write_stdout(const std::string& text, std::string& error) {
     return ok;
 }
 
-}  // namespace
+// Whatever the run leaves set on the machine is cleared on every way out, an exception too.
+struct CurrentMachine {
+    explicit CurrentMachine(platform::Machine& machine) : machine(machine) {
+        platform::set_current(&machine);
+    }
+    ~CurrentMachine() {
+        machine.set_host(nullptr);
+        platform::set_current(nullptr);
+    }
+    platform::Machine& machine;
+};
 
-int run_program(int argc, char** argv, const char* name, ProgramEntry entry, ProgramTraits traits) {
+int run_options(int argc, char** argv, const char* name, ProgramEntry entry,
+                ProgramTraits traits) {
     HostOptions options;
     std::string error;
     if (!read_options(argc, argv, name, traits, options, error)) {
@@ -89,7 +102,7 @@ int run_program(int argc, char** argv, const char* name, ProgramEntry entry, Pro
     }
 
     platform::Machine machine;
-    platform::set_current(&machine);
+    CurrentMachine current(machine);
     if (options.far_heap_given) machine.set_far_heap_size(options.far_heap);
     machine.set_worker_threads(options.threads != 0 ? options.threads : usable_cpus());
 
@@ -114,7 +127,6 @@ int run_program(int argc, char** argv, const char* name, ProgramEntry entry, Pro
             while (!error.empty() && (error.back() == '\n' || error.back() == '\r'))
                 error.pop_back();
             report(name, error);
-            platform::set_current(nullptr);
             return EXIT_USAGE;
         }
     }
@@ -136,10 +148,29 @@ int run_program(int argc, char** argv, const char* name, ProgramEntry entry, Pro
             status = EXIT_HOST_FAILURE;
         }
     }
-
-    machine.set_host(nullptr);
-    platform::set_current(nullptr);
     return status;
+}
+
+}  // namespace
+
+int run_program(int argc, char** argv, const char* name, ProgramEntry entry, ProgramTraits traits) {
+    // A file grown past the size limit (ulimit -f) is a write that failed, reported with status
+    // 3 like a full disk, never an end by SIGXFSZ with the output half written.
+    std::signal(SIGXFSZ, SIG_IGN);
+    try {
+        return run_options(argc, argv, name, entry, traits);
+    } catch (const std::bad_alloc&) {
+        // The real computer refused the memory for the machine, its frames or a picture (an
+        // address-space limit): one line, made without asking for more memory.
+        std::fputs(name, stderr);
+        std::fputs(": the run failed: not enough memory on this computer\n", stderr);
+    } catch (const std::exception& e) {
+        std::fputs(name, stderr);
+        std::fputs(": the run failed: ", stderr);
+        std::fputs(e.what(), stderr);
+        std::fputs("\n", stderr);
+    }
+    return EXIT_HOST_FAILURE;
 }
 
 }  // namespace host

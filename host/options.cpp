@@ -203,10 +203,38 @@ speed when it is not max. Closing the window ends the run.
 
 Exit status: the program's own status; 0 when the host ended the run; 2 for a bad option,
 a --screenshot path that cannot take a file, or when no window can be opened (nothing is
-run); 3 when the screenshot or standard output cannot be written, --print-screen finds a
-graphics screen, the X connection fails, or the run failed inside the emulator. A signal
-ends the run by the signal.
+run); 3 when the screenshot or standard output cannot be written (a full disk, a file
+size limit), --print-screen finds a graphics screen, the X connection fails, the computer
+refuses memory, or the run failed inside the emulator. A signal ends the run by the
+signal.
 )";
+}
+
+// The length of the well-formed UTF-8 sequence at `text[at]` (2 to 4 bytes, no overlong
+// form, no surrogate, nothing past U+10FFFF), or 0 when none starts there.
+static size_t utf8_length(std::string_view text, size_t at) {
+    const unsigned char lead = static_cast<unsigned char>(text[at]);
+    size_t length;
+    unsigned char low = 0x80, high = 0xBF;  // the second byte's range
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        if (lead == 0xE0) low = 0xA0;
+        if (lead == 0xED) high = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        if (lead == 0xF0) low = 0x90;
+        if (lead == 0xF4) high = 0x8F;
+    } else {
+        return 0;
+    }
+    if (at + length > text.size()) return 0;
+    for (size_t k = 1; k < length; ++k) {
+        const unsigned char next = static_cast<unsigned char>(text[at + k]);
+        if (next < (k == 1 ? low : 0x80) || next > (k == 1 ? high : 0xBF)) return 0;
+    }
+    return length;
 }
 
 std::string visible_controls(std::string_view text) {
@@ -227,13 +255,23 @@ std::string visible_controls(std::string_view text) {
             out += "\\t";
         } else if (c < 0x20 || c == 0x7F) {
             hex(c);
-        } else if (c == 0xC2 && i + 1 < text.size() &&
-                   (static_cast<unsigned char>(text[i + 1]) & 0xE0) == 0x80) {
-            // U+0080..U+009F, the C1 controls (CSI among them).
-            hex(c);
-            hex(static_cast<unsigned char>(text[++i]));
-        } else {
+        } else if (c < 0x80) {
             out += char(c);
+        } else {
+            // A byte past ASCII is copied only as part of a well-formed UTF-8 sequence that is
+            // no control: a terminal set for 8-bit controls would take a lone 0x9B as CSI, and
+            // U+0080..U+009F are the C1 controls (CSI among them) in any encoding.
+            const size_t length = utf8_length(text, i);
+            const bool c1 = c == 0xC2 && length == 2 &&
+                            static_cast<unsigned char>(text[i + 1]) < 0xA0;
+            if (length == 0 || c1) {
+                for (size_t k = 0; k < (c1 ? 2u : 1u); ++k)
+                    hex(static_cast<unsigned char>(text[i + k]));
+                i += c1 ? 1 : 0;
+            } else {
+                out.append(text.substr(i, length));
+                i += length - 1;
+            }
         }
     }
     return out;

@@ -40,6 +40,25 @@ bool read_options(int argc, char** argv, const char* name, const ProgramTraits& 
     return parsed;
 }
 
+bool read_option_words(const std::vector<std::string>& words, const char* name,
+                       const ProgramTraits& traits, HostOptions& options, std::string& line) {
+    for (const std::string& word : words) {
+        if (word.find('\0') != std::string::npos) {
+            line = report_line(name, "'" + word +
+                                         "' holds a NUL character, which no command line can "
+                                         "carry (see " + name + " --help)");
+            return false;
+        }
+    }
+    std::vector<std::string> copies = words;
+    std::vector<char*> argv;
+    std::string program = name;
+    argv.push_back(program.data());
+    for (std::string& w : copies) argv.push_back(w.data());
+    argv.push_back(nullptr);
+    return read_options(int(argv.size()) - 1, argv.data(), name, traits, options, line);
+}
+
 int run_entry(ScriptedHost& host, ProgramEntry entry, const char* name, const ProgramTraits& traits,
               void (*report)(const std::string& line)) {
     int status = call_entry(entry, name, report);

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "host/options.h"
 #include "host/scripted_host.h"
@@ -33,6 +34,13 @@ std::string report_line(const char* name, const std::string& message);
 // reports (naming the bad option, key name or mouse entry) when they are refused.
 bool read_options(int argc, char** argv, const char* name, const ProgramTraits& traits,
                   HostOptions& options, std::string& line);
+
+// The same for options that come as whole words (the browser page's, taken from its address),
+// each with its own length: a word holding a NUL, which no command line can carry and which
+// would cut the word short, is refused with the same kind of line, so that a link can neither
+// add options of its own nor run a script cut short.
+bool read_option_words(const std::vector<std::string>& words, const char* name,
+                       const ProgramTraits& traits, HostOptions& options, std::string& line);
 
 // Runs `entry` on the machine `host` serves (started), and returns the exit status: the
 // program's, 0 when the host ended the run, EXIT_HOST_FAILURE when it failed. `report` takes

@@ -72,6 +72,7 @@ void ScriptedHost::wait_for_key() {
 }
 
 void ScriptedHost::on_frame(uint64_t count) {
+    frames_shown_ = count;
     live_->on_frame(count);
     ask_live();
     if (frame_limit_ != 0 && count >= frame_limit_) end_run_by_host();
@@ -100,6 +101,13 @@ void ScriptedHost::on_key_test_alarm(uint64_t count) {
         arm();
     }
     if (end == ScriptEnd::NONE) return;
+    if (end == ScriptEnd::IDLE && frames_shown_ != frames_at_patience_) {
+        // Frames came during the patience: a frame loop, whose idle end is counted in frames
+        // from the mouse script's last entry (on_frame), however many key tests that takes.
+        frames_at_patience_ = frames_shown_;
+        keys_.extend_idle(count);
+        return;
+    }
     if (end == ScriptEnd::IDLE) ended_idle_after_ = std::to_string(KEY_PATIENCE) + " key tests";
     end_run_by_host();
 }

@@ -82,6 +82,10 @@ class ScriptedHost final : public platform::Host {
     // the scripts had nothing left to give (0: not yet).
     uint64_t last_mouse_frame_ = 0;
     uint64_t idle_from_frame_ = 0;
+    // The last frame shown, and the one shown when the key-test patience was last measured: a
+    // program that showed frames meanwhile is a frame loop, whose idle end counts frames.
+    uint64_t frames_shown_ = 0;
+    uint64_t frames_at_patience_ = 0;
 };
 
 }  // namespace host

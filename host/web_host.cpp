@@ -25,6 +25,7 @@
 #include "host/text_dump.h"
 #include "host/window_keys.h"
 #include "host/window_view.h"
+#include "platform/pc.h"
 
 // ---- the page's side (web/page.js), as the module calls it ----
 
@@ -455,7 +456,12 @@ void WebHost::on_key(const char* code, const char* key, uint16_t modifiers, bool
             type_text(action.scan);
             break;
         case KeyAction::CODE:
-            machine_.push_key(action.character, action.scan);
+            // Esc is never the key a full buffer drops: it ends the program, however fast a
+            // storm of keys came before it.
+            if (action.character == pc::ESC)
+                machine_.push_key_over_newest(action.character, action.scan);
+            else
+                machine_.push_key(action.character, action.scan);
             break;
         case KeyAction::CTRL_BREAK:
             machine_.ctrl_break();

@@ -6,7 +6,7 @@
 #include <emscripten.h>
 
 #include <algorithm>
-#include <cstring>
+#include <cstdint>
 #include <string>
 #include <vector>
 #ifdef VORTREL_PAGE_ON_WORKER
@@ -65,32 +65,35 @@ unsigned default_threads() {
 #endif
 }
 
-// Runs `program` with the options `args` (NUL-separated, `count` of them, as they would follow
+// The words of a run as the page passes them: `count` words one after the other in `text`,
+// the i-th `lengths[i]` bytes long, so that any byte (a NUL too) stays inside its word.
+std::vector<std::string> page_words(const char* text, const int32_t* lengths, int count) {
+    std::vector<std::string> words;
+    for (int i = 0; i < count; ++i) {
+        words.emplace_back(text, size_t(lengths[i]));
+        text += lengths[i];
+    }
+    return words;
+}
+
+// Runs the program named by `words[0]` with the options that follow it (as they would follow
 // the program's name on a command line). Returns the exit status; a bad program name or a bad
 // option runs nothing and returns 2, with the launcher's one line reported to the page.
-int run_program(const char* program, const char* args, int count) {
+int run_program(const std::vector<std::string>& words) {
+    const std::string program = words.empty() ? std::string() : words[0];
     const Program* chosen = nullptr;
     for (const Program& p : PROGRAMS) {
-        if (std::strcmp(p.name, program) == 0) chosen = &p;
+        if (program == p.name) chosen = &p;
     }
     if (!chosen) {
-        report_on_page(host::report_line("vortrel", std::string("no program named '") + program +
+        report_on_page(host::report_line("vortrel", "no program named '" + program +
                                                         "' (chaoplot, chain2d, string1d)"));
         return host::EXIT_USAGE;
     }
-    std::vector<std::string> words{chosen->name};
-    for (int i = 0; i < count; ++i) {
-        words.emplace_back(args);
-        args += words.back().size() + 1;
-    }
-    std::vector<char*> argv;
-    for (std::string& w : words) argv.push_back(w.data());
-    argv.push_back(nullptr);
-
     host::HostOptions options;
     std::string line;
-    if (!host::read_options(int(words.size()), argv.data(), chosen->name, chosen->traits, options,
-                            line)) {
+    if (!host::read_option_words({words.begin() + 1, words.end()}, chosen->name, chosen->traits,
+                                 options, line)) {
         report_on_page(line);
         return host::EXIT_USAGE;
     }
@@ -124,20 +127,19 @@ int run_program(const char* program, const char* args, int count) {
 constexpr size_t RUN_STACK_BYTES = 8u << 20;
 
 struct RunRequest {
-    std::string program;
-    std::string args;  // NUL-separated
-    int count;
+    std::vector<std::string> words;  // the program's name, then its options
 };
 
 void* run_thread(void* data) {
     RunRequest* request = static_cast<RunRequest*>(data);
     int status = host::EXIT_HOST_FAILURE;
     try {
-        status = run_program(request->program.c_str(), request->args.data(), request->count);
+        status = run_program(request->words);
     } catch (...) {
         // Nothing may leave the thread without telling the page, which would wait for ever.
         report_on_page(
-            host::report_line(request->program.c_str(), "the run failed inside the module"));
+            host::report_line(request->words.empty() ? "vortrel" : request->words[0].c_str(),
+                              "the run failed inside the module"));
     }
     delete request;
     web_finished(status);
@@ -150,13 +152,11 @@ void* run_thread(void* data) {
 extern "C" {
 
 #ifdef VORTREL_PAGE_ON_WORKER
-// Starts `program` as vortrel_run would run it, on a thread of its own, and returns at once:
-// 0 when the thread is on its way (the page hears the status from web_finished), else the
-// system's refusal (the page then has nothing running).
-EMSCRIPTEN_KEEPALIVE int vortrel_start(const char* program, const char* args, int count) {
-    size_t length = 0;
-    for (int i = 0; i < count; ++i) length += std::strlen(args + length) + 1;
-    RunRequest* request = new RunRequest{program, std::string(args, length), count};
+// Starts the run vortrel_run would make, on a thread of its own, and returns at once: 0 when
+// the thread is on its way (the page hears the status from web_finished), else the system's
+// refusal (the page then has nothing running).
+EMSCRIPTEN_KEEPALIVE int vortrel_start(const char* text, const int32_t* lengths, int count) {
+    RunRequest* request = new RunRequest{page_words(text, lengths, count)};
     pthread_attr_t attributes;
     pthread_attr_init(&attributes);
     pthread_attr_setstacksize(&attributes, RUN_STACK_BYTES);
@@ -171,8 +171,9 @@ EMSCRIPTEN_KEEPALIVE int vortrel_start(const char* program, const char* args, in
     return 0;
 }
 #else
-EMSCRIPTEN_KEEPALIVE int vortrel_run(const char* program, const char* args, int count) {
-    return run_program(program, args, count);
+// Runs the program of the page's words: its name, then its options (see page_words).
+EMSCRIPTEN_KEEPALIVE int vortrel_run(const char* text, const int32_t* lengths, int count) {
+    return run_program(page_words(text, lengths, count));
 }
 #endif
 

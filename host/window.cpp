@@ -25,6 +25,7 @@
 #include "host/window_keys_sdl.h"
 #include "host/window_view.h"
 #include "host/window_x11.h"
+#include "platform/pc.h"
 
 namespace host {
 
@@ -496,7 +497,12 @@ void WindowHost::on_key(const SDL_KeyboardEvent& key) {
             text_scan_ = action.scan;
             break;
         case KeyAction::CODE:
-            machine_.push_key(action.character, action.scan);
+            // Esc is never the key a full buffer drops: it ends the program, however fast a
+            // storm of keys came before it.
+            if (action.character == pc::ESC)
+                machine_.push_key_over_newest(action.character, action.scan);
+            else
+                machine_.push_key(action.character, action.scan);
             break;
         case KeyAction::CTRL_BREAK:
             machine_.ctrl_break();

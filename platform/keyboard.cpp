@@ -105,6 +105,11 @@ bool Machine::push_key(uint8_t character, uint8_t scan) {
     return true;
 }
 
+void Machine::push_key_over_newest(uint8_t character, uint8_t scan) {
+    if (push_key(character, scan)) return;
+    state_->keyboard.keys.back() = {character, scan};
+}
+
 void Machine::ctrl_break() {
     push_key(0, 0);
     call_vector_1b(*state_);

@@ -110,6 +110,10 @@ class Machine {
     // Queue one key as the BIOS keyboard buffer holds it (character code, scan code). A key
     // arriving at a full buffer is dropped (where a real BIOS beeps): returns false.
     bool push_key(uint8_t character, uint8_t scan);
+    // A live keyboard's key that must reach the program however the buffer is filled: Esc,
+    // which ends every program here. At a full buffer it takes the place of the newest key
+    // queued, so after any key storm it waits behind 14 keys at most.
+    void push_key_over_newest(uint8_t character, uint8_t scan);
     // Ctrl-Break: the BIOS queues the empty key (0, 0) and calls interrupt 1Bh. The break
     // always reaches the handler; its empty key, like any key, is dropped at a full buffer,
     // where a waiting read has keys to take anyway.

@@ -62,7 +62,7 @@ finish() {
     app_pid=
     note "$name after $how: exit status $status"
     [ "$status" -lt 128 ] || fail "$name: ended by signal $((status - 128)) after $how"
-    if grep -q "Sanitizer\|runtime error" "$work/$name.stderr"; then
+    if grep -q "ERROR: [A-Za-z]*Sanitizer\|Sanitizer has encountered\|runtime error" "$work/$name.stderr"; then
         fail "$name: sanitizer report after $how"
         cat "$work/$name.stderr" >&2
     fi

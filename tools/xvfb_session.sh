@@ -18,8 +18,12 @@ for program in chaoplot chain2d string1d; do
 done
 [ -z "$missing" ] || { echo "$tag: not built in $build:$missing" >&2; exit 2; }
 
-# On a sanitizer build: stop at the first report; libdbus's own buffers are not ours.
-export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1}
+# On a sanitizer build: stop at the first report; libdbus's own buffers are not ours. A window
+# made 16384 pixels a side asks SDL for a 1 GiB surface, from malloc where the X server's
+# shared memory is not to be had; a loaded machine may refuse it, which SDL and the host take
+# as no surface (nothing drawn until a smaller size), so the sanitizer too gives back null
+# instead of ending the run with status 1 (its warning is no report).
+export ASAN_OPTIONS=${ASAN_OPTIONS:-halt_on_error=1:detect_leaks=1:allocator_may_return_null=1}
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-halt_on_error=1:print_stacktrace=1}
 export LSAN_OPTIONS="suppressions=$session_tools/lsan_system_libraries.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 

@@ -192,13 +192,16 @@ function modifiers(e) {
 // speed=N (as --speed).
 function runFromAddress() {
   const params = new URLSearchParams(location.search);
-  const program = params.get("program");
+  const programs = params.getAll("program");
   const args = [];
-  if (params.has("keys")) args.push("--keys", params.get("keys"));
-  if (params.has("mouse")) args.push("--mouse", params.get("mouse"));
-  if (params.has("speed")) args.push("--speed", params.get("speed"));
-  // A name that is none of the programs is the module's to refuse, with its message.
-  return { program: program === null ? "chaoplot" : program, args };
+  // Every occurrence goes to the launcher in its order, so a link that repeats one gets the
+  // command line's rule (the last --keys is the script) and the same message for a bad one.
+  for (const [name, option] of [["keys", "--keys"], ["mouse", "--mouse"], ["speed", "--speed"]]) {
+    for (const value of params.getAll(name)) args.push(option, value);
+  }
+  // A name that is none of the programs is the module's to refuse, with its message; of
+  // several, the last counts, as for the options.
+  return { program: programs.length ? programs[programs.length - 1] : "chaoplot", args };
 }
 
 // The module factory for this page: the threaded one where the page may share memory with
@@ -326,10 +329,19 @@ const ui = {
     module.page = page;
     page.module = module;
     page.threaded = threaded;
-    const bytes = new TextEncoder().encode(args.map((a) => a + "\0").join(""));
-    const buffer = module._malloc(bytes.length + 1);
-    module.HEAPU8.set(bytes, buffer);
-    module.HEAPU8[buffer + bytes.length] = 0;
+    // The program's name and its options as words, each with its length: no byte of a word
+    // (a NUL of the address's %00 included) can end it or start another.
+    const words = [program, ...args].map((w) => new TextEncoder().encode(w));
+    const total = words.reduce((n, w) => n + w.length, 0);
+    const padded = (total + 3) & ~3;
+    const buffer = module._malloc(padded + 4 * words.length + 4);
+    const lengths = buffer + padded;
+    let at = buffer;
+    words.forEach((w, i) => {
+      module.HEAPU8.set(w, at);
+      at += w.length;
+      module.HEAP32[(lengths >> 2) + i] = w.length;
+    });
     this.canvas.focus();
     let run;
     if (threaded) {
@@ -341,12 +353,12 @@ const ui = {
           worker.addEventListener("error", (e) => reject(new Error(e.message)));
         }
         const refused = module.ccall(
-          "vortrel_start", "number", ["string", "number", "number"], [program, buffer, args.length]);
+          "vortrel_start", "number", ["number", "number", "number"], [buffer, lengths, words.length]);
         if (refused !== 0) reject(new Error("no thread for the run (error " + refused + ")"));
       }).finally(() => setTimeout(() => module.PThread.terminateAllThreads(), RETIRE_DELAY_MS));
     } else {
       run = module.ccall(
-        "vortrel_run", "number", ["string", "number", "number"], [program, buffer, args.length], {
+        "vortrel_run", "number", ["number", "number", "number"], [buffer, lengths, words.length], {
           async: true,
         });
     }

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -63,6 +64,20 @@ int thread_count() {
         while (dirent* entry = readdir(dir))
             if (entry->d_name[0] != '.') ++count;
         closedir(dir);
+    }
+    return count;
+}
+
+// The threads of this process once every joined worker has gone from /proc/self/task: a join
+// returns when the thread's exit clears its id, a moment before the kernel takes its entry
+// away, which on a loaded machine can still be seen. So the count is read again, for as long
+// as a thread could take to finish exiting, until it is `expected`; a worker that truly
+// outlived its sweep never leaves and is still counted.
+int thread_count_once_exited(int expected) {
+    int count = thread_count();
+    for (int i = 0; i < 30000 && count != expected; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        count = thread_count();
     }
     return count;
 }
@@ -208,7 +223,7 @@ TEST_F(SweepTest, EscEndsTheSweepWhereTheSequentialOneEnds) {
             EXPECT_EQ(expected.drive_force, DEFAULT_PARAMS.drive_force);
             EXPECT_EQ(expected.key_tests, at);
             expect_same(sweep(on_workers(5), s.setup, s.accel, s.driver, at), expected);
-            EXPECT_EQ(thread_count(), threads_before) << "a worker outlived its sweep";
+            EXPECT_EQ(thread_count_once_exited(threads_before), threads_before) << "a worker outlived its sweep";
         }
     }
 }
@@ -225,7 +240,7 @@ TEST_F(SweepTest, HostEndingTheRunLeavesNoWorker) {
         Outcome parallel = sweep(on_workers(8), defaults, quartic_accel, integrate_adaptive, 0, at);
         EXPECT_TRUE(parallel.ended_by_host);
         expect_same(parallel, expected);
-        EXPECT_EQ(thread_count(), threads_before);
+        EXPECT_EQ(thread_count_once_exited(threads_before), threads_before);
     }
 }
 
@@ -296,10 +311,14 @@ TEST_F(SweepTest, RefusedThreadsOrRecordsOnlyMeanFewerWorkers) {
             {
                 Refusing refusing(c.refusal);
                 parallel = sweep(on_workers(5), s.setup, s.accel, s.driver, at);
-                EXPECT_GT(matching_requests.load(), c.refusal.let_through) << "nothing refused";
+                // Only a sweep that runs to its end surely asks for every column's records and
+                // threads: with Esc, how far the workers got first is the machine's load.
+                if (at == 0) {
+                    EXPECT_GT(matching_requests.load(), c.refusal.let_through) << "nothing refused";
+                }
             }
             expect_same(parallel, expected);
-            EXPECT_EQ(thread_count(), threads_before) << "a worker outlived its sweep";
+            EXPECT_EQ(thread_count_once_exited(threads_before), threads_before) << "a worker outlived its sweep";
         }
     }
 }
@@ -533,7 +552,7 @@ TEST_F(SweepTest, EscEndsTheLockstepSweepWhereTheSequentialOneEnds) {
             for (unsigned workers : {0u, 5u}) {
                 SCOPED_TRACE(workers);
                 expect_same(sweep(in_lockstep(workers), s.setup, s.accel, s.driver, at), expected);
-                EXPECT_EQ(thread_count(), threads_before) << "a worker outlived its sweep";
+                EXPECT_EQ(thread_count_once_exited(threads_before), threads_before) << "a worker outlived its sweep";
             }
         }
     }
@@ -560,7 +579,7 @@ TEST_F(SweepTest, LockstepSweepLeavesNoWorkerAndTakesRefusals) {
             sweep(in_lockstep(6), constant_coarse, cubic_accel, integrate_fixed, 0, at);
         EXPECT_TRUE(lockstep.ended_by_host);
         expect_same(lockstep, expected);
-        EXPECT_EQ(thread_count(), threads_before);
+        EXPECT_EQ(thread_count_once_exited(threads_before), threads_before);
     }
     using R = SweepRequest;
     const struct {
@@ -584,10 +603,14 @@ TEST_F(SweepTest, LockstepSweepLeavesNoWorkerAndTakesRefusals) {
             {
                 Refusing refusing(c.refusal);
                 lockstep = sweep(in_lockstep(5), constant_fine, quartic_accel, integrate_fixed, at);
-                EXPECT_GT(matching_requests.load(), c.refusal.let_through) << "nothing refused";
+                // Only a sweep that runs to its end surely asks for every column's records and
+                // threads: with Esc, how far the workers got first is the machine's load.
+                if (at == 0) {
+                    EXPECT_GT(matching_requests.load(), c.refusal.let_through) << "nothing refused";
+                }
             }
             expect_same(lockstep, expected);
-            EXPECT_EQ(thread_count(), threads_before) << "a worker outlived its sweep";
+            EXPECT_EQ(thread_count_once_exited(threads_before), threads_before) << "a worker outlived its sweep";
         }
     }
 }

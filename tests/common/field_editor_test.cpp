@@ -75,6 +75,10 @@ TEST_F(FieldEditor, KeysOnAValue) {
         {"\b\b\r", "1.0000", " 1.0000    ", 37},
         {"<<<\b\r", "1.00000", " 1.00000   ", 38},
         {"42\x1b", "1.000000", " 42        ", 33},
+        // Esc after a text longer than the value: the value comes back exactly, with its
+        // own terminator (nothing of the longer text after it).
+        {"^1234567890123\x1b", "1.000000", " 1234567890", 44},
+        {"v45678\x1b", "1.000000", " 1.00000045", 44},
         {"\r", "1.000000", " 1.000000  ", 39},
         {"<<\t\x07\x7f"
          "5\r",

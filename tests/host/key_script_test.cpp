@@ -192,6 +192,27 @@ TEST_F(KeyPlayerTest, AKeyTheProgramDoesNotAskForIsTypedAfterThePatienceOrItsWai
     }
 }
 
+// The patience counts once for each stretch the program only tests: the keys behind the one
+// it let through follow a test apart (40 keys after an endless plot took 40 patiences), and
+// a blocking read ends the stretch, so the key after it waits the whole patience again.
+TEST_F(KeyPlayerTest, ThePatienceCountsOnceForEachStretchOfTestsOnly) {
+    play("abcdef");
+    EXPECT_EQ(read_key(), 0x1E00 | 'a');
+    const struct {
+        int key;
+        uint64_t tests;  // until it is there; 0: read by a blocking read
+    } steps[] = {
+        {0x3000 | 'b', host::KEY_PATIENCE}, {0x2E00 | 'c', 1}, {0x2000 | 'd', 1},
+        {0x1200 | 'e', 0}, {0x2100 | 'f', host::KEY_PATIENCE},
+    };
+    for (const auto& step : steps) {
+        if (step.tests != 0) {
+            EXPECT_EQ(tests_until_key(2 * host::KEY_PATIENCE), step.tests) << char(step.key);
+        }
+        EXPECT_EQ(read_key(), step.key);
+    }
+}
+
 // Headless nobody else types: a program that only tests for keys is stopped, silently after
 // a trailing {wait N}, and marked as ended idle once a used-up script has waited its patience.
 TEST_F(KeyPlayerTest, AUsedUpScriptEndsThePollingRunAfterThePatienceATrailingWaitAfterItsCount) {
@@ -243,6 +264,8 @@ TEST_F(KeyPlayerTest, AFrameLoopWithNothingLeftToGiveEndsAfterAMinuteOfFrames) {
         {"", 5000, 0, 5000 + idle, true},     {"+{wait 10}", 0, 0, 10, false},
         {"{wait 5000}", 0, 0, 5000, false},   {"", 0, 3 * idle, 3 * idle, false},
         {"++", 0, 2 * idle, 2 * idle, false},
+        // A mouse entry past the key-test patience (one key test a frame) is still shown.
+        {"", 2 * host::KEY_PATIENCE, 0, 2 * host::KEY_PATIENCE + idle, true},
     };
     for (const auto& c : cases) {
         std::vector<host::MouseEntry> mouse;
@@ -250,7 +273,7 @@ TEST_F(KeyPlayerTest, AFrameLoopWithNothingLeftToGiveEndsAfterAMinuteOfFrames) {
         play(c.script, mouse, c.frames);
         uint64_t frame = 0;
         try {
-            while (frame < 4 * idle) {
+            while (frame < 4 * idle + c.mouse_frame) {
                 headless->on_frame(++frame);
                 if (key_waiting()) read_key();
             }

@@ -74,6 +74,11 @@ TEST(Launcher, BadArgumentsNameTheProblemOnOneLineAndRunNothing) {
         {{"--bo\x1b[2Jgus\n"}, "'--bo\\x1b[2Jgus\\n'"},
         {{"--frames", "1\r\t\x7f"}, "'1\\r\\t\\x7f'"},
         {{"--mouse", "1:2,\u009b3"}, "1:2,\\xc2\\x9b3"},  // U+009B, CSI
+        // A lone 0x9B is CSI to a terminal set for 8-bit controls; any byte outside a
+        // well-formed UTF-8 sequence is shown as its escape, one that is in one is kept.
+        {{"--mouse", "1:2,\x9b" "3"}, "1:2,\\x9b3"},
+        {{"--keys", "a{\xe9t\xc3\xa9\xed\xa0\x80}"}, "{\\xe9t\xc3\xa9\\xed\\xa0\\x80}"},
+        {{"--frames", "\xf4\x90\x80\x80\xe2\x82"}, "'\\xf4\\x90\\x80\\x80\\xe2\\x82'"},
         {{"--screenshot", "no\ndir/shot.png"}, "no\\ndir/shot.png"},
         {{"--threads", "0"}, "'0'"},
         {{"--threads=-2"}, "'-2'"},

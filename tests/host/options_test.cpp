@@ -86,4 +86,38 @@ TEST(ReadOptions, NumbersPastTheirTypeAreRefusedOnOneLine) {
     }
 }
 
+// The page's words keep every byte: a NUL inside one (a link's %00) would cut it short on a
+// command line and start an option of the link's own, so it is refused, shown as \x00, and
+// nothing of the words is taken; a repeated option is the command line's, the last one counts.
+TEST(ReadOptionWords, AWordWithANulIsRefusedAndARepeatedOptionIsTheLast) {
+    using namespace std::string_literals;
+    const struct {
+        std::vector<std::string> words;
+        std::string shown;
+    } refused[] = {
+        {{"--keys", "g\0--far-heap\0"s + "0"}, "'g\\x00--far-heap\\x000'"},
+        {{"--keys", "EEEEG\0--threads\0"s + "128"}, "'EEEEG\\x00--threads\\x00128'"},
+        {{"--mouse\0"s, "1:0,0,0"}, "'--mouse\\x00'"},
+        {{"--speed", "\0"s}, "'\\x00'"},
+    };
+    for (const auto& c : refused) {
+        host::HostOptions options;
+        std::string line;
+        SCOPED_TRACE(c.shown);
+        EXPECT_FALSE(host::read_option_words(c.words, "testprog", {}, options, line));
+        EXPECT_EQ(line, "testprog: " + c.shown +
+                            " holds a NUL character, which no command line can carry (see "
+                            "testprog --help)");
+        EXPECT_EQ(options.far_heap_given, false);
+        EXPECT_EQ(options.threads, 0u);
+    }
+    host::HostOptions options;
+    std::string line;
+    ASSERT_TRUE(host::read_option_words({"--keys", "g", "--keys", "EEG"}, "testprog", {}, options,
+                                        line))
+        << line;
+    Reading last = read({"--keys", "EEG"});
+    ASSERT_EQ(options.script.keys.size(), last.options.script.keys.size());
+}
+
 }  // namespace

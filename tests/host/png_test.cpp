@@ -6,13 +6,16 @@
 #include <png.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -139,6 +142,146 @@ TEST_F(ScreenshotFile, AnotherUsersLinkInASharedFolderIsNotFollowed) {
             EXPECT_EQ(contents(dir / "pictures" / "old.png"), "the old picture");
         }
     }
+}
+
+// The replaced file's permissions come along, but never its set-id bits: the new file belongs
+// to whoever ran the program, and root taking a screenshot over a user's file would otherwise
+// hand that user a root-owned setuid file.
+TEST_F(ScreenshotFile, TheReplacedFilesPermissionsComeWithoutTheSetIdBits) {
+    const fs::path old = dir / "pictures" / "old.png";
+    const struct {
+        mode_t before, after;
+    } cases[] = {{06777, 0777}, {04755, 0755}, {02640, 0640}, {01644, 01644}, {0600, 0600}};
+    for (const auto& c : cases) {
+        ASSERT_EQ(chmod(old.c_str(), c.before), 0);
+        std::string error;
+        ASSERT_TRUE(host::write_png(noisy_frame(), old.string(), error)) << error;
+        struct stat st;
+        ASSERT_EQ(stat(old.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.after) << std::oct << c.before;
+    }
+}
+
+// The shared-folder rule holds for a link in any part of the path, not only the last: another
+// user's link in a sticky folder that stands for a folder is not followed either.
+TEST_F(ScreenshotFile, AnotherUsersLinkIsNotFollowedInAnyPartOfThePath) {
+    if (geteuid() != 0) GTEST_SKIP() << "giving a link to another user needs root";
+    const uid_t stranger = 12345;
+    const fs::path shared = dir / "shared";
+    fs::create_directories(shared / "inner");
+    fs::permissions(shared, fs::perms(01777));
+    fs::permissions(shared / "inner", fs::perms(01777));
+    fs::create_symlink(dir / "pictures", shared / "theirs");
+    fs::create_symlink(dir / "pictures", shared / "inner" / "theirs");
+    fs::create_symlink("inner/theirs", shared / "mine");
+    ASSERT_EQ(lchown((shared / "theirs").c_str(), stranger, stranger), 0);
+    ASSERT_EQ(lchown((shared / "inner" / "theirs").c_str(), stranger, stranger), 0);
+    for (const fs::path& path :
+         {shared / "theirs" / "old.png", shared / "." / "theirs" / "x" / ".." / "old.png",
+          shared / "inner" / ".." / "theirs" / "old.png", shared / "mine" / "old.png",
+          shared / "inner" / "theirs" / "old.png"}) {
+        std::string error;
+        EXPECT_FALSE(host::check_screenshot_path(path.string(), error)) << path;
+        EXPECT_NE(error.find("another user"), std::string::npos) << path << ": " << error;
+        EXPECT_FALSE(host::write_png(noisy_frame(), path.string(), error)) << path;
+        EXPECT_EQ(contents(dir / "pictures" / "old.png"), "the old picture") << path;
+    }
+    // The same links owned by the user are followed, through every part.
+    ASSERT_EQ(lchown((shared / "inner" / "theirs").c_str(), geteuid(), getegid()), 0);
+    std::string error;
+    EXPECT_TRUE(host::write_png(noisy_frame(), (shared / "mine" / "old.png").string(), error))
+        << error;
+    EXPECT_EQ(pictures(), std::vector<std::string>{"old.png"});
+    EXPECT_TRUE(fs::is_symlink(shared / "mine"));
+}
+
+// A signal that would end the process, sent while the temporary file exists, is taken only
+// once the picture is in place, whichever thread the kernel hands it to: here another thread
+// of the process that blocks nothing, as the sweep's workers and the window's threads do. Each
+// case runs in a child process, which the signal is to end.
+TEST_F(ScreenshotFile, ASignalDuringTheWriteIsTakenOnceThePictureIsInPlace) {
+    static std::atomic<int> to_send{0};
+    static std::atomic<bool> sent{false};
+    std::vector<int> signals = {SIGHUP,  SIGINT,  SIGQUIT,   SIGTERM, SIGPIPE,  SIGALRM,
+                                SIGUSR1, SIGUSR2, SIGXCPU,   SIGVTALRM, SIGPROF, SIGIO,
+                                SIGPWR,  SIGSTKFLT, SIGRTMIN, SIGRTMIN + 5, SIGRTMAX,
+                                // Sent from outside, not raised by a fault of the code.
+                                SIGABRT, SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS};
+    int tried = 0;
+    for (int sig : signals) {
+        // A signal with an action of its own (a sanitizer's for SEGV, BUS and FPE) keeps it:
+        // what it does is that action's.
+        struct sigaction action {};
+        sigaction(sig, nullptr, &action);
+        if (action.sa_handler != SIG_DFL || (action.sa_flags & SA_SIGINFO)) continue;
+        ++tried;
+        std::fflush(nullptr);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            to_send = sig;
+            // The other thread sends the signal to the process while it blocks nothing, so
+            // the kernel may hand the signal to it; it waits for the write to ask.
+            std::thread other([] {
+                sigset_t none;
+                sigemptyset(&none);
+                pthread_sigmask(SIG_SETMASK, &none, nullptr);
+                while (!sent.load()) {
+                    if (to_send.load() < 0) {
+                        kill(getpid(), -to_send.load());
+                        sent = true;
+                    }
+                    std::this_thread::yield();
+                }
+                for (;;) pause();
+            });
+            other.detach();
+            host::set_screenshot_write_hook([] {
+                to_send = -to_send.load();
+                while (!sent.load()) std::this_thread::yield();
+            });
+            std::string error;
+            bool written = host::write_png(noisy_frame(), (dir / "pictures" / "old.png").string(),
+                                           error);
+            _exit(written ? 100 : 101);
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == sig)
+            << "signal " << sig << ": " << (WIFEXITED(status) ? "exit " : "signal ")
+            << (WIFEXITED(status) ? WEXITSTATUS(status) : WTERMSIG(status));
+        EXPECT_EQ(pictures(), std::vector<std::string>{"old.png"}) << "signal " << sig;
+        EXPECT_NE(contents(dir / "pictures" / "old.png"), "the old picture") << "signal " << sig;
+        std::ofstream(dir / "pictures" / "old.png") << "the old picture";
+    }
+    // Those that only ever come from outside have no action of anyone's here.
+    EXPECT_GE(tried, 17);
+}
+
+// A fault of the code itself during the write (a bad address) is no signal to hold: its
+// instruction would only fault again. It ends the process as it always would, at once.
+TEST_F(ScreenshotFile, AFaultDuringTheWriteStillEndsTheProcess) {
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_UNDEFINED__)
+    GTEST_SKIP() << "the sanitizers take the fault themselves";
+#endif
+    std::fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        host::set_screenshot_write_hook([] {
+            volatile int* nowhere = nullptr;
+            *nowhere = 1;
+        });
+        std::string error;
+        host::write_png(noisy_frame(), (dir / "pictures" / "old.png").string(), error);
+        _exit(100);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    // The store through null faults (SIGSEGV), or the compiler made it a trap (SIGILL).
+    EXPECT_TRUE(WIFSIGNALED(status) && (WTERMSIG(status) == SIGSEGV || WTERMSIG(status) == SIGILL))
+        << status;
+    EXPECT_EQ(contents(dir / "pictures" / "old.png"), "the old picture");
 }
 
 }  // namespace

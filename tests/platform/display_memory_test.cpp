@@ -106,6 +106,21 @@ TEST_F(DisplayMemoryTest, TextBufferHoldsCharacterAttributePairsAndWrapsAt32K) {
     EXPECT_EQ(mem_read8(0xB800, 0xFFFF), machine.text_memory()[0x7FFF]);
 }
 
+// A block written with the map mask on several planes (a screen restore's fast path copies
+// once per plane) goes to exactly those: each mask beside its mirror image, so that planes
+// taken in the wrong order show.
+TEST_F(DisplayMemoryTest, BlockWritesGoToThePlanesOfTheMapMask) {
+    for (uint8_t mask : {0x03, 0x0C, 0x01, 0x0E}) {
+        SCOPED_TRACE(int(mask));
+        for (int p = 0; p < 4; ++p) std::fill_n(machine.plane(p) + 0x100, 4, uint8_t(0));
+        map_mask(mask);
+        const uint8_t bytes[4] = {1, 2, 3, 4};
+        mem_write_block(0xA000, 0x100, bytes, 4);
+        for (int p = 0; p < 4; ++p)
+            EXPECT_EQ(machine.plane(p)[0x103], (mask >> p & 1) ? 4 : 0) << "plane " << p;
+    }
+}
+
 TEST_F(DisplayMemoryTest, WritesWrapWithinTheSegmentAndOtherSegmentsAreEmpty) {
     map_mask(0x0F);
     mem_write16(0xA000, 0xFFFF, 0xBBAA);

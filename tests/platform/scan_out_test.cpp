@@ -288,6 +288,30 @@ TEST_F(ScanOutTest, WordAddressingTakesBitZeroFromCounterBit13Or15) {
     EXPECT_EQ(at(frame, 9, 0), BLUE);
 }
 
+// Doubleword addressing multiplies the count by four, which pushes its bits 14-15 out of the
+// 16-bit address; they come back as address bits 0-1. So the counts 0000h, 4000h, 8000h and
+// C000h show addresses 0, 1, 2 and 3 (plane 1's byte is the second pixel of each count).
+TEST_F(ScanOutTest, DoublewordAddressingPutsCounterBits14And15OnAddressBits0And1) {
+    set_mode(0x13);
+    port_out16(0x3C4, 0x0604);  // chain-4 off; the CRT controller keeps doubleword addressing
+    port_out16(0x3C4, 0x0202);  // plane 1
+    const uint8_t colours[] = {4, 1, 2, 40};
+    for (uint16_t address = 0; address < 4; ++address)
+        mem_write8(0xA000, address, colours[address]);
+    const struct {
+        uint8_t start_high;
+        uint32_t shown;
+    } cases[] = {{0x00, 0xAA0000}, {0x40, BLUE}, {0x80, 0x00AA00}, {0xC0, 0xFF0000}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.start_high));
+        crtc(0x0C, c.start_high);
+        crtc(0x0D, 0x00);
+        wait_retrace();
+        machine.scan_out(frame);
+        EXPECT_EQ(at(frame, 1, 0), c.shown);
+    }
+}
+
 // Byte panning (CRT controller 08h bits 5-6) moves by whole address counts, 8 pixels of the
 // planar screen or 4 of the 256-colour one, on top of the attribute pixel panning; the
 // preset row scan starts the top row that many scan lines down.

@@ -23,6 +23,10 @@ const CASES = [
   },
   { name: "displacement graph", program: "chaoplot", keys: "G", screen: "graphics", end: "waiting" },
   { name: "velocity graph", program: "chaoplot", keys: "EG", screen: "graphics", end: "waiting" },
+  // The graph colour stepped (C) to light red and light blue, whose red and blue channels
+  // differ: a page that swapped the channels of its canvas would show the other one.
+  { name: "light red graph", program: "chaoplot", keys: "CCCCCCCCCCCCCG", screen: "graphics", end: "waiting" },
+  { name: "light blue colour sample", program: "chaoplot", keys: "CCCCCCCCCC", screen: "text", end: "waiting" },
   {
     name: "phase space, ended by Esc",
     program: "chaoplot",
@@ -141,6 +145,43 @@ const CASES = [
   },
   { name: "bad key script", program: "chaoplot", keys: "G{bogus}", screen: "none", end: "ended" },
   { name: "bad mouse script", program: "chain2d", mouse: "1:10,10", screen: "none", end: "ended" },
+  // A link's %00 stays inside its word: it adds no option of the link's own and cuts no script
+  // short; the launcher refuses the word, naming it, and nothing runs.
+  {
+    name: "a NUL in a link's keys adds no option",
+    program: "chaoplot",
+    query: "program=chaoplot&keys=g%00--far-heap%000",
+    message:
+      "chaoplot: 'g\\x00--far-heap\\x000' holds a NUL character, which no command line can carry (see chaoplot --help)\n",
+    screen: "none",
+    end: "ended",
+  },
+  {
+    name: "a NUL in a link's keys asks for no threads",
+    program: "chaoplot",
+    query: "program=chaoplot&keys=EEEEG%00--threads%00128",
+    message:
+      "chaoplot: 'EEEEG\\x00--threads\\x00128' holds a NUL character, which no command line can carry (see chaoplot --help)\n",
+    screen: "none",
+    end: "ended",
+  },
+  {
+    name: "a NUL after the program's name",
+    program: "chaoplot",
+    query: "program=chaoplot%00",
+    message: "vortrel: no program named 'chaoplot\\x00' (chaoplot, chain2d, string1d)\n",
+    screen: "none",
+    end: "ended",
+  },
+  // A repeated script is the command line's repeated option: the last one counts.
+  {
+    name: "the last of two key scripts",
+    program: "chaoplot",
+    query: "program=chaoplot&keys=1&keys=G",
+    args: ["--keys", "1", "--keys", "G"],
+    screen: "graphics",
+    end: "waiting",
+  },
 ];
 
 module.exports = { CASES, DRAG_BOTH_ENDS };

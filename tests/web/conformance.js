@@ -15,6 +15,8 @@ const PAGE_TIMEOUT_MS = 60000;
 const TEXT_MATCH_MS = 1000;
 
 function scriptArgs(c) {
+  // A hand-made address's case says which command line it stands for.
+  if (c.args !== undefined) return ["--headless", ...c.args];
   const args = ["--headless"];
   if (c.keys !== undefined) args.push("--keys", c.keys);
   if (c.mouse !== undefined) args.push("--mouse", c.mouse);
@@ -22,6 +24,8 @@ function scriptArgs(c) {
 }
 
 async function runNative(build, work, c, index) {
+  // What no command line can carry (a NUL) has its message written out in the case.
+  if (c.message !== undefined) return { status: 2, stdout: "", stderr: c.message, picture: null, text: null };
   const binary = path.join(build, c.program);
   const png = path.join(work, `native-${index}.png`);
   const shot = await h.execute(binary, [...scriptArgs(c), "--screenshot", png], NATIVE_TIMEOUT_MS);

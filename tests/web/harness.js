@@ -109,6 +109,8 @@ function decodePng(file) {
 
 // The page's address for a program and its scripts.
 function pageUrl(origin, run) {
+  // A case may give its address as it stands, to say what a hand-made link does.
+  if (run.query !== undefined) return origin + "/?" + run.query;
   const query = new URLSearchParams({ program: run.program });
   if (run.keys !== undefined) query.set("keys", run.keys);
   if (run.mouse !== undefined) query.set("mouse", run.mouse);

@@ -398,6 +398,10 @@ async function speedAndPause(page, fault) {
   const held = await h.canvasDigest(page);
   await settle();
   if ((await h.canvasDigest(page)) !== held) fault("the picture moved while paused");
+  // Keys that type no text, typed while paused, go nowhere: an Esc let through would end the
+  // plot as soon as it goes on.
+  await page.keyboard.press("Escape");
+  await page.keyboard.press("ArrowUp");
   await altPause(page);
   await page.keyboard.down("Control");
   await page.keyboard.press("F12");
@@ -406,6 +410,8 @@ async function speedAndPause(page, fault) {
     { timeout: STEP_TIMEOUT_MS, polling: 10 });
   await settle();
   if ((await h.canvasDigest(page)) === held) fault("the plot did not go on after the pause");
+  const state = await page.evaluate(() => document.getElementById("screen").dataset.state);
+  if (state !== "running") fault(`after the pause the run is ${state}: a key typed while paused reached it`);
   const t0 = Date.now();
   await page.keyboard.press("Escape");
   // The plot ends and the finished picture waits for a key.

@@ -6,8 +6,11 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -188,6 +191,28 @@ TEST_F(WindowHostTest, AKeyStormFillsTheBufferAndEscStaysWithinReach) {
     ASSERT_EQ(keys.size(), 15u);
     EXPECT_EQ(keys.back(), Key(0x1B, 0x01));
     EXPECT_EQ(keys.front(), Key('+', 0x0D));
+}
+
+// The storm as it comes from a fast typist (xdotool type --delay 0): the program takes a key a
+// frame while every frame's events fill the buffer again, so Esc comes at a full buffer. It is
+// never the key dropped: it takes the newest key's place, behind 14 keys.
+TEST_F(WindowHostTest, EscAtAFullBufferTakesTheNewestKeysPlace) {
+    open();
+    for (int frame = 0; frame < 50; ++frame) {
+        for (int i = 0; i < 100; ++i) key(SDL_SCANCODE_EQUALS, SDLK_EQUALS, KMOD_LSHIFT, "+");
+        pump();
+        ASSERT_EQ(machine.keys_queued(), 15u);
+        platform::Regs r;
+        platform::interrupt(0x16, r);
+    }
+    for (int i = 0; i < 100; ++i) key(SDL_SCANCODE_EQUALS, SDLK_EQUALS, KMOD_LSHIFT, "+");
+    key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0);
+    key(SDL_SCANCODE_EQUALS, SDLK_EQUALS, KMOD_LSHIFT, "+");
+    pump();
+    std::vector<Key> keys = take_keys();
+    ASSERT_EQ(keys.size(), 15u);
+    EXPECT_EQ(keys.back(), Key(0x1B, 0x01));
+    EXPECT_EQ(std::count(keys.begin(), keys.end(), Key('+', 0x0D)), 14);
 }
 
 // Both files Ctrl+F5 writes hold the machine's scan-out, pixel for pixel, decoded back with
@@ -521,7 +546,12 @@ TEST_F(WindowHostTest, PauseHoldsTheMachineUntilTheSameKeyAgain) {
         // A look at the queue orders this after the host's last wait for an event began.
         SDL_PeepEvents(nullptr, 0, SDL_PEEKEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT);
         while_paused = SDL_GetWindowTitle(SDL_GetWindowFromID(1));
+        // A text key, and keys that type no text (Esc, an arrow, a function key, Ctrl-Break).
         key(SDL_SCANCODE_Q, SDLK_q, 0, "q");
+        key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE, 0);
+        key(SDL_SCANCODE_UP, SDLK_UP, 0);
+        key(SDL_SCANCODE_F1, SDLK_F1, 0);
+        key(SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_LCTRL);
         button(true, SDL_BUTTON_LEFT, 10, 10);
         key(SDL_SCANCODE_PAUSE, SDLK_PAUSE, KMOD_RALT);
     });
@@ -532,16 +562,53 @@ TEST_F(WindowHostTest, PauseHoldsTheMachineUntilTheSameKeyAgain) {
     other.join();
     const uint64_t after = window->now_ns();
     EXPECT_GE(held, 0.39);
-    EXPECT_LT(after - before, 50000000u) << "the program's clock moved while paused";
+    // The pause lasted 400 ms or more: a clock that ran on through it moved at least that far,
+    // whatever else a loaded machine adds around it.
+    EXPECT_LT(after - before, 300000000u) << "the program's clock moved while paused";
     EXPECT_EQ(while_paused, "wintest - paused - 1000 tests/s");
     EXPECT_EQ(title(), "wintest - running - 1000 tests/s");
     EXPECT_EQ(machine.keys_queued(), 0u) << "a key typed while paused reached the program";
     // The button pressed meanwhile is the driver's from now on.
     EXPECT_EQ(mouse_status()[0], 1);
-    // The clock goes on at its pace, without the paused time: a paced test is not late.
+    // The clock goes on at its pace, without the paused time: a paced test is not late, so
+    // 100 tests at 1000 a second still take their 0.1 s (with the paused time counted they
+    // would all be overdue and pass at once). A loaded machine can only make them slower.
     const auto resumed = std::chrono::steady_clock::now();
     for (int i = 0; i < 100; ++i) key_test();
-    EXPECT_NEAR(seconds_since(resumed), 0.1, 0.05);
+    EXPECT_GE(seconds_since(resumed), 0.05);
+}
+
+// Ctrl+F5 under a file size limit too small for the picture: the write fails and says so, the
+// run goes on (SIGXFSZ would have ended it), and nothing is left in the folder. In a child
+// process, whose limit is its own.
+TEST_F(WindowHostTest, CtrlF5UnderAFileSizeLimitFailsTheWriteAndTheRunGoesOn) {
+    namespace fs = std::filesystem;
+    const fs::path dir =
+        fs::path(testing::TempDir()) / ("vortrel-window-limit-" + std::to_string(getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::fflush(nullptr);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        signal(SIGXFSZ, SIG_DFL);
+        fs::current_path(dir);
+        open();
+        set_video_mode(0x12);
+        for (int y = 0; y < 480; y += 3) draw_line(0, y, 639, 479 - y, uint8_t(y % 16), 0);
+        rlimit small{4096, RLIM_INFINITY};
+        setrlimit(RLIMIT_FSIZE, &small);
+        key(SDL_SCANCODE_F5, SDLK_F5, KMOD_LCTRL);
+        pump();
+        _exit(fs::is_empty(dir) ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << (WIFSIGNALED(status) ? "ended by signal " + std::to_string(WTERMSIG(status))
+                                : "left in the folder, or exit " +
+                                      std::to_string(WEXITSTATUS(status)));
+    fs::remove_all(dir);
 }
 
 // The picture's place on a resized window, per --scale: a white 320x200 screen (mode 13h with

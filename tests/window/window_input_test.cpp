@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -303,6 +305,47 @@ TEST(WindowView, SharpScalingBlendsOnlyWhereAPixelEdgeFallsInsideATargetPixel) {
     EXPECT_EQ(host::blend_pixels(0x123456, 0xABCDEF, 100),
               host::blend_pixels(0xABCDEF, 0x123456, 156));
     EXPECT_EQ(host::blend_pixels(0xFFFFFF, 0xFFFFFF, 77), 0xFFFFFFu);
+}
+
+// A blended pixel's weight is the first source pixel's share of it, rounded to the nearest
+// 256th (not cut down): at sizes where the two differ for many pixels (720 or 240 into 1000),
+// every target pixel, across and down, is the reference's: the share worked out in doubles.
+TEST(WindowView, SharpScalingRoundsEachBlendedShareToTheNearest256th) {
+    const struct {
+        int source, target;
+    } sizes[] = {{720, 1000}, {240, 1000}, {320, 1000}, {400, 750}, {200, 750}};
+    for (const auto& z : sizes) {
+        std::vector<uint32_t> line(size_t(z.source));
+        for (int j = 0; j < z.source; ++j) line[size_t(j)] = (j % 2) ? 0xFFFFFF : 0x00FF00;
+        std::vector<uint32_t> want(size_t(z.target));
+        int rounded_up = 0;
+        for (int i = 0; i < z.target; ++i) {
+            const int64_t lo = int64_t(i) * z.source, first = lo / z.target;
+            const double share = double((first + 1) * z.target - lo) / z.source;
+            const long weight = share >= 1.0 ? 256 : std::lround(share * 256.0);
+            rounded_up += std::floor(share * 256.0) != double(weight);
+            const uint32_t a = line[size_t(first)];
+            want[size_t(i)] = weight >= 256 ? a
+                              : weight == 0 ? line[size_t(first + 1)]
+                                            : host::blend_pixels(a, line[size_t(first + 1)],
+                                                                 uint32_t(weight));
+        }
+        EXPECT_GT(rounded_up, 50) << z.source << " into " << z.target << " shows no rounding";
+        for (bool across : {true, false}) {
+            SCOPED_TRACE(std::to_string(z.source) + " into " + std::to_string(z.target) +
+                         (across ? " across" : " down"));
+            platform::Frame frame =
+                across ? picture(z.source, 1, line) : picture(1, z.source, line);
+            std::vector<uint32_t> surface(size_t(z.target));
+            host::SharpScratch scratch;
+            host::scale_sharp(frame, nullptr, surface.data(), across ? z.target : 1,
+                              across ? host::Area{0, 0, z.target, 1}
+                                     : host::Area{0, 0, 1, z.target},
+                              scratch);
+            for (int i = 0; i < z.target; ++i)
+                ASSERT_EQ(surface[size_t(i)], want[size_t(i)]) << "target pixel " << i;
+        }
+    }
 }
 
 // 320x240 into 1000x750 (3.125 times): columns of alternate black and white source columns
