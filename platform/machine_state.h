@@ -4,8 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -104,12 +105,18 @@ struct Interrupts {
     uint64_t default_breaks = 0;    // Ctrl-Breaks DOS's own handler took
 };
 
-// The BIOS keyboard buffer and the DOS console input (keyboard.cpp). The key-test count and
-// its alarm are in HotPath.
+// The DOS console input (keyboard.cpp). The keys themselves wait in the BIOS data area's
+// ring (its head and tail at 0040:001Ah/1Ch), as a program that looks there finds them; the
+// key-test count and its alarm are in HotPath.
 struct Keyboard {
-    std::deque<std::pair<uint8_t, uint8_t>> keys;  // (character, scan)
-    bool scan_pending = false;                     // 21h/07h returned 0 and owes the scan code
+    bool scan_pending = false;  // 21h/07h returned 0 and owes the scan code
     uint8_t pending_scan = 0;
+};
+
+// What the machine does not model, each said once on standard error when a program first
+// asks for it (refusals.cpp).
+struct Refusals {
+    std::unordered_set<std::string> said;
 };
 
 // The mouse driver (mouse.cpp).
@@ -146,6 +153,10 @@ struct Machine::State {
     uint8_t planes[4][PLANE_SIZE] = {};
     uint8_t text[TEXT_SIZE] = {};
     uint8_t sink[PLANE_SIZE] = {};  // never read: where writes to masked-off planes go
+    // Conventional memory below A000h, linear: the interrupt vectors' place, the BIOS data
+    // area at 400h (segment 0040h), and room for a program's data (a string 10h/13h writes,
+    // a palette table 10h/12h loads).
+    uint8_t ram[pc::CONVENTIONAL_BYTES] = {};
 
     // ---- the display as the registers set it (display.cpp), and its clock ----
     Display display;
@@ -155,6 +166,7 @@ struct Machine::State {
     Keyboard keyboard;
     Interrupts interrupts;
     Mouse mouse;
+    Refusals refusals;
 
     // ---- the real computer's threads, for platform::worker_threads ----
     unsigned worker_threads = 1;
@@ -228,6 +240,9 @@ void crtc_set_cursor_shape(Machine::State& s, uint8_t start, uint8_t end);
 // BIOS video (bios_video.cpp, mode_tables.cpp).
 void bios_video(Machine::State& s, Regs& r);
 bool load_mode(Machine::State& s, uint8_t mode);  // false: mode not supported
+// 10h: the palette registers, overscan, DAC entries and blocks, colour paging, grey
+// summing and the pel mask (bios_palette.cpp).
+void bios_palette(Machine::State& s, Regs& r);
 // Teletype at the cursor; in a graphics mode the character is drawn in `colour`.
 void teletype(Machine::State& s, uint8_t ch, uint8_t colour);
 // The colour DOS's console output asks the teletype for (light grey).
@@ -244,6 +259,37 @@ void bios_keyboard(Machine::State& s, Regs& r);
 void dos_services(Machine::State& s, Regs& r);
 MouseDriver standard_mouse_driver(Machine::State& s);
 void mouse_reset_ranges(Machine::State& s);
+
+// The BIOS data area (bios_data.cpp): its bytes and words at offsets of segment 0040h, the
+// values the BIOS leaves there at power-on, and the keyboard buffer's ring in it.
+inline uint8_t bda_byte(const Machine::State& s, uint16_t offset) {
+    return s.ram[pc::BDA_SEGMENT * 16u + offset];
+}
+inline void set_bda_byte(Machine::State& s, uint16_t offset, uint8_t v) {
+    s.ram[pc::BDA_SEGMENT * 16u + offset] = v;
+}
+inline uint16_t bda_word(const Machine::State& s, uint16_t offset) {
+    return uint16_t(bda_byte(s, offset) | bda_byte(s, uint16_t(offset + 1)) << 8);
+}
+inline void set_bda_word(Machine::State& s, uint16_t offset, uint16_t v) {
+    set_bda_byte(s, offset, uint8_t(v));
+    set_bda_byte(s, uint16_t(offset + 1), uint8_t(v >> 8));
+}
+void bda_power_on(Machine::State& s);
+// The ring (0040:001Eh-003Dh at power-on, bounded by the words at 80h and 82h): a key in at
+// the tail (false: full, 15 keys), the key at the head looked at or taken (false: none).
+bool ring_push(Machine::State& s, uint8_t character, uint8_t scan);
+bool ring_peek(const Machine::State& s, uint8_t& character, uint8_t& scan);
+void ring_drop(Machine::State& s);
+size_t ring_count(const Machine::State& s);
+
+// A part of the PC the machine does not model, asked for by the program: one line on
+// standard error the first time `what` is asked for on this machine (refusals.cpp).
+void refuse(Machine::State& s, const std::string& what);
+// "1Ah": a function or register number as the refusals and the README write it.
+std::string hex_byte(uint8_t value);
+// Standard error: the host's, or the real one without a host (console.cpp).
+void write_stderr(Machine::State& s, const char* text, size_t length);
 
 // Heaps (heaps.cpp).
 void heaps_init(Machine::State& s);

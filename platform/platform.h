@@ -10,7 +10,7 @@ namespace platform {
 
 // CPU registers as an interrupt service sees them. Byte halves follow the x86 names.
 struct Regs {
-    uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, es = 0, ds = 0, flags = 0;
+    uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, bp = 0, es = 0, ds = 0, flags = 0;
 
     uint8_t al() const { return uint8_t(ax); }
     uint8_t ah() const { return uint8_t(ax >> 8); }

@@ -241,13 +241,14 @@ def test_case_reader():
 
 
 def test_both_halves_agree_on_the_layout(build):
-    """Every case of cases.txt: the platform's dump has the comparison's size, and the DOS
-    program is generated."""
+    """Every case of cases.txt and cases_*.txt: the platform's dump has the comparison's size,
+    and the DOS program is generated."""
     side = os.path.join(build, "tests", "dosbox", "dosbox_platform_side")
-    cases_path = os.path.join(HERE, "cases.txt")
-    cases = crosscheck.read_cases(cases_path)
-    check(len(cases) >= 30, f"only {len(cases)} cases")
     with tempfile.TemporaryDirectory() as tmp:
+        cases_path = os.path.join(tmp, "cases.txt")
+        crosscheck.join(HERE, cases_path)
+        cases = crosscheck.read_cases(cases_path)
+        check(len(cases) >= 30, f"only {len(cases)} cases")
         result = subprocess.run([side, cases_path, tmp], capture_output=True, text=True)
         check(result.returncode == 0, f"{side}: {result.stderr}")
         for name, _, ops in cases:
