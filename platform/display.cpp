@@ -50,7 +50,8 @@ void derive_timing(const Machine::State& s, Display& d) {
     if (d.retrace_ns == 0) d.retrace_ns = 1;
 }
 
-// The picture's layout. Text is always 80x25 cells of 9x16 dots; graphics take their width
+// The picture's layout. Text is always 80x25 cells of 9x16 dots (refuse_unmodelled says so
+// of the registers that would make it otherwise); graphics take their width
 // from the horizontal display end (8 pixels a character clock, 4 when two 4-bit pixels make
 // one 256-colour pixel) and their height from the vertical display end over the scan lines
 // of a row.
@@ -81,6 +82,47 @@ void derive_layout(const Machine::State& s, Display& d) {
     d.row_bytes = s.crtc.reg[CRTC_OFFSET] * 2;  // the offset counts words
 }
 
+// The line compare: a 10-bit scan line count; the lower part starts on the line after it.
+// Output row y stands for scan lines y K to y K + K - 1 (K = lines a row, doubled); the
+// lower part starts at the first row whose middle line reaches the split.
+void derive_split(const Machine::State& s, Display& d) {
+    const uint8_t* c = s.crtc.reg;
+    const uint32_t compare = c[CRTC_LINE_COMPARE] |
+                             bit_to(c[CRTC_OVERFLOW], OVERFLOW_LINE_COMPARE_8, 8) |
+                             bit_to(c[CRTC_MAXIMUM_SCAN_LINE], MAX_SCAN_LINE_COMPARE_9, 9);
+    d.split_line = d.split_row = Display::NO_SPLIT;
+    d.split_pan_reset = (s.attr.reg[ATTR_MODE_CONTROL] & ATTR_MODE_PAN_RESET) != 0;
+    if (compare + 1 >= d.display_lines) return;
+    d.split_line = int(compare + 1);
+    const int k = d.lines_per_row * (d.doubled ? 2 : 1);
+    int row = (d.split_line - k / 2 + k - 1) / k;
+    d.split_row = row < 0 ? 0 : row;
+}
+
+// What the scan-out does not follow, said once when a program sets it.
+void refuse_unmodelled(Machine::State& s, const Display& d) {
+    const uint8_t* c = s.crtc.reg;
+    const uint8_t map = s.gc.reg[GC_MISCELLANEOUS] & GC_MISC_MAP;
+    if (!d.graphics) {
+        if (s.seq.reg[SEQ_CLOCKING_MODE] & CLOCKING_8_DOTS)
+            refuse(s, "text cells 8 dots wide (sequencer 01h bit 0)");
+        if ((c[CRTC_MAXIMUM_SCAN_LINE] & MAX_SCAN_LINES) != TEXT_CELL_HEIGHT - 1)
+            refuse(s, "text cells other than 16 scan lines high (CRTC 09h)");
+        if (c[CRTC_OFFSET] != TEXT_COLUMNS / 2)
+            refuse(s, "a text row other than 80 cells apart (CRTC 13h)");
+        if (d.split_line != Display::NO_SPLIT)
+            refuse(s, "line compare (split screen) in text (CRTC 18h)");
+        if (map != GC_MISC_MAP_B800)
+            refuse(s, "text memory elsewhere than B800h (graphics controller 06h bits 2-3)");
+        return;
+    }
+    if (!(s.seq.reg[SEQ_MEMORY_MODE] & MEMORY_MODE_SEQUENTIAL))
+        refuse(s, "odd/even addressing in graphics (sequencer 04h bit 2)");
+    if (map != GC_MISC_MAP_A000_64K)
+        refuse(s,
+               "graphics memory elsewhere than A000h for 64 KB (graphics controller 06h bits 2-3)");
+}
+
 // Doubleword addressing wins over the mode control's word or byte addressing.
 void derive_addressing(const Machine::State& s, Display& d) {
     const uint8_t mode = s.crtc.reg[CRTC_MODE_CONTROL];
@@ -99,6 +141,8 @@ void recompute_display(Machine::State& s) {
     derive_timing(s, d);
     derive_layout(s, d);
     derive_addressing(s, d);
+    derive_split(s, d);
+    refuse_unmodelled(s, d);
     // Keep the frame that holds the present moment as the reference frame.
     align_frame_origin(s);
 }

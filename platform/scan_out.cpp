@@ -2,10 +2,12 @@
 // 720x400 (80x25 cells of 9x16 dots), the 16-colour planar screen through the attribute
 // palette, and the 256-colour screen, chained or unchained, with the start address latched
 // at the last retrace, the byte panning and preset row scan of CRT controller 08h and the
-// pixel panning. Graphics rows are fetched through the CRT controller's byte, word or
-// doubleword addressing. Colours come from the DAC; while the attribute controller's palette
-// address source is 0 the display is blank. Each output row of a graphics picture stands for
-// a row's scan lines; under a preset row scan it shows the memory row its middle line meets.
+// pixel panning; below the line compare's split a graphics picture starts again at address
+// 0, unpanned by pixels when attribute 10h bit 5 asks. Graphics rows are fetched through the CRT
+// controller's byte, word or doubleword addressing. Colours come from the DAC; while the attribute
+// controller's palette address source is 0 the display is blank. Each output row of a graphics
+// picture stands for a row's scan lines; under a preset row scan it shows the memory row its middle
+// line meets.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -95,6 +97,12 @@ int memory_row(const Machine::State& s, int y) {
     const int first = preset < lines ? lines - preset : 32 - preset + lines;
     const int line = y * lines + lines / 2;
     return line < first ? 0 : 1 + (line - first) / lines;
+}
+
+// The memory row output row y of the split's lower part shows, counted from address 0.
+int split_memory_row(const Display& d, int y) {
+    const int k = d.lines_per_row * (d.doubled ? 2 : 1);
+    return (y * k + k / 2 - d.split_line) / k;
 }
 
 // The display is blank while the palette address source gives the palette to the CPU.
@@ -206,7 +214,9 @@ SCAN_LOOP void planar_scan_out(const Machine::State& s, uint32_t start, uint8_t 
     const int height = s.display.height;
     const int row_bytes = s.display.row_bytes;
     const unsigned wrap_bit = s.display.word_wrap_15 ? 15 : 13;
-    const int shift = pan & PANNING_SHIFT;
+    const int top_shift = pan & PANNING_SHIFT;
+    const int split_row = s.display.split_row;
+    const int split_shift = s.display.split_pan_reset ? 0 : top_shift;
     out.width = width;
     out.height = height;
     out.pixels.resize(size_t(width) * size_t(height));
@@ -214,7 +224,10 @@ SCAN_LOOP void planar_scan_out(const Machine::State& s, uint32_t start, uint8_t 
     const int bytes = width / 8 + 1;  // one more for the panned-in pixels
     std::vector<uint8_t> line(size_t(bytes) * 8);
     for (int y = 0; y < height; ++y) {
-        uint32_t base = start + uint32_t(memory_row(s, y) * row_bytes);
+        const bool lower = y >= split_row;
+        const int shift = lower ? split_shift : top_shift;
+        uint32_t base = lower ? uint32_t(split_memory_row(s.display, y) * row_bytes)
+                              : start + uint32_t(memory_row(s, y) * row_bytes);
         for (int b = 0; b < bytes; ++b) {
             uint16_t o = memory_address<SHIFT>(base + uint32_t(b), wrap_bit);
             uint64_t eight = SPREAD[s.planes[0][o]] | SPREAD[s.planes[1][o]] << 1 |
@@ -236,7 +249,9 @@ SCAN_LOOP void colour256_scan_out(const Machine::State& s, uint32_t start, uint8
     const int height = s.display.height;
     const int row_bytes = s.display.row_bytes;
     const unsigned wrap_bit = s.display.word_wrap_15 ? 15 : 13;
-    const int shift = (pan & PANNING_SHIFT) >> 1;  // panning counts half pixels here
+    const int top_shift = (pan & PANNING_SHIFT) >> 1;  // panning counts half pixels here
+    const int split_row = s.display.split_row;
+    const int split_shift = s.display.split_pan_reset ? 0 : top_shift;
     out.width = width;
     out.height = height;
     out.pixels.resize(size_t(width) * size_t(height));
@@ -246,11 +261,13 @@ SCAN_LOOP void colour256_scan_out(const Machine::State& s, uint32_t start, uint8
     const uint8_t* const p1 = s.planes[1];
     const uint8_t* const p2 = s.planes[2];
     const uint8_t* const p3 = s.planes[3];
-    const bool whole_counts = shift == 0 && width % 4 == 0;
     for (int y = 0; y < height; ++y) {
-        uint32_t base = start + uint32_t(memory_row(s, y) * row_bytes);
+        const bool lower = y >= split_row;
+        const int shift = lower ? split_shift : top_shift;
+        uint32_t base = lower ? uint32_t(split_memory_row(s.display, y) * row_bytes)
+                              : start + uint32_t(memory_row(s, y) * row_bytes);
         uint32_t* p = &out.pixels[size_t(y) * size_t(width)];
-        if (whole_counts) {
+        if (shift == 0 && width % 4 == 0) {
             // Unpanned: one address a count, four pixels from it.
             for (int k = 0; k < width / 4; ++k) {
                 const uint16_t a = memory_address<SHIFT>(base + uint32_t(k), wrap_bit);

@@ -141,3 +141,23 @@ TEST_F(BiosDataTest, WhatIsNotModelledIsSaidOnceOnStandardError) {
 }
 
 }  // namespace
+
+namespace {
+
+// Register settings the scan-out does not follow are said once, when a program makes them.
+TEST_F(BiosDataTest, RegisterSettingsTheScanOutDoesNotFollowAreSaidOnce) {
+    port_out16(0x3C4, 0x0101);  // 8-dot text cells
+    port_out16(0x3C4, 0x0001);
+    port_out16(0x3C4, 0x0101);
+    port_out16(0x3D4, 0x0709);  // 8-line cells
+    EXPECT_EQ(host.stderr_text,
+              "vortrel: not modelled: text cells 8 dots wide (sequencer 01h bit 0)\n"
+              "vortrel: not modelled: text cells other than 16 scan lines high (CRTC 09h)\n");
+    host.stderr_text.clear();
+    video(0x0012);  // the mode tables themselves are all modelled
+    video(0x0013);
+    video(0x0003);
+    EXPECT_EQ(host.stderr_text, "");
+}
+
+}  // namespace

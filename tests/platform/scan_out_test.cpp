@@ -369,3 +369,56 @@ TEST_F(ScanOutTest, PaletteAddressSourceZeroBlanksAndOpensThePalette) {
 }
 
 }  // namespace
+
+namespace {
+
+void attr(uint8_t index, uint8_t value) {
+    port_in8(0x3DA);
+    port_out8(0x3C0, index | 0x20);
+    port_out8(0x3C0, value);
+}
+
+// The line compare splits the picture: below it rows come from address 0 whatever the start
+// address, and attribute 10h bit 5 takes the pixel panning off them.
+TEST_F(ScanOutTest, LineCompareStartsTheLowerPartAtAddressZero) {
+    set_mode(0x12);
+    machine.plane(0)[0] = 0x80;            // memory row 0: its first pixel blue
+    machine.plane(0)[0x1000] = 0x80;       // the start address 1000h's row (byte addressing)
+    machine.plane(0)[0x1000 + 80] = 0x40;  // the row below it, second pixel
+    crtc(0x0C, 0x10);
+    crtc(0x07, 0x2E);  // bits 8 and 9 of the line compare off: 0C8h, the split at line 201
+    crtc(0x09, 0x00);
+    crtc(0x18, 0xC8);
+    wait_retrace();
+    machine.scan_out(frame);
+    EXPECT_EQ(at(frame, 0, 0), BLUE);
+    EXPECT_EQ(at(frame, 1, 1), BLUE);
+    EXPECT_EQ(at(frame, 0, 200), BLACK);
+    EXPECT_EQ(at(frame, 0, 201), BLUE);  // memory row 0
+    EXPECT_EQ(at(frame, 0, 202), BLACK);
+    crtc(0x18, 0xFF);  // at or past the last line: no split
+    machine.scan_out(frame);
+    EXPECT_EQ(at(frame, 0, 201), BLACK);
+
+    // Mode 13h counts the 400 scan lines: a split at line 200 is output row 100.
+    set_mode(0x13);
+    for (int p = 0; p < 4; ++p) machine.plane(p)[0] = uint8_t(1 + p);  // row 0: colours 1-4
+    crtc(0x07, 0x0F);
+    crtc(0x09, 0x01);
+    crtc(0x18, 0xC7);
+    attr(0x13, 0x02);  // one pixel of panning
+    wait_retrace();
+    constexpr uint32_t GREEN = 0x00AA00;  // colours 1 and 2 of mode 13h's palette: blue, green
+    machine.scan_out(frame);
+    EXPECT_EQ(at(frame, 0, 0), GREEN);    // panned by one: colour 2 leftmost
+    EXPECT_EQ(at(frame, 0, 99), BLACK);   // memory row 99
+    EXPECT_EQ(at(frame, 0, 100), GREEN);  // memory row 0 again, panned as well
+    attr(0x10, 0x61);                     // the pan reset
+    wait_retrace();
+    machine.scan_out(frame);
+    EXPECT_EQ(at(frame, 0, 0), GREEN);
+    EXPECT_EQ(at(frame, 0, 100), BLUE);
+    EXPECT_EQ(at(frame, 1, 100), GREEN);
+}
+
+}  // namespace
