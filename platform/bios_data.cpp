@@ -1,8 +1,8 @@
 // The BIOS data area at segment 0040h and the conventional memory it lies in: the values the
 // BIOS leaves there at power-on, the keyboard buffer's ring (the keys wait there and nowhere
 // else, so that a program reading or resetting the head and tail sees what the BIOS sees),
-// and the reads and writes of segments other than A000h and B800h. The video fields are
-// written by the video services (bios_video.cpp) as they change them.
+// and the reads and writes of segments other than A000h and B800h, out of line. The video
+// fields are written by the video services (bios_video.cpp) as they change them.
 #include "platform/machine_state.h"
 
 namespace platform {
@@ -16,13 +16,6 @@ constexpr uint16_t MEMORY_KB = pc::CONVENTIONAL_BYTES / 1024;
 uint16_t ring_next(const Machine::State& s, uint16_t at) {
     at = uint16_t(at + 2);
     return at >= bda_word(s, pc::BDA_KEY_RING_END) ? bda_word(s, pc::BDA_KEY_RING_START) : at;
-}
-
-// A byte of conventional memory at segment:offset, or null above it (A000h and up, other
-// than the two display segments the inline verbs take, reads FFh and ignores writes).
-uint8_t* conventional(Machine::State& s, uint16_t segment, uint16_t offset) {
-    const uint32_t linear = (uint32_t(segment) << 4) + offset;
-    return linear < pc::CONVENTIONAL_BYTES ? &s.ram[linear] : nullptr;
 }
 
 }  // namespace
@@ -70,12 +63,13 @@ size_t ring_count(const Machine::State& s) {
 }
 
 uint8_t HotPathFallback::mem_read_other(uint16_t segment, uint16_t offset) {
-    const uint8_t* b = conventional(current_state(), segment, offset);
-    return b ? *b : 0xFF;
+    const uint32_t linear = (uint32_t(segment) << 4) + offset;
+    return linear < pc::CONVENTIONAL_BYTES ? current_state().ram[linear] : 0xFF;
 }
 
 void HotPathFallback::mem_write_other(uint16_t segment, uint16_t offset, uint8_t value) {
-    if (uint8_t* b = conventional(current_state(), segment, offset)) *b = value;
+    const uint32_t linear = (uint32_t(segment) << 4) + offset;
+    if (linear < pc::CONVENTIONAL_BYTES) current_state().ram[linear] = value;
 }
 
 }  // namespace platform

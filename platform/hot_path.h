@@ -104,9 +104,11 @@ class HotPathFallback {
     // 1-3, read mode 1.
     static uint8_t mem_read_general(uint16_t offset);
     static void mem_write_general(uint16_t offset, uint8_t value);
-    // Any segment but A000h and B800h: conventional memory below A000h, nothing above.
-    static uint8_t mem_read_other(uint16_t segment, uint16_t offset);
-    static void mem_write_other(uint16_t segment, uint16_t offset, uint8_t value);
+    // Any other segment: conventional memory below A000h, nothing above (bios_data.cpp). Out
+    // of line and cold, so that the pixel loops that inline these verbs stay as small as
+    // they were without it.
+    [[gnu::cold]] static uint8_t mem_read_other(uint16_t segment, uint16_t offset);
+    [[gnu::cold]] static void mem_write_other(uint16_t segment, uint16_t offset, uint8_t value);
 
     friend uint8_t mem_read8(uint16_t segment, uint16_t offset);
     friend void mem_write8(uint16_t segment, uint16_t offset, uint8_t value);
@@ -133,10 +135,13 @@ inline void port_out16(uint16_t port, uint16_t value) {
 // The console input status (21h/0Bh AL): FFh while a key or an owed scan code waits, else 00h.
 // The ring is empty when its head and tail words are equal, whatever their byte order.
 inline uint8_t console_status(const HotPath& h) {
+    // An owed scan code is rare: a branch for it keeps the ring's test off its load.
+    if (*h.scan_pending) [[unlikely]]
+        return 0xFF;
     uint16_t head, tail;
     std::memcpy(&head, h.bda + pc::BDA_KEY_HEAD, sizeof head);
     std::memcpy(&tail, h.bda + pc::BDA_KEY_TAIL, sizeof tail);
-    return *h.scan_pending || head != tail ? 0xFF : 0x00;
+    return head != tail ? 0xFF : 0x00;
 }
 
 // The integration drivers ask 21h/0Bh once a step, millions of times a run. Unless that test
@@ -178,7 +183,7 @@ inline uint64_t console_status_tests(uint64_t n) {
 // A read loads all four latches at the offset and answers the read map's plane.
 inline uint8_t mem_read8(uint16_t segment, uint16_t offset) {
     HotPath& h = *g_hot_path;
-    if (segment == pc::GRAPHICS_SEGMENT) {
+    if (segment == pc::GRAPHICS_SEGMENT) [[likely]] {
         const uint8_t* const source = h.plain_read;
         if (!source) [[unlikely]]
             return HotPathFallback::mem_read_general(offset);
@@ -193,7 +198,7 @@ inline uint8_t mem_read8(uint16_t segment, uint16_t offset) {
 
 inline void mem_write8(uint16_t segment, uint16_t offset, uint8_t value) {
     const HotPath& h = *g_hot_path;
-    if (segment == pc::GRAPHICS_SEGMENT) {
+    if (segment == pc::GRAPHICS_SEGMENT) [[likely]] {
         if (uint8_t* const single = h.single_target) [[likely]] {
             single[offset] = value;
             return;

@@ -206,6 +206,24 @@ SCAN_LOOP void text_scan_out(const Machine::State& s, uint16_t start, Frame& out
     }
 }
 
+// One output row of the planar screen from address count `base`, panned by `shift` pixels:
+// a function of its own, so that its loops sit where its own start puts them, whatever the
+// rows around them do.
+template <int SHIFT>
+SCAN_LOOP void planar_row(const Machine::State& s, uint32_t base, int shift, int width, int bytes,
+                          unsigned wrap_bit, const std::array<uint32_t, 16>& colours, uint8_t* line,
+                          uint32_t* p) {
+    for (int b = 0; b < bytes; ++b) {
+        uint16_t o = memory_address<SHIFT>(base + uint32_t(b), wrap_bit);
+        uint64_t eight = SPREAD[s.planes[0][o]] | SPREAD[s.planes[1][o]] << 1 |
+                         SPREAD[s.planes[2][o]] << 2 | SPREAD[s.planes[3][o]] << 3;
+        std::memcpy(&line[size_t(b) * 8], &eight, 8);  // little-endian: pixel 0 first
+    }
+    for (int x = 0; x < width; ++x) p[x] = colours[line[size_t(x + shift)] & 0x0F];
+}
+
+// The rows above the line compare's split, then those below it (from address 0), each in a
+// loop of its own so that the row's loops are the same as without a split.
 template <int SHIFT>
 SCAN_LOOP void planar_scan_out(const Machine::State& s, uint32_t start, uint8_t pan, Frame& out) {
     // Whole bytes of eight pixels, as the record always has them here: said so, the compiler
@@ -214,34 +232,54 @@ SCAN_LOOP void planar_scan_out(const Machine::State& s, uint32_t start, uint8_t 
     const int height = s.display.height;
     const int row_bytes = s.display.row_bytes;
     const unsigned wrap_bit = s.display.word_wrap_15 ? 15 : 13;
-    const int top_shift = pan & PANNING_SHIFT;
-    const int split_row = s.display.split_row;
-    const int split_shift = s.display.split_pan_reset ? 0 : top_shift;
+    const int shift = pan & PANNING_SHIFT;
+    const int split_row = std::min(s.display.split_row, height);
+    const int split_shift = s.display.split_pan_reset ? 0 : shift;
     out.width = width;
     out.height = height;
     out.pixels.resize(size_t(width) * size_t(height));
     const std::array<uint32_t, 16> colours = attribute_palette(s);
     const int bytes = width / 8 + 1;  // one more for the panned-in pixels
     std::vector<uint8_t> line(size_t(bytes) * 8);
-    for (int y = 0; y < height; ++y) {
-        const bool lower = y >= split_row;
-        const int shift = lower ? split_shift : top_shift;
-        uint32_t base = lower ? uint32_t(split_memory_row(s.display, y) * row_bytes)
-                              : start + uint32_t(memory_row(s, y) * row_bytes);
-        for (int b = 0; b < bytes; ++b) {
-            uint16_t o = memory_address<SHIFT>(base + uint32_t(b), wrap_bit);
-            uint64_t eight = SPREAD[s.planes[0][o]] | SPREAD[s.planes[1][o]] << 1 |
-                             SPREAD[s.planes[2][o]] << 2 | SPREAD[s.planes[3][o]] << 3;
-            std::memcpy(&line[size_t(b) * 8], &eight, 8);  // little-endian: pixel 0 first
+    for (int y = 0; y < split_row; ++y)
+        planar_row<SHIFT>(s, start + uint32_t(memory_row(s, y) * row_bytes), shift, width, bytes,
+                          wrap_bit, colours, line.data(), &out.pixels[size_t(y) * size_t(width)]);
+    for (int y = split_row; y < height; ++y)
+        planar_row<SHIFT>(s, uint32_t(split_memory_row(s.display, y) * row_bytes), split_shift,
+                          width, bytes, wrap_bit, colours, line.data(),
+                          &out.pixels[size_t(y) * size_t(width)]);
+}
+
+// One output row of the 256-colour screen from address count `base`, panned by `shift`.
+template <int SHIFT>
+[[gnu::always_inline]] inline void colour256_row(const Machine::State& s, uint32_t base, int shift,
+                                                 int width, unsigned wrap_bit,
+                                                 const Palette& palette, uint32_t* p) {
+    const uint8_t* const p0 = s.planes[0];
+    const uint8_t* const p1 = s.planes[1];
+    const uint8_t* const p2 = s.planes[2];
+    const uint8_t* const p3 = s.planes[3];
+    if (shift == 0 && width % 4 == 0) {
+        // Unpanned: one address a count, four pixels from it.
+        for (int k = 0; k < width / 4; ++k) {
+            const uint16_t a = memory_address<SHIFT>(base + uint32_t(k), wrap_bit);
+            p[4 * k] = palette[p0[a]];
+            p[4 * k + 1] = palette[p1[a]];
+            p[4 * k + 2] = palette[p2[a]];
+            p[4 * k + 3] = palette[p3[a]];
         }
-        uint32_t* p = &out.pixels[size_t(y) * size_t(width)];
-        for (int x = 0; x < width; ++x) p[x] = colours[line[size_t(x + shift)] & 0x0F];
+        return;
+    }
+    for (int x = 0; x < width; ++x) {
+        int px = x + shift;
+        p[x] = palette[s.planes[px & 3][memory_address<SHIFT>(base + uint32_t(px >> 2), wrap_bit)]];
     }
 }
 
 // Chained and unchained alike: each address count fetches one byte of every plane, four
 // pixels, plane 0 leftmost. Mode 13h's doubleword addressing fetches from every fourth
 // address, where chain-4 puts the bytes; byte addressing (the unchained pages) from every one.
+// The rows above the line compare's split, then those below it, in loops of their own.
 template <int SHIFT>
 SCAN_LOOP void colour256_scan_out(const Machine::State& s, uint32_t start, uint8_t pan,
                                   Frame& out) {
@@ -249,41 +287,20 @@ SCAN_LOOP void colour256_scan_out(const Machine::State& s, uint32_t start, uint8
     const int height = s.display.height;
     const int row_bytes = s.display.row_bytes;
     const unsigned wrap_bit = s.display.word_wrap_15 ? 15 : 13;
-    const int top_shift = (pan & PANNING_SHIFT) >> 1;  // panning counts half pixels here
-    const int split_row = s.display.split_row;
-    const int split_shift = s.display.split_pan_reset ? 0 : top_shift;
+    const int shift = (pan & PANNING_SHIFT) >> 1;  // panning counts half pixels here
+    const int split_row = std::min(s.display.split_row, height);
+    const int split_shift = s.display.split_pan_reset ? 0 : shift;
     out.width = width;
     out.height = height;
     out.pixels.resize(size_t(width) * size_t(height));
     Palette palette;
     for (int i = 0; i < 256; ++i) palette[size_t(i)] = dac_rgb(s, uint8_t(i));
-    const uint8_t* const p0 = s.planes[0];
-    const uint8_t* const p1 = s.planes[1];
-    const uint8_t* const p2 = s.planes[2];
-    const uint8_t* const p3 = s.planes[3];
-    for (int y = 0; y < height; ++y) {
-        const bool lower = y >= split_row;
-        const int shift = lower ? split_shift : top_shift;
-        uint32_t base = lower ? uint32_t(split_memory_row(s.display, y) * row_bytes)
-                              : start + uint32_t(memory_row(s, y) * row_bytes);
-        uint32_t* p = &out.pixels[size_t(y) * size_t(width)];
-        if (shift == 0 && width % 4 == 0) {
-            // Unpanned: one address a count, four pixels from it.
-            for (int k = 0; k < width / 4; ++k) {
-                const uint16_t a = memory_address<SHIFT>(base + uint32_t(k), wrap_bit);
-                p[4 * k] = palette[p0[a]];
-                p[4 * k + 1] = palette[p1[a]];
-                p[4 * k + 2] = palette[p2[a]];
-                p[4 * k + 3] = palette[p3[a]];
-            }
-            continue;
-        }
-        for (int x = 0; x < width; ++x) {
-            int px = x + shift;
-            p[x] = palette[s.planes[px & 3]
-                                   [memory_address<SHIFT>(base + uint32_t(px >> 2), wrap_bit)]];
-        }
-    }
+    for (int y = 0; y < split_row; ++y)
+        colour256_row<SHIFT>(s, start + uint32_t(memory_row(s, y) * row_bytes), shift, width,
+                             wrap_bit, palette, &out.pixels[size_t(y) * size_t(width)]);
+    for (int y = split_row; y < height; ++y)
+        colour256_row<SHIFT>(s, uint32_t(split_memory_row(s.display, y) * row_bytes), split_shift,
+                             width, wrap_bit, palette, &out.pixels[size_t(y) * size_t(width)]);
 }
 
 template <template <int> class Draw>
