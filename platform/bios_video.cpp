@@ -528,6 +528,7 @@ void bios_video(Machine::State& s, Regs& r) {
             s.bios.mode = mode;
             s.bios.cursor_type = DEFAULT_CURSOR_TYPE;
             if (!keep) clear_display_memory(s, mode == pc::MODE_TEXT);
+            mouse_forget_pointer(s);
             bda_mode_set(s, mode, keep);
             set_cursor(s, 0, 0);
             break;

@@ -169,6 +169,7 @@ void dos_services(Machine::State& s, Regs& r) {
         case pc::DOS_TERMINATE:
             exit_program(r.al());
         default:
+            refuse(s, "int 21h function " + hex_byte(r.ah()));
             break;
     }
 }

@@ -37,6 +37,7 @@ Machine::State::State() {
     platform::init_vectors(*this);
     platform::bda_power_on(*this);
     mouse.driver = platform::standard_mouse_driver(*this);
+    platform::mouse_power_on(*this);
     platform::heaps_init(*this);
     // hardware_concurrency() is 0 when it cannot tell.
     worker_threads = THREADS_BUILT ? std::max(1u, std::thread::hardware_concurrency()) : 1u;

@@ -127,6 +127,19 @@ struct Mouse {
     int min_x = 0, max_x = 639, min_y = 0, max_y = 199;
     uint16_t buttons = 0;
     int cursor_counter = -1;  // shown while >= 0, as drivers count show/hide calls
+    // The pointer as the driver draws it into display memory: in text an attribute and
+    // character change at its cell (the cell's word ANDed with the screen mask, XORed with
+    // the cursor mask), in graphics a 16x16 shape (each row's screen mask ANDed with the
+    // pixels, the cursor mask XORed in) at the position less the hot spot. What it covered
+    // is kept to be put back when it is hidden or moves.
+    uint16_t text_screen_mask = 0xFFFF, text_cursor_mask = 0x7700;
+    uint16_t screen_mask[16] = {}, cursor_mask[16] = {};
+    int hot_x = 0, hot_y = 0;
+    bool drawn = false;
+    uint8_t drawn_mode = 0;
+    int drawn_x = 0, drawn_y = 0;  // the cell (text) or the shape's top left pixel
+    uint16_t saved_cell = 0;
+    uint8_t saved_pixels[16][16] = {};
 };
 
 // The near and far heaps and the run-time's error number (heaps.cpp).
@@ -259,6 +272,10 @@ void bios_keyboard(Machine::State& s, Regs& r);
 void dos_services(Machine::State& s, Regs& r);
 MouseDriver standard_mouse_driver(Machine::State& s);
 void mouse_reset_ranges(Machine::State& s);
+// The driver's pointer shapes as at start.
+void mouse_power_on(Machine::State& s);
+// A mode set cleared display memory: the pointer drawn there is gone, nothing to put back.
+void mouse_forget_pointer(Machine::State& s);
 
 // The BIOS data area (bios_data.cpp): its bytes and words at offsets of segment 0040h, the
 // values the BIOS leaves there at power-on, and the keyboard buffer's ring in it.
