@@ -73,6 +73,7 @@ struct Dac {
     uint8_t address = 0;      // the one address register, set at 3C7h or 3C8h
     uint8_t step = 0;         // the component of the entry at `address` next read or written
     uint8_t pending[3] = {};  // components of the entry being written
+    uint8_t holding[3] = {};  // the entry read ahead for the data port's reads
     bool reading = false;     // the read address was set last
 };
 
