@@ -36,14 +36,16 @@ struct Grid {
     uint16_t page_bytes;
 };
 
-Grid grid(uint8_t mode) {
+// In text the rows and the cell height are those 11h last set (25 of 16 after a mode set);
+// the page size is the mode's, which 11h leaves as it is.
+Grid grid(const Machine::State& s, uint8_t mode) {
     switch (mode) {
         case pc::MODE_PLANAR:
             return {80, 30, 16, 0xA000};
         case pc::MODE_256:
             return {40, 25, 8, 0x2000};
         default:
-            return {TEXT_COLUMNS, TEXT_ROWS, TEXT_CELL_HEIGHT, 0x1000};
+            return {TEXT_COLUMNS, s.bios.text_rows, s.bios.font_height, 0x1000};
     }
 }
 
@@ -102,7 +104,7 @@ void draw_glyph(Machine::State& s, int row, int col, uint8_t ch, uint8_t colour)
 
 // The graphics screen up by one character row, the bottom row cleared.
 void scroll_graphics_up(Machine::State& s) {
-    const Grid g = grid(s.bios.mode);
+    const Grid g = grid(s, s.bios.mode);
     if (s.bios.mode == pc::MODE_PLANAR) {
         const size_t row = size_t(g.cell_height) * PLANAR_ROW_BYTES;
         const size_t screen = row * size_t(g.rows);
@@ -170,12 +172,12 @@ void set_cursor(Machine::State& s, int row, int col) {
     s.bios.cursor_row = row;
     s.bios.cursor_col = col;
     set_bda_word(s, pc::BDA_CURSOR_POSITIONS, uint16_t(row << 8 | col));
-    crtc_set_cursor_location(s, uint16_t(row * grid(s.bios.mode).columns + col));
+    crtc_set_cursor_location(s, uint16_t(row * grid(s, s.bios.mode).columns + col));
 }
 
 // The data area's video fields as a mode set leaves them.
 void bda_mode_set(Machine::State& s, uint8_t mode, bool kept_memory) {
-    const Grid g = grid(mode);
+    const Grid g = grid(s, mode);
     set_bda_byte(s, pc::BDA_VIDEO_MODE, mode);
     set_bda_word(s, pc::BDA_COLUMNS, uint16_t(g.columns));
     set_bda_word(s, pc::BDA_PAGE_SIZE, g.page_bytes);
@@ -204,14 +206,15 @@ void clear_display_memory(Machine::State& s, bool text_mode) {
 
 void scroll_up(Machine::State& s) {
     constexpr size_t ROW_BYTES = TEXT_COLUMNS * 2;
-    std::memmove(s.text, s.text + ROW_BYTES, ROW_BYTES * (TEXT_ROWS - 1));
-    blank_cells(s.text + ROW_BYTES * (TEXT_ROWS - 1), ROW_BYTES);
+    const size_t rows = size_t(s.bios.text_rows);
+    std::memmove(s.text, s.text + ROW_BYTES, ROW_BYTES * (rows - 1));
+    blank_cells(s.text + ROW_BYTES * (rows - 1), ROW_BYTES);
 }
 
 }  // namespace
 
 void teletype(Machine::State& s, uint8_t ch, uint8_t colour) {
-    const Grid g = grid(s.bios.mode);
+    const Grid g = grid(s, s.bios.mode);
     const bool graphics = graphics_mode(s.bios.mode);
     int row = s.bios.cursor_row, col = s.bios.cursor_col;
     switch (ch) {
@@ -272,7 +275,7 @@ bool page_zero(Machine::State& s, const Regs& r) {
 // graphics both draw in the colour BL, stopping at the end of the screen.
 void write_characters(Machine::State& s, const Regs& r, bool with_attribute) {
     if (!page_zero(s, r)) return;
-    const Grid g = grid(s.bios.mode);
+    const Grid g = grid(s, s.bios.mode);
     const int first = s.bios.cursor_row * g.columns + s.bios.cursor_col;
     if (graphics_mode(s.bios.mode)) {
         for (int i = 0; i < r.cx && first + i < g.columns * g.rows; ++i) {
@@ -318,7 +321,7 @@ void fill_cell_line(Machine::State& s, uint16_t to, int bytes, uint8_t colour) {
 // (07h) by AL rows, the rows left behind blank in attribute (text) or colour (graphics) BH.
 // AL 0, or more rows than the window has, blanks the whole window.
 void scroll_window(Machine::State& s, const Regs& r, bool up) {
-    const Grid g = grid(s.bios.mode);
+    const Grid g = grid(s, s.bios.mode);
     const int top = r.ch(), left = r.cl();
     const int bottom = std::min<int>(r.dh(), g.rows - 1);
     const int right = std::min<int>(r.dl(), g.columns - 1);
@@ -383,7 +386,7 @@ void cell_bits(const Machine::State& s, int row, int col, uint8_t* bits, int hei
 // answers the first glyph that fits, or 0.
 void read_character(Machine::State& s, Regs& r) {
     if (!page_zero(s, r)) return;
-    const Grid g = grid(s.bios.mode);
+    const Grid g = grid(s, s.bios.mode);
     if (!graphics_mode(s.bios.mode)) {
         const uint32_t address =
             uint32_t(s.bios.cursor_row * g.columns + s.bios.cursor_col) * 2 % TEXT_SIZE;
@@ -452,7 +455,7 @@ void write_string(Machine::State& s, const Regs& r) {
         refuse(s, "int 10h function 13h with AL " + hex_byte(r.al()));
         return;
     }
-    const Grid g = grid(s.bios.mode);
+    const Grid g = grid(s, s.bios.mode);
     const int saved_row = s.bios.cursor_row, saved_col = s.bios.cursor_col;
     set_cursor(s, r.dh(), r.dl());
     uint16_t at = r.bp;
@@ -485,6 +488,50 @@ void write_string(Machine::State& s, const Regs& r) {
         set_cursor(s, row, col);
     }
     if (!(r.al() & STRING_MOVES_CURSOR)) set_cursor(s, saved_row, saved_col);
+}
+
+// 11h: the ROM fonts of the text modes. 12h loads the 8x8 font and sets the CRT controller's
+// cell to 8 lines, for 50 rows on the 400-line screen; 14h the 8x16 one, for 25; 02h and 04h
+// load them without touching the CRT controller. 30h tells the cell height and rows (its
+// font pointer in ES:BP is not modelled). The 8x14 font, fonts of the program's own and the
+// graphics modes' fonts are not modelled.
+constexpr uint8_t FONT_LOAD_8X8 = 0x02;
+constexpr uint8_t FONT_LOAD_8X16 = 0x04;
+constexpr uint8_t FONT_SET_8X8 = 0x12;
+constexpr uint8_t FONT_SET_8X16 = 0x14;
+constexpr uint8_t FONT_INFORMATION = 0x30;
+constexpr int TEXT_LINES = 400;
+
+void font_service(Machine::State& s, Regs& r) {
+    const uint8_t f = r.al();
+    if (f == FONT_INFORMATION) {
+        const Grid g = grid(s, s.bios.mode);
+        r.cx = uint16_t(g.cell_height);
+        r.set_dl(uint8_t(g.rows - 1));
+        refuse(s, "int 10h function 11h subfunction 30h: the font pointer in ES:BP");
+        return;
+    }
+    const bool known =
+        f == FONT_LOAD_8X8 || f == FONT_LOAD_8X16 || f == FONT_SET_8X8 || f == FONT_SET_8X16;
+    if (!known || graphics_mode(s.bios.mode)) {
+        refuse(s, "int 10h function 11h subfunction " + hex_byte(f) +
+                      (known ? " in a graphics mode" : ""));
+        return;
+    }
+    const int height = (f == FONT_LOAD_8X8 || f == FONT_SET_8X8) ? 8 : 16;
+    s.bios.font_height = height;
+    if (f == FONT_LOAD_8X8 || f == FONT_LOAD_8X16) return;
+    // The cell, the rows and the cursor as the BIOS sets them for the font.
+    s.bios.text_rows = TEXT_LINES / height;
+    uint8_t max_scan = s.crtc.reg[vga::CRTC_MAXIMUM_SCAN_LINE];
+    max_scan = uint8_t((max_scan & ~vga::MAX_SCAN_LINES) | (height - 1));
+    crtc_write(s, vga::CRTC_MAXIMUM_SCAN_LINE, max_scan);
+    const auto [start, end] =
+        emulate_cursor(uint8_t(s.bios.cursor_type >> 8), uint8_t(s.bios.cursor_type), height);
+    crtc_set_cursor_shape(s, start, end);
+    const Grid g = grid(s, s.bios.mode);
+    set_bda_byte(s, pc::BDA_ROWS, uint8_t(g.rows - 1));
+    set_bda_word(s, pc::BDA_CHAR_HEIGHT, uint16_t(height));
 }
 
 // 12h: BL 10h describes the adapter (BH colour, BL 256 KB, CH feature bits, CL switches);
@@ -526,6 +573,8 @@ void bios_video(Machine::State& s, Regs& r) {
             }
             const bool keep = (r.al() & MODE_KEEP_MEMORY) != 0;
             s.bios.mode = mode;
+            s.bios.text_rows = TEXT_ROWS;
+            s.bios.font_height = TEXT_CELL_HEIGHT;
             s.bios.cursor_type = DEFAULT_CURSOR_TYPE;
             if (!keep) clear_display_memory(s, mode == pc::MODE_TEXT);
             mouse_forget_pointer(s);
@@ -536,7 +585,8 @@ void bios_video(Machine::State& s, Regs& r) {
         case pc::VIDEO_SET_CURSOR_SHAPE: {
             s.bios.cursor_type = r.cx;
             set_bda_word(s, pc::BDA_CURSOR_TYPE, r.cx);
-            const auto [start, end] = emulate_cursor(r.ch(), r.cl(), grid(s.bios.mode).cell_height);
+            const auto [start, end] =
+                emulate_cursor(r.ch(), r.cl(), grid(s, s.bios.mode).cell_height);
             crtc_set_cursor_shape(s, start, end);
             break;
         }
@@ -578,11 +628,14 @@ void bios_video(Machine::State& s, Regs& r) {
         case pc::VIDEO_GET_MODE:
             r.set_al(uint8_t(s.bios.mode |
                              (bda_byte(s, pc::BDA_VIDEO_CONTROL) & VIDEO_CONTROL_KEPT_MEMORY)));
-            r.set_ah(uint8_t(grid(s.bios.mode).columns));
+            r.set_ah(uint8_t(grid(s, s.bios.mode).columns));
             r.set_bh(0);
             break;
         case pc::VIDEO_PALETTE:
             bios_palette(s, r);
+            break;
+        case pc::VIDEO_FONT:
+            font_service(s, r);
             break;
         case pc::VIDEO_ALTERNATE:
             alternate_select(s, r);

@@ -50,8 +50,9 @@ void derive_timing(const Machine::State& s, Display& d) {
     if (d.retrace_ns == 0) d.retrace_ns = 1;
 }
 
-// The picture's layout. Text is always 80x25 cells of 9x16 dots (refuse_unmodelled says so
-// of the registers that would make it otherwise); graphics take their width
+// The picture's layout. Text takes its cells from the CRT controller and the sequencer: as
+// many across as the horizontal display end counts, 8 or 9 dots wide, as high as the maximum
+// scan line says, as many rows as fill the vertical display end; graphics take their width
 // from the horizontal display end (8 pixels a character clock, 4 when two 4-bit pixels make
 // one 256-colour pixel) and their height from the vertical display end over the scan lines
 // of a row.
@@ -62,9 +63,13 @@ void derive_layout(const Machine::State& s, Display& d) {
     d.doubled = (max_scan & MAX_SCAN_DOUBLE) != 0;
     if (!d.graphics) {
         d.format = PixelFormat::TEXT;
-        d.width = TEXT_COLUMNS * TEXT_CELL_WIDTH;
-        d.height = TEXT_ROWS * TEXT_CELL_HEIGHT;
-        d.row_bytes = TEXT_COLUMNS * 2;
+        d.cell_width = (s.seq.reg[SEQ_CLOCKING_MODE] & CLOCKING_8_DOTS) ? 8 : 9;
+        d.text_columns = s.crtc.reg[CRTC_HORIZONTAL_DISPLAY_END] + 1;
+        d.text_rows = int(d.display_lines + uint32_t(d.lines_per_row) - 1) / d.lines_per_row;
+        d.width = d.text_columns * d.cell_width;
+        d.height = int(d.display_lines);
+        d.row_bytes = s.crtc.reg[CRTC_OFFSET] *
+                      4;  // the offset counts character and attribute words, two a count
         return;
     }
     const int characters = s.crtc.reg[CRTC_HORIZONTAL_DISPLAY_END] + 1;
@@ -104,12 +109,8 @@ void refuse_unmodelled(Machine::State& s, const Display& d) {
     const uint8_t* c = s.crtc.reg;
     const uint8_t map = s.gc.reg[GC_MISCELLANEOUS] & GC_MISC_MAP;
     if (!d.graphics) {
-        if (s.seq.reg[SEQ_CLOCKING_MODE] & CLOCKING_8_DOTS)
-            refuse(s, "text cells 8 dots wide (sequencer 01h bit 0)");
-        if ((c[CRTC_MAXIMUM_SCAN_LINE] & MAX_SCAN_LINES) != TEXT_CELL_HEIGHT - 1)
-            refuse(s, "text cells other than 16 scan lines high (CRTC 09h)");
-        if (c[CRTC_OFFSET] != TEXT_COLUMNS / 2)
-            refuse(s, "a text row other than 80 cells apart (CRTC 13h)");
+        if (c[CRTC_MAXIMUM_SCAN_LINE] & MAX_SCAN_DOUBLE)
+            refuse(s, "scan doubling in text (CRTC 09h bit 7)");
         if (d.split_line != Display::NO_SPLIT)
             refuse(s, "line compare (split screen) in text (CRTC 18h)");
         if (map != GC_MISC_MAP_B800)

@@ -51,7 +51,7 @@ struct Frame {
     // that differ, so a program waiting at a text screen costs a cursor cell per blink.
     // Other scan-outs clear it.
     std::vector<uint32_t> text_cells;
-    std::array<uint32_t, 18> text_context{};
+    std::array<uint32_t, 19> text_context{};
 };
 
 // How the scan-out turns display memory into pixels.
@@ -78,7 +78,13 @@ struct Display {
     int address_shift = 0;
     bool word_wrap_15 = false;  // word addressing puts counter bit 15 on bit 0, not bit 13
     int lines_per_row = 16;     // scan lines a row (or a text cell) is shown on, less doubling
-    bool doubled = false;       // every scan line shown twice
+    // Text: cells across (the horizontal display end), rows down (the vertical display end
+    // over the cell's lines, a last part-row included) and the dots of a cell across (8 or
+    // 9 as the sequencer clocks them); row_bytes is the CRTC offset's row of cells.
+    int text_columns = 80;
+    int text_rows = 25;
+    int cell_width = 9;
+    bool doubled = false;  // every scan line shown twice
     // The split screen of the line compare (CRTC 18h, with bit 8 in 07h and bit 9 in 09h): the
     // scan line from which the address counter starts again at 0, and the first output row
     // of that lower part (the row the split's line falls in the upper half of, as a preset

@@ -93,6 +93,10 @@ struct FrameClock {
 // cursor type.
 struct BiosVideo {
     uint8_t mode = pc::MODE_TEXT;
+    // The text grid 11h last set for the mode: rows, and the height of the ROM font loaded
+    // into the character generator (the scan-out's glyphs; 16 after a mode set).
+    int text_rows = TEXT_ROWS;
+    int font_height = TEXT_CELL_HEIGHT;
     int cursor_row = 0, cursor_col = 0;
     uint16_t cursor_type = 0x0607;  // as 10h/01h last set it (CH start, CL end)
 };

@@ -1,5 +1,6 @@
-// Scan-out: what the monitor shows, drawn as the display record lays it out. Text mode as
-// 720x400 (80x25 cells of 9x16 dots), the 16-colour planar screen through the attribute
+// Scan-out: what the monitor shows, drawn as the display record lays it out. Text mode in
+// the cells the CRT controller and sequencer make (720x400 of 80x25 cells of 9x16 dots in
+// mode 3, 50 rows of 8 lines with the 8x8 font), the 16-colour planar screen through the attribute
 // palette, and the 256-colour screen, chained or unchained, with the start address latched
 // at the last retrace, the byte panning and preset row scan of CRT controller 08h and the
 // pixel panning; below the line compare's split a graphics picture starts again at address
@@ -127,12 +128,18 @@ constexpr uint8_t CELL_BACKGROUND = 0x0F;
 constexpr uint8_t BOX_FIRST = 0xC0, BOX_LAST = 0xDF;
 
 SCAN_LOOP void text_scan_out(const Machine::State& s, uint16_t start, Frame& out) {
-    constexpr int CELL_W = TEXT_CELL_WIDTH, CELL_H = TEXT_CELL_HEIGHT;
+    const Display& d = s.display;
+    const int cell_w = d.cell_width, cell_h = d.lines_per_row;
+    const int columns = d.text_columns;
+    const uint32_t stride = uint32_t(d.row_bytes / 2);  // cells from one row to the next
     constexpr uint32_t CELLS = TEXT_SIZE / 2;
-    constexpr size_t SCREEN_CELLS = size_t(TEXT_COLUMNS) * TEXT_ROWS;
+    const size_t screen_cells = size_t(columns) * size_t(d.text_rows);
     constexpr uint32_t NOT_DRAWN = 0xFFFFFFFFu;  // no cell key has bits above 17
     const std::array<uint32_t, 16> colours = attribute_palette(s);
-    const uint8_t* font = font_8x16();
+    // The glyphs of the ROM font in the character generator; lines of a cell past the
+    // font's are blank.
+    const int font_h = s.bios.font_height;
+    const uint8_t* font = font_h == 8 ? font_8x8() : font_8x16();
     const uint8_t mode = s.attr.reg[ATTR_MODE_CONTROL];
     const bool blink_enabled = (mode & ATTR_MODE_BLINK) != 0;
     const bool line_graphics = (mode & ATTR_MODE_LINE_GRAPHICS) != 0;
@@ -143,11 +150,10 @@ SCAN_LOOP void text_scan_out(const Machine::State& s, uint16_t start, Frame& out
     const uint32_t cursor_location =
         uint32_t(s.crtc.reg[CRTC_CURSOR_HIGH]) << 8 | s.crtc.reg[CRTC_CURSOR_LOW];
     // Byte panning moves by whole cells; a preset row scan starts the top row part way
-    // down, a 26th row filling in below.
+    // down, a row more filling in below.
     start = uint16_t(start + byte_pan(s));
     const int preset = s.crtc.reg[CRTC_PRESET_ROW_SCAN] & PRESET_ROW_FIELD;
-    const int rows = preset ? TEXT_ROWS + 1 : TEXT_ROWS;
-    const uint32_t cursor_cell = (cursor_location - start) % CELLS;
+    const int rows = preset ? d.text_rows + 1 : d.text_rows;
     const int cursor_top = cursor_start & CURSOR_LINE;
     const int cursor_bottom = s.crtc.reg[CRTC_CURSOR_END] & CURSOR_LINE;
 
@@ -156,51 +162,55 @@ SCAN_LOOP void text_scan_out(const Machine::State& s, uint16_t start, Frame& out
     std::copy(colours.begin(), colours.end(), context.begin());
     context[16] = uint32_t(blink_enabled) | uint32_t(line_graphics) << 1;
     context[17] = uint32_t(cursor_top) | uint32_t(cursor_bottom) << 8;
-    const Display& d = s.display;
+    context[18] = uint32_t(cell_w) | uint32_t(cell_h) << 8 | uint32_t(font_h) << 16 | stride << 24;
     const bool reuse = preset == 0 && out.width == d.width && out.height == d.height &&
-                       out.text_cells.size() == SCREEN_CELLS && out.text_context == context;
+                       out.text_cells.size() == screen_cells && out.text_context == context;
     if (!reuse) {
         out.width = d.width;
         out.height = d.height;
         // Every pixel is written below: no need to clear first.
         out.pixels.resize(size_t(out.width) * size_t(out.height));
-        out.text_cells.assign(SCREEN_CELLS, NOT_DRAWN);
+        out.text_cells.assign(screen_cells, NOT_DRAWN);
         out.text_context = context;
         if (preset) out.text_cells.clear();  // drawn shifted: nothing to compare next time
     }
     std::vector<uint32_t> shifted_cells;
     std::vector<uint32_t>& drawn =
-        preset ? (shifted_cells.assign(size_t(rows) * TEXT_COLUMNS, NOT_DRAWN), shifted_cells)
+        preset ? (shifted_cells.assign(size_t(rows) * size_t(columns), NOT_DRAWN), shifted_cells)
                : out.text_cells;
 
+    // The cursor is where the address counter meets its location.
+    const uint32_t cursor_memory = cursor_location % CELLS;
     for (int row = 0; row < rows; ++row) {
-        for (int col = 0; col < TEXT_COLUMNS; ++col) {
-            uint32_t cell = uint32_t(row * TEXT_COLUMNS + col);
-            uint32_t address = (start + cell) % CELLS * 2;
+        const uint32_t row_start = start + uint32_t(row) * stride;
+        uint32_t* const drawn_row = &drawn[size_t(row) * size_t(columns)];
+        for (int col = 0; col < columns; ++col) {
+            const uint32_t memory_cell = (row_start + uint32_t(col)) % CELLS;
+            const uint32_t address = memory_cell * 2;
             uint8_t ch = s.text[address], at = s.text[address + 1];
             bool blinked_out = blink_enabled && (at & CELL_BLINK) && !blink_on;
-            bool cursor_here = cursor_on && cell == cursor_cell;
+            bool cursor_here = cursor_on && memory_cell == cursor_memory;
             uint32_t key = uint32_t(ch) | uint32_t(at) << 8 | uint32_t(blinked_out) << 16 |
                            uint32_t(cursor_here) << 17;
-            if (drawn[cell] == key) continue;
-            drawn[cell] = key;
+            if (drawn_row[col] == key) continue;
+            drawn_row[col] = key;
 
             uint32_t bg =
                 colours[(at >> 4) & (blink_enabled ? CELL_BACKGROUND_BLINKING : CELL_BACKGROUND)];
             uint32_t fg = blinked_out ? bg : colours[at & CELL_FOREGROUND];
             // Box-drawing characters continue into the ninth column.
-            bool ninth = line_graphics && ch >= BOX_FIRST && ch <= BOX_LAST;
-            for (int y = 0; y < CELL_H; ++y) {
-                const int line = row * CELL_H + y - preset;
+            bool ninth = cell_w == 9 && line_graphics && ch >= BOX_FIRST && ch <= BOX_LAST;
+            for (int y = 0; y < cell_h; ++y) {
+                const int line = row * cell_h + y - preset;
                 if (line < 0 || line >= out.height) continue;
-                uint32_t* p = &out.pixels[size_t(line) * size_t(out.width) + size_t(col * CELL_W)];
+                uint32_t* p = &out.pixels[size_t(line) * size_t(out.width) + size_t(col * cell_w)];
                 if (cursor_here && y >= cursor_top && y <= cursor_bottom) {
-                    for (int x = 0; x < CELL_W; ++x) p[x] = fg;
+                    for (int x = 0; x < cell_w; ++x) p[x] = fg;
                     continue;
                 }
-                uint8_t bits = font[ch * CELL_H + y];
+                uint8_t bits = y < font_h ? font[ch * font_h + y] : 0;
                 for (int x = 0; x < 8; ++x) p[x] = (bits & (0x80 >> x)) ? fg : bg;
-                p[8] = (ninth && (bits & 0x01)) ? fg : bg;
+                if (cell_w == 9) p[8] = (ninth && (bits & 0x01)) ? fg : bg;
             }
         }
     }

@@ -128,13 +128,13 @@ TEST_F(BiosDataTest, TheRingWrapsAndHoldsFifteenKeys) {
 }
 
 TEST_F(BiosDataTest, WhatIsNotModelledIsSaidOnceOnStandardError) {
-    video(0x1130);             // font information
-    video(0x1130);             // the same again: not said twice
+    video(0x1100);             // a font of the program's own
+    video(0x1100);             // the same again: not said twice
     video(0x0B00);             // the CGA palette
     video(0x1C00);             // save/restore state has its own status: AL untouched, nothing said
     video(0x0938, 0x0107, 1);  // page 1
     EXPECT_EQ(host.stderr_text,
-              "vortrel: not modelled: int 10h function 11h\n"
+              "vortrel: not modelled: int 10h function 11h subfunction 00h\n"
               "vortrel: not modelled: int 10h function 0Bh\n"
               "vortrel: not modelled: int 10h function 09h on a display page other than 0\n");
     EXPECT_NE(machine.text_memory()[0], '8');
@@ -146,17 +146,20 @@ namespace {
 
 // Register settings the scan-out does not follow are said once, when a program makes them.
 TEST_F(BiosDataTest, RegisterSettingsTheScanOutDoesNotFollowAreSaidOnce) {
-    port_out16(0x3C4, 0x0101);  // 8-dot text cells
-    port_out16(0x3C4, 0x0001);
-    port_out16(0x3C4, 0x0101);
-    port_out16(0x3D4, 0x0709);  // 8-line cells
+    port_out16(0x3D4, 0x8F09);  // scan doubling in text
+    port_out16(0x3D4, 0x0F09);
+    port_out16(0x3D4, 0x8F09);
+    video(0x0012);
+    port_out16(0x3C4, 0x0204);  // odd/even addressing in mode 12h
     EXPECT_EQ(host.stderr_text,
-              "vortrel: not modelled: text cells 8 dots wide (sequencer 01h bit 0)\n"
-              "vortrel: not modelled: text cells other than 16 scan lines high (CRTC 09h)\n");
+              "vortrel: not modelled: scan doubling in text (CRTC 09h bit 7)\n"
+              "vortrel: not modelled: odd/even addressing in graphics (sequencer 04h bit 2)\n");
     host.stderr_text.clear();
     video(0x0012);  // the mode tables themselves are all modelled
     video(0x0013);
     video(0x0003);
+    port_out16(0x3C4, 0x0101);  // and so are 8-dot cells and an 8-line cell
+    port_out16(0x3D4, 0x0709);
     EXPECT_EQ(host.stderr_text, "");
 }
 

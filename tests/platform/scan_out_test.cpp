@@ -422,3 +422,40 @@ TEST_F(ScanOutTest, LineCompareStartsTheLowerPartAtAddressZero) {
 }
 
 }  // namespace
+
+namespace {
+
+// 10h/11h/12h: the 8x8 font and 50 rows of 8 lines; the BIOS's own text follows the rows.
+TEST_F(ScanOutTest, FiftyRowTextWithTheEightByEightFont) {
+    set_mode(0x03);
+    Regs r;
+    r.ax = 0x1112;
+    interrupt(0x10, r);
+    EXPECT_EQ(machine.crtc_reg(0x09) & 0x1F, 7);
+    EXPECT_EQ(mem_read8(0x40, 0x84), 49);
+    uint8_t* text = machine.text_memory();
+    text[(49 * 80 + 1) * 2] = 0xDB;  // a full block on the last row, grey on black
+    machine.scan_out(frame);
+    EXPECT_EQ(frame.width, 720);
+    EXPECT_EQ(frame.height, 400);
+    EXPECT_EQ(at(frame, 9, 392), GREY);
+    EXPECT_EQ(at(frame, 9, 399), GREY);
+    EXPECT_EQ(at(frame, 9, 391), BLACK);
+    // The teletype scrolls at the 50th row.
+    r = Regs{};
+    r.ax = 0x0200;
+    r.dx = 0x3100;
+    interrupt(0x10, r);
+    con_write("\n", 1);
+    EXPECT_EQ(machine.cursor_row(), 49);
+    EXPECT_EQ(text[(48 * 80 + 1) * 2], 0xDB);
+    // 8-dot cells: 640 across, the block's eight dots and no ninth.
+    port_out16(0x3C4, 0x0101);
+    machine.scan_out(frame);
+    EXPECT_EQ(frame.width, 640);
+    EXPECT_EQ(at(frame, 8, 384), GREY);
+    EXPECT_EQ(at(frame, 15, 384), GREY);
+    EXPECT_EQ(at(frame, 16, 384), BLACK);
+}
+
+}  // namespace
