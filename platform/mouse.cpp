@@ -113,7 +113,7 @@ void draw_pointer(Machine::State& s) {
     m.drawn_mode = s.bios.mode;
     if (!graphics_pointer(s)) {
         m.drawn_x = std::clamp(m.x / TEXT_UNITS_PER_CELL, 0, TEXT_COLUMNS - 1);
-        m.drawn_y = std::clamp(m.y / TEXT_UNITS_PER_CELL, 0, TEXT_ROWS - 1);
+        m.drawn_y = std::clamp(m.y / TEXT_UNITS_PER_CELL, 0, s.bios.text_rows - 1);
         const uint32_t address = uint32_t(m.drawn_y * TEXT_COLUMNS + m.drawn_x) * 2;
         m.saved_cell = uint16_t(s.text[address] | s.text[address + 1] << 8);
         const uint16_t cell = uint16_t((m.saved_cell & m.text_screen_mask) ^ m.text_cursor_mask);
@@ -243,7 +243,14 @@ void mouse_reset_ranges(Machine::State& s) {
     s.mouse.min_x = 0;
     s.mouse.max_x = 639;
     s.mouse.min_y = 0;
-    s.mouse.max_y = s.bios.mode == pc::MODE_PLANAR ? 479 : 199;
+    // In text, eight units a row of however many rows the BIOS has set up (50 after 11h/12h).
+    if (s.bios.mode == pc::MODE_PLANAR) {
+        s.mouse.max_y = 479;
+    } else if (s.bios.mode == pc::MODE_256) {
+        s.mouse.max_y = 199;
+    } else {
+        s.mouse.max_y = s.bios.text_rows * TEXT_UNITS_PER_CELL - 1;
+    }
 }
 
 MouseDriver standard_mouse_driver(Machine::State& s) {
