@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The VGA cross-check: every case of tests/dosbox/cases.txt and cases_*.txt run as a DOS program (nasm, .COM)
-# in DOSBox under Xvfb (drive_dosbox.sh, which also captures the screens), and through the
-# platform's verbs (BUILD/tests/dosbox/dosbox_platform_side), then the two dumps compared byte
-# for byte and the screens pixel for pixel (crosscheck.py compare).
+# The VGA cross-check: every case of tests/dosbox/cases.txt and cases_*.txt run as a DOS
+# program (nasm, .COM) in DOSBox under Xvfb (drive_dosbox.sh, which also captures the
+# screens), and through the platform's verbs (BUILD/tests/dosbox/dosbox_platform_side), then
+# the two dumps compared byte for byte and the screens pixel for pixel (crosscheck.py compare).
 #   bash tests/dosbox/run.sh BUILD
 # Needs dosbox, nasm, xvfb, xdotool and python3. Scratch files go
 # to BUILD/dosbox/; the list of cases that differ on our side to BUILD/dosbox/differences.txt.
