@@ -107,6 +107,9 @@ void derive_split(const Machine::State& s, Display& d) {
 // What the scan-out does not follow, said once when a program sets it.
 void refuse_unmodelled(Machine::State& s, const Display& d) {
     const uint8_t* c = s.crtc.reg;
+    if ((c[CRTC_MODE_CONTROL] & MODE_CONTROL_COUNT_BY_2) ||
+        (c[CRTC_UNDERLINE] & UNDERLINE_COUNT_BY_4))
+        refuse(s, "the address counter counting by two or four (CRTC 17h bit 3, 14h bit 5)");
     const uint8_t map = s.gc.reg[GC_MISCELLANEOUS] & GC_MISC_MAP;
     if (!d.graphics) {
         if (c[CRTC_MAXIMUM_SCAN_LINE] & MAX_SCAN_DOUBLE)

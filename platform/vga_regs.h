@@ -122,11 +122,14 @@ constexpr uint8_t CURSOR_SHAPE = CURSOR_OFF | CURSOR_LINE;  // what the BIOS set
 constexpr uint8_t RETRACE_END_LINE = 0x0F;
 constexpr uint8_t RETRACE_END_PROTECT = 0x80;
 
-// Underline location 14h: doubleword addressing.
+// Underline location 14h: doubleword addressing, and the counter counting by four.
 constexpr uint8_t UNDERLINE_DOUBLEWORD = 0x40;
-// Mode control 17h: byte addressing (clear: word addressing), and which counter bit (15 set,
+constexpr uint8_t UNDERLINE_COUNT_BY_4 = 0x20;
+// Mode control 17h: counting by two, byte addressing (clear: word addressing), and which
+// counter bit (15 set,
 // 13 clear) word addressing puts on address bit 0.
 constexpr uint8_t MODE_CONTROL_BYTE = 0x40;
+constexpr uint8_t MODE_CONTROL_COUNT_BY_2 = 0x08;
 constexpr uint8_t MODE_CONTROL_WRAP_15 = 0x20;
 
 // Bit `bit` of `value`, moved to bit `to`: the overflow bits of the vertical values.
@@ -163,6 +166,7 @@ constexpr uint8_t COLOUR_SELECT_45 = 0x0F;
 constexpr uint8_t COLOUR_SELECT_67 = 0x0C;
 // Horizontal pixel panning 13h: a shift of 0-7 pixels.
 constexpr uint8_t PANNING_SHIFT = 0x07;
+constexpr uint8_t ATTR_PANNING_FIELD = 0x0F;  // 0-8 dots in 9-dot text
 
 // ---- miscellaneous output (write 3C2h, read 3CCh) ----
 constexpr uint8_t MISC_COLOUR_IO = 0x01;  // CRT controller and input status 1 at 3Dxh
