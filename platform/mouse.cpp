@@ -59,13 +59,12 @@ bool pixel_address(const Machine::State& s, int x, int y, uint16_t& o) {
     return true;
 }
 
-uint8_t get_pixel(const Machine::State& s, int x, int y, uint16_t o) {
+uint8_t get_pixel(const Machine::State& s, int x, uint16_t o) {
     if (s.bios.mode == pc::MODE_PLANAR) {
         uint8_t c = 0;
         for (int p = 0; p < 4; ++p) c |= uint8_t(((s.planes[p][o] >> (7 - (x & 7))) & 1) << p);
         return c;
     }
-    (void)y;
     return s.planes[o & 3][o & ~3u];
 }
 
@@ -128,7 +127,7 @@ void draw_pointer(Machine::State& s) {
             uint16_t o;
             const int x = m.drawn_x + j, y = m.drawn_y + i;
             if (!pixel_address(s, x, y, o)) continue;
-            const uint8_t old = get_pixel(s, x, y, o);
+            const uint8_t old = get_pixel(s, x, o);
             m.saved_pixels[i][j] = old;
             const uint16_t bit = uint16_t(0x8000 >> j);
             uint8_t colour = (m.screen_mask[i] & bit) ? old : 0;
