@@ -21,13 +21,7 @@ void attr_port_write(Machine::State& s, uint8_t value) {
     if (index > ATTR_LAST) return;
     // While the display reads the palette the CPU cannot write it.
     if (index < ATTR_PALETTE_COUNT && (s.attr.index & ATTR_PALETTE_SOURCE)) return;
-    if (index == ATTR_PANNING) {
-        sync_clock(s);  // the panning is latched like the start address
-        // Text is drawn unpanned: 8 is no shift of 9-dot cells, 0 of 8-dot ones.
-        const bool nine = !(s.seq.reg[SEQ_CLOCKING_MODE] & CLOCKING_8_DOTS);
-        if (!s.display.graphics && (value & ATTR_PANNING_FIELD) != (nine ? 8 : 0))
-            refuse(s, "pixel panning in text (attribute 13h)");
-    }
+    if (index == ATTR_PANNING) sync_clock(s);  // the panning is latched like the start address
     s.attr.reg[index] = value;
     if (index == ATTR_MODE_CONTROL) recompute_display(s);  // 16 or 256 colours
 }

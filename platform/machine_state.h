@@ -215,7 +215,7 @@ void restart_clock(Machine::State& s);
 // the display record now gives.
 void align_frame_origin(Machine::State& s);
 // The start address and pixel panning the monitor shows until the next retrace start, as a
-// mode set leaves them: start 0, no panning.
+// mode set leaves them: start 0, the mode's panning (no shift).
 void clear_retrace_latch(Machine::State& s);
 // Recompute s.display from the registers, after a write to one it depends on, keeping the
 // frame that holds the present moment as the reference frame. A write that changes the

@@ -127,10 +127,14 @@ constexpr uint8_t CELL_BACKGROUND = 0x0F;
 // The box-drawing characters of code page 437, which continue into the ninth column.
 constexpr uint8_t BOX_FIRST = 0xC0, BOX_LAST = 0xDF;
 
-SCAN_LOOP void text_scan_out(const Machine::State& s, uint16_t start, Frame& out) {
+// `extra_columns` cells more than the display end counts are drawn to the right, for the
+// pixel panning to bring in.
+SCAN_LOOP void text_scan_out(const Machine::State& s, uint16_t start, Frame& out,
+                             int extra_columns) {
     const Display& d = s.display;
     const int cell_w = d.cell_width, cell_h = d.lines_per_row;
-    const int columns = d.text_columns;
+    const int columns = d.text_columns + extra_columns;
+    const int width = columns * cell_w;
     const uint32_t stride = uint32_t(d.row_bytes / 2);  // cells from one row to the next
     constexpr uint32_t CELLS = TEXT_SIZE / 2;
     const size_t screen_cells = size_t(columns) * size_t(d.text_rows);
@@ -163,10 +167,10 @@ SCAN_LOOP void text_scan_out(const Machine::State& s, uint16_t start, Frame& out
     context[16] = uint32_t(blink_enabled) | uint32_t(line_graphics) << 1;
     context[17] = uint32_t(cursor_top) | uint32_t(cursor_bottom) << 8;
     context[18] = uint32_t(cell_w) | uint32_t(cell_h) << 8 | uint32_t(font_h) << 16 | stride << 24;
-    const bool reuse = preset == 0 && out.width == d.width && out.height == d.height &&
+    const bool reuse = preset == 0 && out.width == width && out.height == d.height &&
                        out.text_cells.size() == screen_cells && out.text_context == context;
     if (!reuse) {
-        out.width = d.width;
+        out.width = width;
         out.height = d.height;
         // Every pixel is written below: no need to clear first.
         out.pixels.resize(size_t(out.width) * size_t(out.height));
@@ -313,6 +317,29 @@ SCAN_LOOP void colour256_scan_out(const Machine::State& s, uint32_t start, uint8
                              width, wrap_bit, palette, &out.pixels[size_t(y) * size_t(width)]);
 }
 
+// The dots attribute 13h pans text by: 9-dot cells take 8 as none and 0-7 as 1-8, 8-dot
+// cells 0-7 as they are.
+int text_pan_dots(const Machine::State& s, uint8_t pan) {
+    if (s.display.cell_width == 8) return pan & PANNING_SHIFT;
+    const int v = pan & ATTR_PANNING_FIELD;
+    return v < 8 ? v + 1 : 0;
+}
+
+// Panned text: the cells drawn one column wider, then each line taken `shift` dots in.
+void text_scan_out_panned(const Machine::State& s, uint16_t start, int shift, Frame& out) {
+    Frame wide;
+    text_scan_out(s, start, wide, 1);
+    const int width = s.display.width, height = s.display.height;
+    out.width = width;
+    out.height = height;
+    out.pixels.resize(size_t(width) * size_t(height));
+    out.text_cells.clear();  // not the cells' own pixels: nothing to compare next time
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&out.pixels[size_t(y) * size_t(width)],
+                    &wide.pixels[size_t(y) * size_t(wide.width) + size_t(shift)],
+                    size_t(width) * sizeof(uint32_t));
+}
+
 template <template <int> class Draw>
 void by_addressing(const Machine::State& s, uint32_t start, uint8_t pan, Frame& out) {
     switch (s.display.address_shift) {
@@ -354,7 +381,11 @@ void Machine::scan_out(Frame& out) const {
     }
     switch (s.display.format) {
         case PixelFormat::TEXT:
-            text_scan_out(s, start, out);
+            if (const int shift = text_pan_dots(s, pan)) {
+                text_scan_out_panned(s, start, shift, out);
+            } else {
+                text_scan_out(s, start, out, 0);
+            }
             return;
         case PixelFormat::PLANAR_4:
             out.text_cells.clear();  // these pixels will no longer be the cells it remembers

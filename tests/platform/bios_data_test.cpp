@@ -153,17 +153,12 @@ TEST_F(BiosDataTest, RegisterSettingsTheScanOutDoesNotFollowAreSaidOnce) {
     port_out16(0x3C4, 0x0204);  // odd/even addressing in mode 12h
     port_out16(0x3D4, 0xEB17);  // counting by two
     port_out16(0x3C4, 0x0503);  // another character map
-    video(0x0003);
-    port_in8(0x3DA);
-    port_out8(0x3C0, 0x33);  // text panned by a dot
-    port_out8(0x3C0, 0x00);
     EXPECT_EQ(host.stderr_text,
               "vortrel: not modelled: scan doubling in text (CRTC 09h bit 7)\n"
               "vortrel: not modelled: odd/even addressing in graphics (sequencer 04h bit 2)\n"
               "vortrel: not modelled: the address counter counting by two or four (CRTC 17h bit "
               "3, 14h bit 5)\n"
-              "vortrel: not modelled: the character map select (sequencer 03h)\n"
-              "vortrel: not modelled: pixel panning in text (attribute 13h)\n");
+              "vortrel: not modelled: the character map select (sequencer 03h)\n");
     host.stderr_text.clear();
     video(0x0012);  // the mode tables themselves are all modelled
     video(0x0013);

@@ -459,3 +459,35 @@ TEST_F(ScanOutTest, FiftyRowTextWithTheEightByEightFont) {
 }
 
 }  // namespace
+
+namespace {
+
+// Attribute 13h pans text: with 9-dot cells 8 is no shift and 0-7 one to eight dots, the
+// next row's first cell coming in at the right.
+TEST_F(ScanOutTest, PixelPanningShiftsTextByItsDots) {
+    set_mode(0x03);
+    uint8_t* text = machine.text_memory();
+    text[1 * 2] = 0xDB;         // a full block in column 1 of row 0, grey on black
+    text[(1 * 80) * 2] = 0xDB;  // and in column 0 of row 1
+    machine.scan_out(frame);
+    EXPECT_EQ(at(frame, 8, 0), BLACK);
+    EXPECT_EQ(at(frame, 9, 0), GREY);
+    attr(0x13, 0x03);
+    attr(0x10, 0x0C);  // the mode control again, the display on
+    wait_retrace();
+    machine.scan_out(frame);
+    EXPECT_EQ(at(frame, 4, 0), BLACK);
+    EXPECT_EQ(at(frame, 5, 0), GREY);  // column 1's first dot, four dots in
+    EXPECT_EQ(at(frame, 13, 0), GREY);
+    EXPECT_EQ(at(frame, 14, 0), BLACK);
+    EXPECT_EQ(at(frame, 716, 0), GREY);  // row 1's block comes in at the right
+    EXPECT_EQ(at(frame, 719, 0), GREY);
+    EXPECT_EQ(at(frame, 715, 0), BLACK);
+    attr(0x13, 0x08);
+    wait_retrace();
+    machine.scan_out(frame);
+    EXPECT_EQ(at(frame, 9, 0), GREY);
+    EXPECT_EQ(at(frame, 719, 0), BLACK);
+}
+
+}  // namespace
