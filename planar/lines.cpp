@@ -30,7 +30,8 @@ inline PixelOp pixel_op(int16_t bit, int16_t mode) {
     return PixelOp{uint8_t(mode == 1 ? 0x00 : 0xFF), uint8_t((bit & 1) ? 0xFF : 0x00)};
 }
 
-inline void change_pixel(uint16_t offset, uint8_t mask, PixelOp op) {
+// Inline in every pass, whatever the compiler makes of the memory verbs' other segments.
+[[gnu::always_inline]] inline void change_pixel(uint16_t offset, uint8_t mask, PixelOp op) {
     uint8_t old = platform::mem_read8(display_segment, offset);
     platform::mem_write8(display_segment, offset,
                          uint8_t((old & ~(mask & op.clear)) ^ (mask & op.set)));

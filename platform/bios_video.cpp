@@ -1,10 +1,15 @@
 // BIOS video service INT 10h: 00h set mode (with the display memory clear), 01h cursor
 // shape (with the VGA BIOS's emulation of 8-line cursor values on taller cells), 02h/03h
-// cursor position and the cursor type last set, 09h/0Ah write character (and attribute)
-// at the cursor, 0Eh teletype, 0Fh current mode and columns. In the graphics modes the
-// characters are drawn into display memory (8x16 cells in mode 12h, 8x8 in mode 13h) in the
-// colour BL, bit 7 XORing it in on the planar screen. The cursor also goes to the CRT
-// controller so the scan-out can show it.
+// cursor position and the cursor type last set, 06h/07h scroll a window, 08h read the
+// character and attribute at the cursor, 09h/0Ah write character (and attribute) at the
+// cursor, 0Ch/0Dh write and read a pixel, 0Eh teletype, 0Fh current mode and columns, 10h
+// the palette (bios_palette.cpp), 12h/10h and 1Ah the adapter's description, 13h write
+// string. In the graphics modes the characters are drawn into display memory (8x16 cells in
+// mode 12h, 8x8 in mode 13h) in the colour BL, bit 7 XORing it in on the planar screen. The
+// cursor also goes to the CRT controller so the scan-out can show it. Each service keeps
+// the BIOS data area's video fields (0040:0049h on) as the BIOS does; the services read
+// their own state back, not those bytes. Only page 0 is modelled.
+#include <algorithm>
 #include <cstring>
 #include <utility>
 
@@ -25,21 +30,43 @@ constexpr uint8_t CURSOR_TYPE_HIGH_BITS = 0xE0;
 // In the planar mode, bit 7 of a character's colour XORs it into what is there.
 constexpr uint8_t COLOUR_XOR = 0x80;
 
-// The character grid of a mode, as the BIOS keeps it.
+// The character grid of a mode, as the BIOS keeps it, and the bytes of one display page.
 struct Grid {
     int columns, rows, cell_height;
+    uint16_t page_bytes;
 };
 
-Grid grid(uint8_t mode) {
+// In text the rows and the cell height are those 11h last set (25 of 16 after a mode set);
+// the page size is the mode's, which 11h leaves as it is.
+Grid grid(const Machine::State& s, uint8_t mode) {
     switch (mode) {
         case pc::MODE_PLANAR:
-            return {80, 30, 16};
+            return {80, 30, 16, 0xA000};
         case pc::MODE_256:
-            return {40, 25, 8};
+            return {40, 25, 8, 0x2000};
         default:
-            return {TEXT_COLUMNS, TEXT_ROWS, TEXT_CELL_HEIGHT};
+            return {TEXT_COLUMNS, s.bios.text_rows, s.bios.font_height, 0x1000};
     }
 }
+
+// What the VGA BIOS keeps in the data area whatever the mode: a colour display on the
+// 3Dxh ports, 256 KB of display memory and the screen kept running (87h), the EGA
+// switches of a colour display (88h), the VGA with 400-line text, its palette loaded at a
+// mode set (89h), and the index of the display combination a VGA with a colour display has
+// in the BIOS's table (8Ah).
+constexpr uint8_t VIDEO_CONTROL = 0x60;
+constexpr uint8_t VIDEO_CONTROL_KEPT_MEMORY = 0x80;  // the last mode set kept display memory
+constexpr uint8_t SWITCHES = 0x09;
+constexpr uint8_t VGA_FLAGS = 0x51;
+constexpr uint8_t DISPLAY_COMBINATION_INDEX = 0x0B;
+constexpr uint8_t PAGES = 8;
+
+// The registers 12h/10h and 1Ah answer: a colour display, 256 KB, no feature connector
+// bits, switches 09h; a VGA with an analogue colour display and no second one.
+constexpr uint8_t EGA_COLOUR = 0x00;
+constexpr uint8_t EGA_MEMORY_256K = 0x03;
+constexpr uint8_t VGA_COLOUR_DISPLAY = 0x08;
+constexpr uint8_t NO_DISPLAY = 0x00;
 
 bool graphics_mode(uint8_t mode) {
     return mode == pc::MODE_PLANAR || mode == pc::MODE_256;
@@ -50,11 +77,13 @@ constexpr int COLOUR256_ROW_BYTES = 320;
 
 // One character into graphics display memory at cell (row, col), as the BIOS draws it: its
 // glyph's pixels in `colour`, the rest of the cell 0.
+// A cell past the screen lands where its address falls, wrapping within the segment, as the
+// BIOS, which keeps any cursor position, draws it.
 void draw_glyph(Machine::State& s, int row, int col, uint8_t ch, uint8_t colour) {
     if (s.bios.mode == pc::MODE_PLANAR) {
         const uint8_t* glyph = font_8x16() + ch * 16;
         for (int line = 0; line < 16; ++line) {
-            const size_t o = size_t(row * 16 + line) * PLANAR_ROW_BYTES + size_t(col);
+            const uint16_t o = uint16_t((row * 16 + line) * PLANAR_ROW_BYTES + col);
             for (int p = 0; p < 4; ++p) {
                 uint8_t v = (colour >> p) & 1 ? glyph[line] : 0;
                 uint8_t& b = s.planes[p][o];
@@ -67,8 +96,7 @@ void draw_glyph(Machine::State& s, int row, int col, uint8_t ch, uint8_t colour)
     const uint8_t* glyph = font_8x8() + ch * 8;
     for (int line = 0; line < 8; ++line) {
         for (int k = 0; k < 8; ++k) {
-            const uint32_t o =
-                uint32_t(row * 8 + line) * COLOUR256_ROW_BYTES + uint32_t(col * 8 + k);
+            const uint16_t o = uint16_t((row * 8 + line) * COLOUR256_ROW_BYTES + col * 8 + k);
             s.planes[o & 3][o & ~3u] = (glyph[line] & (0x80 >> k)) ? colour : 0;
         }
     }
@@ -76,7 +104,7 @@ void draw_glyph(Machine::State& s, int row, int col, uint8_t ch, uint8_t colour)
 
 // The graphics screen up by one character row, the bottom row cleared.
 void scroll_graphics_up(Machine::State& s) {
-    const Grid g = grid(s.bios.mode);
+    const Grid g = grid(s, s.bios.mode);
     if (s.bios.mode == pc::MODE_PLANAR) {
         const size_t row = size_t(g.cell_height) * PLANAR_ROW_BYTES;
         const size_t screen = row * size_t(g.rows);
@@ -134,10 +162,38 @@ void blank_cells(uint8_t* cells, size_t bytes) {
     }
 }
 
+// The cursor of a page as the data area keeps it: the column in the low byte, the row in
+// the high one.
+uint16_t bda_cursor(const Machine::State& s, uint8_t page) {
+    return bda_word(s, uint16_t(pc::BDA_CURSOR_POSITIONS + 2 * (page % PAGES)));
+}
+
 void set_cursor(Machine::State& s, int row, int col) {
     s.bios.cursor_row = row;
     s.bios.cursor_col = col;
-    crtc_set_cursor_location(s, uint16_t(row * TEXT_COLUMNS + col));
+    set_bda_word(s, pc::BDA_CURSOR_POSITIONS, uint16_t(row << 8 | col));
+    crtc_set_cursor_location(s, uint16_t(row * grid(s, s.bios.mode).columns + col));
+}
+
+// The data area's video fields as a mode set leaves them.
+void bda_mode_set(Machine::State& s, uint8_t mode, bool kept_memory) {
+    const Grid g = grid(s, mode);
+    set_bda_byte(s, pc::BDA_VIDEO_MODE, mode);
+    set_bda_word(s, pc::BDA_COLUMNS, uint16_t(g.columns));
+    set_bda_word(s, pc::BDA_PAGE_SIZE, g.page_bytes);
+    set_bda_word(s, pc::BDA_PAGE_START, 0);
+    for (uint8_t page = 0; page < PAGES; ++page)
+        set_bda_word(s, uint16_t(pc::BDA_CURSOR_POSITIONS + 2 * page), 0);
+    set_bda_word(s, pc::BDA_CURSOR_TYPE, DEFAULT_CURSOR_TYPE);
+    set_bda_byte(s, pc::BDA_ACTIVE_PAGE, 0);
+    set_bda_word(s, pc::BDA_CRTC_PORT, pc::CRTC_INDEX_COLOUR);
+    set_bda_byte(s, pc::BDA_ROWS, uint8_t(g.rows - 1));
+    set_bda_word(s, pc::BDA_CHAR_HEIGHT, uint16_t(g.cell_height));
+    set_bda_byte(s, pc::BDA_VIDEO_CONTROL,
+                 uint8_t(VIDEO_CONTROL | (kept_memory ? VIDEO_CONTROL_KEPT_MEMORY : 0)));
+    set_bda_byte(s, pc::BDA_SWITCHES, SWITCHES);
+    set_bda_byte(s, pc::BDA_VGA_FLAGS, VGA_FLAGS);
+    set_bda_byte(s, pc::BDA_DISPLAY_CODE, DISPLAY_COMBINATION_INDEX);
 }
 
 void clear_display_memory(Machine::State& s, bool text_mode) {
@@ -150,14 +206,15 @@ void clear_display_memory(Machine::State& s, bool text_mode) {
 
 void scroll_up(Machine::State& s) {
     constexpr size_t ROW_BYTES = TEXT_COLUMNS * 2;
-    std::memmove(s.text, s.text + ROW_BYTES, ROW_BYTES * (TEXT_ROWS - 1));
-    blank_cells(s.text + ROW_BYTES * (TEXT_ROWS - 1), ROW_BYTES);
+    const size_t rows = size_t(s.bios.text_rows);
+    std::memmove(s.text, s.text + ROW_BYTES, ROW_BYTES * (rows - 1));
+    blank_cells(s.text + ROW_BYTES * (rows - 1), ROW_BYTES);
 }
 
 }  // namespace
 
 void teletype(Machine::State& s, uint8_t ch, uint8_t colour) {
-    const Grid g = grid(s.bios.mode);
+    const Grid g = grid(s, s.bios.mode);
     const bool graphics = graphics_mode(s.bios.mode);
     int row = s.bios.cursor_row, col = s.bios.cursor_col;
     switch (ch) {
@@ -177,7 +234,7 @@ void teletype(Machine::State& s, uint8_t ch, uint8_t colour) {
                 draw_glyph(s, row, col, ch, colour);
             } else {
                 // The teletype writes the character and keeps the cell's attribute.
-                s.text[(row * TEXT_COLUMNS + col) * 2] = ch;
+                s.text[uint32_t(row * TEXT_COLUMNS + col) * 2 % TEXT_SIZE] = ch;
             }
             if (++col >= g.columns) {
                 col = 0;
@@ -198,12 +255,27 @@ void teletype(Machine::State& s, uint8_t ch, uint8_t colour) {
 
 namespace {
 
+// One character (with its attribute, or keeping the cell's) into text memory at a cell
+// number, wrapping within the text buffer.
+void put_text_cell(Machine::State& s, int cell, uint8_t ch, const uint8_t* attribute) {
+    const uint32_t address = uint32_t(cell) * 2 % TEXT_SIZE;
+    s.text[address] = ch;
+    if (attribute) s.text[address + 1] = *attribute;
+}
+
+// Only page 0 is modelled: a service asked for another page is refused and does nothing.
+bool page_zero(Machine::State& s, const Regs& r) {
+    if (r.bh() == 0) return true;
+    refuse(s, "int 10h function " + hex_byte(r.ah()) + " on a display page other than 0");
+    return false;
+}
+
 // 09h and 0Ah: `count` copies of a character from the cursor on, the cursor left where it is.
 // In text the cells run on into the following rows; 0Ah keeps each cell's attribute. In
 // graphics both draw in the colour BL, stopping at the end of the screen.
 void write_characters(Machine::State& s, const Regs& r, bool with_attribute) {
-    if (r.bh() != 0) return;  // page 0 only, as the cursor is kept for it alone
-    const Grid g = grid(s.bios.mode);
+    if (!page_zero(s, r)) return;
+    const Grid g = grid(s, s.bios.mode);
     const int first = s.bios.cursor_row * g.columns + s.bios.cursor_col;
     if (graphics_mode(s.bios.mode)) {
         for (int i = 0; i < r.cx && first + i < g.columns * g.rows; ++i) {
@@ -212,12 +284,282 @@ void write_characters(Machine::State& s, const Regs& r, bool with_attribute) {
         }
         return;
     }
-    for (int i = 0; i < r.cx; ++i) {
-        const uint32_t address = uint32_t(first + i) * 2 % TEXT_SIZE;
-        s.text[address] = r.al();
-        if (with_attribute) s.text[address + 1] = r.bl();
+    const uint8_t attribute = r.bl();
+    for (int i = 0; i < r.cx; ++i)
+        put_text_cell(s, first + i, r.al(), with_attribute ? &attribute : nullptr);
+}
+
+// The bytes of one character cell's scan line in display memory: in mode 12h one byte of
+// each plane, in mode 13h eight pixels in the chain-4 layout.
+void copy_cell_line(Machine::State& s, uint16_t to, uint16_t from, int bytes) {
+    if (s.bios.mode == pc::MODE_PLANAR) {
+        for (int p = 0; p < 4; ++p)
+            for (int i = 0; i < bytes; ++i)
+                s.planes[p][uint16_t(to + i)] = s.planes[p][uint16_t(from + i)];
+        return;
+    }
+    for (int i = 0; i < bytes; ++i) {
+        const uint16_t a = uint16_t(to + i), b = uint16_t(from + i);
+        s.planes[a & 3][a & ~3u] = s.planes[b & 3][b & ~3u];
     }
 }
+
+void fill_cell_line(Machine::State& s, uint16_t to, int bytes, uint8_t colour) {
+    if (s.bios.mode == pc::MODE_PLANAR) {
+        for (int p = 0; p < 4; ++p)
+            for (int i = 0; i < bytes; ++i)
+                s.planes[p][uint16_t(to + i)] = (colour >> p) & 1 ? 0xFF : 0x00;
+        return;
+    }
+    for (int i = 0; i < bytes; ++i) {
+        const uint16_t a = uint16_t(to + i);
+        s.planes[a & 3][a & ~3u] = colour;
+    }
+}
+
+// 06h/07h: the window from (CH, CL) to (DH, DL), cut to the screen, moved up (06h) or down
+// (07h) by AL rows, the rows left behind blank in attribute (text) or colour (graphics) BH.
+// AL 0, or more rows than the window has, blanks the whole window.
+void scroll_window(Machine::State& s, const Regs& r, bool up) {
+    const Grid g = grid(s, s.bios.mode);
+    const int top = r.ch(), left = r.cl();
+    const int bottom = std::min<int>(r.dh(), g.rows - 1);
+    const int right = std::min<int>(r.dl(), g.columns - 1);
+    if (top > bottom || left > right) return;
+    const int height = bottom - top + 1, width = right - left + 1;
+    const int lines = r.al() == 0 || r.al() > height ? height : r.al();
+    const uint8_t fill = r.bh();
+    // Row k of the window (counted from the side the rows move to) takes row k + lines.
+    for (int k = 0; k < height; ++k) {
+        const int row = up ? top + k : bottom - k;
+        const bool blank = k >= height - lines;
+        const int from = up ? row + lines : row - lines;
+        if (!graphics_mode(s.bios.mode)) {
+            for (int col = left; col <= right; ++col) {
+                const int cell = row * g.columns + col;
+                if (blank) {
+                    put_text_cell(s, cell, uint8_t(BLANK_CELL), &fill);
+                } else {
+                    const uint32_t src = uint32_t(from * g.columns + col) * 2 % TEXT_SIZE;
+                    put_text_cell(s, cell, s.text[src], &s.text[src + 1]);
+                }
+            }
+            continue;
+        }
+        // A cell is one byte across in mode 12h, eight in mode 13h.
+        const int row_bytes =
+            s.bios.mode == pc::MODE_PLANAR ? PLANAR_ROW_BYTES : COLOUR256_ROW_BYTES;
+        const int cell_bytes = s.bios.mode == pc::MODE_PLANAR ? 1 : 8;
+        for (int line = 0; line < g.cell_height; ++line) {
+            const uint16_t to =
+                uint16_t((row * g.cell_height + line) * row_bytes + left * cell_bytes);
+            if (blank) {
+                fill_cell_line(s, to, width * cell_bytes, fill);
+            } else {
+                const uint16_t src =
+                    uint16_t((from * g.cell_height + line) * row_bytes + left * cell_bytes);
+                copy_cell_line(s, to, src, width * cell_bytes);
+            }
+        }
+    }
+}
+
+// The pixels of a graphics cell, a bit for each one not of colour 0, line by line.
+void cell_bits(const Machine::State& s, int row, int col, uint8_t* bits, int height) {
+    for (int line = 0; line < height; ++line) {
+        uint8_t b = 0;
+        if (s.bios.mode == pc::MODE_PLANAR) {
+            const uint16_t o = uint16_t((row * 16 + line) * PLANAR_ROW_BYTES + col);
+            for (int p = 0; p < 4; ++p) b |= s.planes[p][o];
+        } else {
+            for (int k = 0; k < 8; ++k) {
+                const uint16_t o = uint16_t((row * 8 + line) * COLOUR256_ROW_BYTES + col * 8 + k);
+                if (s.planes[o & 3][o & ~3u]) b |= uint8_t(0x80 >> k);
+            }
+        }
+        bits[line] = b;
+    }
+}
+
+// 08h: the character at the cursor, and in text its attribute. In graphics the BIOS has no
+// character codes: it matches the cell's pixels (any colour but 0) against the font and
+// answers the first glyph that fits, or 0.
+void read_character(Machine::State& s, Regs& r) {
+    if (!page_zero(s, r)) return;
+    const Grid g = grid(s, s.bios.mode);
+    if (!graphics_mode(s.bios.mode)) {
+        const uint32_t address =
+            uint32_t(s.bios.cursor_row * g.columns + s.bios.cursor_col) * 2 % TEXT_SIZE;
+        r.set_al(s.text[address]);
+        r.set_ah(s.text[address + 1]);
+        return;
+    }
+    uint8_t bits[16];
+    cell_bits(s, s.bios.cursor_row, s.bios.cursor_col, bits, g.cell_height);
+    const uint8_t* font = g.cell_height == 16 ? font_8x16() : font_8x8();
+    r.ax = 0;
+    for (int ch = 0; ch < 256; ++ch) {
+        if (std::memcmp(font + ch * g.cell_height, bits, size_t(g.cell_height)) == 0) {
+            r.set_al(uint8_t(ch));
+            break;
+        }
+    }
+}
+
+// 0Ch and 0Dh: one pixel at column CX, row DX. In mode 12h its four plane bits, bit 7 of the
+// colour XORing the low four in; in mode 13h its byte. Text modes have no pixels.
+constexpr uint8_t PIXEL_XOR = 0x80;
+
+void write_pixel(Machine::State& s, const Regs& r) {
+    if (s.bios.mode == pc::MODE_PLANAR) {
+        const uint16_t o = uint16_t(r.dx * PLANAR_ROW_BYTES + (r.cx >> 3));
+        const uint8_t bit = uint8_t(0x80 >> (r.cx & 7));
+        for (int p = 0; p < 4; ++p) {
+            uint8_t& b = s.planes[p][o];
+            const bool on = (r.al() >> p) & 1;
+            if (r.al() & PIXEL_XOR) {
+                if (on) b ^= bit;
+            } else {
+                b = on ? uint8_t(b | bit) : uint8_t(b & ~bit);
+            }
+        }
+    } else if (s.bios.mode == pc::MODE_256) {
+        const uint16_t o = uint16_t(r.dx * COLOUR256_ROW_BYTES + r.cx);
+        s.planes[o & 3][o & ~3u] = r.al();
+    }
+}
+
+void read_pixel(const Machine::State& s, Regs& r) {
+    if (s.bios.mode == pc::MODE_PLANAR) {
+        const uint16_t o = uint16_t(r.dx * PLANAR_ROW_BYTES + (r.cx >> 3));
+        const int shift = 7 - (r.cx & 7);
+        uint8_t colour = 0;
+        for (int p = 0; p < 4; ++p) colour |= uint8_t(((s.planes[p][o] >> shift) & 1) << p);
+        r.set_al(colour);
+    } else if (s.bios.mode == pc::MODE_256) {
+        const uint16_t o = uint16_t(r.dx * COLOUR256_ROW_BYTES + r.cx);
+        r.set_al(s.planes[o & 3][o & ~3u]);
+    }
+}
+
+// 13h: CX characters from ES:BP written from (DH, DL), each with the attribute BL, or with
+// the one after it in the string (AL bit 1); bell, backspace, carriage return and line feed
+// act as the teletype makes them. The cursor stays at the string's end with AL bit 0 set,
+// and goes back where it was without it.
+constexpr uint8_t STRING_MOVES_CURSOR = 0x01;
+constexpr uint8_t STRING_HAS_ATTRIBUTES = 0x02;
+
+void write_string(Machine::State& s, const Regs& r) {
+    if (!page_zero(s, r)) return;
+    if (r.al() > (STRING_MOVES_CURSOR | STRING_HAS_ATTRIBUTES)) {
+        refuse(s, "int 10h function 13h with AL " + hex_byte(r.al()));
+        return;
+    }
+    const Grid g = grid(s, s.bios.mode);
+    const int saved_row = s.bios.cursor_row, saved_col = s.bios.cursor_col;
+    set_cursor(s, r.dh(), r.dl());
+    uint16_t at = r.bp;
+    for (uint16_t i = 0; i < r.cx; ++i) {
+        const uint8_t ch = mem_read8(r.es, at++);
+        uint8_t attribute = r.bl();
+        if (r.al() & STRING_HAS_ATTRIBUTES) attribute = mem_read8(r.es, at++);
+        if (ch == 0x07 || ch == 0x08 || ch == 0x0A || ch == 0x0D) {
+            teletype(s, ch, attribute);
+            continue;
+        }
+        if (graphics_mode(s.bios.mode)) {
+            draw_glyph(s, s.bios.cursor_row, s.bios.cursor_col, ch, attribute);
+        } else {
+            put_text_cell(s, s.bios.cursor_row * g.columns + s.bios.cursor_col, ch, &attribute);
+        }
+        int row = s.bios.cursor_row, col = s.bios.cursor_col + 1;
+        if (col >= g.columns) {
+            col = 0;
+            if (++row >= g.rows) {
+                // Past the last row: the screen moves up a row as the teletype's does.
+                if (graphics_mode(s.bios.mode)) {
+                    scroll_graphics_up(s);
+                } else {
+                    scroll_up(s);
+                }
+                row = g.rows - 1;
+            }
+        }
+        set_cursor(s, row, col);
+    }
+    if (!(r.al() & STRING_MOVES_CURSOR)) set_cursor(s, saved_row, saved_col);
+}
+
+// 11h: the ROM fonts of the text modes. 12h loads the 8x8 font and sets the CRT controller's
+// cell to 8 lines, for 50 rows on the 400-line screen; 14h the 8x16 one, for 25; 02h and 04h
+// load them without touching the CRT controller. 30h tells the cell height and rows (its
+// font pointer in ES:BP is not modelled). The 8x14 font, fonts of the program's own and the
+// graphics modes' fonts are not modelled.
+constexpr uint8_t FONT_LOAD_8X8 = 0x02;
+constexpr uint8_t FONT_LOAD_8X16 = 0x04;
+constexpr uint8_t FONT_SET_8X8 = 0x12;
+constexpr uint8_t FONT_SET_8X16 = 0x14;
+constexpr uint8_t FONT_INFORMATION = 0x30;
+constexpr int TEXT_LINES = 400;
+
+void font_service(Machine::State& s, Regs& r) {
+    const uint8_t f = r.al();
+    if (f == FONT_INFORMATION) {
+        const Grid g = grid(s, s.bios.mode);
+        r.cx = uint16_t(g.cell_height);
+        r.set_dl(uint8_t(g.rows - 1));
+        refuse(s, "int 10h function 11h subfunction 30h: the font pointer in ES:BP");
+        return;
+    }
+    const bool known =
+        f == FONT_LOAD_8X8 || f == FONT_LOAD_8X16 || f == FONT_SET_8X8 || f == FONT_SET_8X16;
+    if (!known || graphics_mode(s.bios.mode)) {
+        refuse(s, "int 10h function 11h subfunction " + hex_byte(f) +
+                      (known ? " in a graphics mode" : ""));
+        return;
+    }
+    const int height = (f == FONT_LOAD_8X8 || f == FONT_SET_8X8) ? 8 : 16;
+    s.bios.font_height = height;
+    if (f == FONT_LOAD_8X8 || f == FONT_LOAD_8X16) return;
+    // The cell, the rows and the cursor as the BIOS sets them for the font.
+    s.bios.text_rows = TEXT_LINES / height;
+    uint8_t max_scan = s.crtc.reg[vga::CRTC_MAXIMUM_SCAN_LINE];
+    max_scan = uint8_t((max_scan & ~vga::MAX_SCAN_LINES) | (height - 1));
+    crtc_write(s, vga::CRTC_MAXIMUM_SCAN_LINE, max_scan);
+    const auto [start, end] =
+        emulate_cursor(uint8_t(s.bios.cursor_type >> 8), uint8_t(s.bios.cursor_type), height);
+    crtc_set_cursor_shape(s, start, end);
+    const Grid g = grid(s, s.bios.mode);
+    set_bda_byte(s, pc::BDA_ROWS, uint8_t(g.rows - 1));
+    set_bda_word(s, pc::BDA_CHAR_HEIGHT, uint16_t(height));
+}
+
+// 12h: BL 10h describes the adapter (BH colour, BL 256 KB, CH feature bits, CL switches);
+// the other subfunctions are not modelled and answer as a BIOS without them does, AL not
+// set to 12h.
+void alternate_select(Machine::State& s, Regs& r) {
+    constexpr uint8_t EGA_INFORMATION = 0x10;
+    if (r.bl() != EGA_INFORMATION) return;
+    r.set_bh(EGA_COLOUR);
+    r.set_bl(EGA_MEMORY_256K);
+    r.set_ch(0);
+    r.set_cl(bda_byte(s, pc::BDA_SWITCHES) & 0x0F);
+}
+
+// 1Ah: AL 00h reads the display combination (AX 001Ah: supported). Setting it (01h) is not
+// modelled: AL is left as it was, which a caller reads as not supported.
+void display_combination(Regs& r) {
+    if (r.al() != 0) return;
+    r.ax = pc::VIDEO_DISPLAY_COMBINATION;
+    r.set_bl(VGA_COLOUR_DISPLAY);
+    r.set_bh(NO_DISPLAY);
+}
+
+// Functions beyond the VGA BIOS's own whose callers read a status in AL (it comes back
+// unchanged: not supported): functionality state 1Bh, save/restore state 1Ch, VESA 4Fh.
+constexpr uint8_t VIDEO_FUNCTIONALITY = 0x1B;
+constexpr uint8_t VIDEO_SAVE_STATE = 0x1C;
+constexpr uint8_t VIDEO_VESA = 0x4F;
 
 }  // namespace
 
@@ -225,27 +567,48 @@ void bios_video(Machine::State& s, Regs& r) {
     switch (r.ah()) {
         case pc::VIDEO_SET_MODE: {
             uint8_t mode = r.al() & uint8_t(~MODE_KEEP_MEMORY);
-            if (!load_mode(s, mode)) break;  // modes without a table leave the machine alone
+            if (!load_mode(s, mode)) {
+                refuse(s, "int 10h mode " + hex_byte(mode));
+                break;  // modes without a table leave the machine alone
+            }
+            const bool keep = (r.al() & MODE_KEEP_MEMORY) != 0;
             s.bios.mode = mode;
+            s.bios.text_rows = TEXT_ROWS;
+            s.bios.font_height = TEXT_CELL_HEIGHT;
             s.bios.cursor_type = DEFAULT_CURSOR_TYPE;
-            if (!(r.al() & MODE_KEEP_MEMORY)) clear_display_memory(s, mode == pc::MODE_TEXT);
+            if (!keep) clear_display_memory(s, mode == pc::MODE_TEXT);
+            mouse_forget_pointer(s);
+            bda_mode_set(s, mode, keep);
             set_cursor(s, 0, 0);
             break;
         }
         case pc::VIDEO_SET_CURSOR_SHAPE: {
             s.bios.cursor_type = r.cx;
-            const auto [start, end] = emulate_cursor(r.ch(), r.cl(), grid(s.bios.mode).cell_height);
+            set_bda_word(s, pc::BDA_CURSOR_TYPE, r.cx);
+            const auto [start, end] =
+                emulate_cursor(r.ch(), r.cl(), grid(s, s.bios.mode).cell_height);
             crtc_set_cursor_shape(s, start, end);
             break;
         }
         case pc::VIDEO_SET_CURSOR:
-            if (r.bh() == 0 && r.dh() < TEXT_ROWS && r.dl() < TEXT_COLUMNS)
+            // The BIOS keeps any position, on or off the screen; a page other than 0 keeps
+            // it in the data area only.
+            if (r.bh() == 0) {
                 set_cursor(s, r.dh(), r.dl());
+            } else {
+                set_bda_word(s, uint16_t(pc::BDA_CURSOR_POSITIONS + 2 * (r.bh() % PAGES)), r.dx);
+            }
             break;
         case pc::VIDEO_READ_CURSOR:
-            r.set_dh(uint8_t(s.bios.cursor_row));
-            r.set_dl(uint8_t(s.bios.cursor_col));
+            r.dx = bda_cursor(s, r.bh());
             r.cx = s.bios.cursor_type;
+            break;
+        case pc::VIDEO_SCROLL_UP:
+        case pc::VIDEO_SCROLL_DOWN:
+            scroll_window(s, r, r.ah() == pc::VIDEO_SCROLL_UP);
+            break;
+        case pc::VIDEO_READ_CHARACTER:
+            read_character(s, r);
             break;
         case pc::VIDEO_WRITE_CHARACTER_ATTRIBUTE:
             write_characters(s, r, true);
@@ -253,15 +616,42 @@ void bios_video(Machine::State& s, Regs& r) {
         case pc::VIDEO_WRITE_CHARACTER:
             write_characters(s, r, false);
             break;
+        case pc::VIDEO_WRITE_PIXEL:
+            write_pixel(s, r);
+            break;
+        case pc::VIDEO_READ_PIXEL:
+            read_pixel(s, r);
+            break;
         case pc::VIDEO_TELETYPE:
             teletype(s, r.al(), r.bl());
             break;
         case pc::VIDEO_GET_MODE:
-            r.set_al(s.bios.mode);
-            r.set_ah(uint8_t(grid(s.bios.mode).columns));
+            r.set_al(uint8_t(s.bios.mode |
+                             (bda_byte(s, pc::BDA_VIDEO_CONTROL) & VIDEO_CONTROL_KEPT_MEMORY)));
+            r.set_ah(uint8_t(grid(s, s.bios.mode).columns));
             r.set_bh(0);
             break;
+        case pc::VIDEO_PALETTE:
+            bios_palette(s, r);
+            break;
+        case pc::VIDEO_FONT:
+            font_service(s, r);
+            break;
+        case pc::VIDEO_ALTERNATE:
+            alternate_select(s, r);
+            break;
+        case pc::VIDEO_WRITE_STRING:
+            write_string(s, r);
+            break;
+        case pc::VIDEO_DISPLAY_COMBINATION:
+            display_combination(r);
+            break;
+        case VIDEO_FUNCTIONALITY:
+        case VIDEO_SAVE_STATE:
+        case VIDEO_VESA:
+            break;
         default:
+            refuse(s, "int 10h function " + hex_byte(r.ah()));
             break;
     }
 }

@@ -27,6 +27,8 @@ std::vector<char> format_text(const char* format, va_list args) {
     return buffer;
 }
 
+}  // namespace
+
 void write_stderr(Machine::State& s, const char* text, size_t length) {
     if (s.host) {
         s.host->write_stderr(text, length);
@@ -34,8 +36,6 @@ void write_stderr(Machine::State& s, const char* text, size_t length) {
         std::fwrite(text, 1, length, stderr);
     }
 }
-
-}  // namespace
 
 void con_write(const char* text, size_t length) {
     Machine::State& s = current_state();

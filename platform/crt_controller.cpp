@@ -31,7 +31,7 @@ bool affects_timing(uint8_t index) {
 // Registers only the picture's layout is derived from.
 bool affects_layout(uint8_t index) {
     return index == CRTC_MAXIMUM_SCAN_LINE || index == CRTC_OFFSET || index == CRTC_UNDERLINE ||
-           index == CRTC_MODE_CONTROL;
+           index == CRTC_MODE_CONTROL || index == CRTC_LINE_COMPARE;
 }
 
 }  // namespace

@@ -50,7 +50,9 @@ void derive_timing(const Machine::State& s, Display& d) {
     if (d.retrace_ns == 0) d.retrace_ns = 1;
 }
 
-// The picture's layout. Text is always 80x25 cells of 9x16 dots; graphics take their width
+// The picture's layout. Text takes its cells from the CRT controller and the sequencer: as
+// many across as the horizontal display end counts, 8 or 9 dots wide, as high as the maximum
+// scan line says, as many rows as fill the vertical display end; graphics take their width
 // from the horizontal display end (8 pixels a character clock, 4 when two 4-bit pixels make
 // one 256-colour pixel) and their height from the vertical display end over the scan lines
 // of a row.
@@ -61,9 +63,13 @@ void derive_layout(const Machine::State& s, Display& d) {
     d.doubled = (max_scan & MAX_SCAN_DOUBLE) != 0;
     if (!d.graphics) {
         d.format = PixelFormat::TEXT;
-        d.width = TEXT_COLUMNS * TEXT_CELL_WIDTH;
-        d.height = TEXT_ROWS * TEXT_CELL_HEIGHT;
-        d.row_bytes = TEXT_COLUMNS * 2;
+        d.cell_width = (s.seq.reg[SEQ_CLOCKING_MODE] & CLOCKING_8_DOTS) ? 8 : 9;
+        d.text_columns = s.crtc.reg[CRTC_HORIZONTAL_DISPLAY_END] + 1;
+        d.text_rows = int(d.display_lines + uint32_t(d.lines_per_row) - 1) / d.lines_per_row;
+        d.width = d.text_columns * d.cell_width;
+        d.height = int(d.display_lines);
+        d.row_bytes = s.crtc.reg[CRTC_OFFSET] *
+                      4;  // the offset counts character and attribute words, two a count
         return;
     }
     const int characters = s.crtc.reg[CRTC_HORIZONTAL_DISPLAY_END] + 1;
@@ -79,6 +85,46 @@ void derive_layout(const Machine::State& s, Display& d) {
     if (d.doubled) rows /= 2;
     d.height = rows;
     d.row_bytes = s.crtc.reg[CRTC_OFFSET] * 2;  // the offset counts words
+}
+
+// The line compare: a 10-bit scan line count; the lower part starts on the line after it.
+// Output row y stands for scan lines y K to y K + K - 1 (K = lines a row, doubled); the
+// lower part starts at the first row whose middle line reaches the split.
+void derive_split(const Machine::State& s, Display& d) {
+    const uint8_t* c = s.crtc.reg;
+    const uint32_t compare = c[CRTC_LINE_COMPARE] |
+                             bit_to(c[CRTC_OVERFLOW], OVERFLOW_LINE_COMPARE_8, 8) |
+                             bit_to(c[CRTC_MAXIMUM_SCAN_LINE], MAX_SCAN_LINE_COMPARE_9, 9);
+    d.split_line = d.split_row = Display::NO_SPLIT;
+    d.split_pan_reset = (s.attr.reg[ATTR_MODE_CONTROL] & ATTR_MODE_PAN_RESET) != 0;
+    if (compare + 1 >= d.display_lines) return;
+    d.split_line = int(compare + 1);
+    const int k = d.lines_per_row * (d.doubled ? 2 : 1);
+    int row = (d.split_line - k / 2 + k - 1) / k;
+    d.split_row = row < 0 ? 0 : row;
+}
+
+// What the scan-out does not follow, said once when a program sets it.
+void refuse_unmodelled(Machine::State& s, const Display& d) {
+    const uint8_t* c = s.crtc.reg;
+    if ((c[CRTC_MODE_CONTROL] & MODE_CONTROL_COUNT_BY_2) ||
+        (c[CRTC_UNDERLINE] & UNDERLINE_COUNT_BY_4))
+        refuse(s, "the address counter counting by two or four (CRTC 17h bit 3, 14h bit 5)");
+    const uint8_t map = s.gc.reg[GC_MISCELLANEOUS] & GC_MISC_MAP;
+    if (!d.graphics) {
+        if (c[CRTC_MAXIMUM_SCAN_LINE] & MAX_SCAN_DOUBLE)
+            refuse(s, "scan doubling in text (CRTC 09h bit 7)");
+        if (d.split_line != Display::NO_SPLIT)
+            refuse(s, "line compare (split screen) in text (CRTC 18h)");
+        if (map != GC_MISC_MAP_B800)
+            refuse(s, "text memory elsewhere than B800h (graphics controller 06h bits 2-3)");
+        return;
+    }
+    if (!(s.seq.reg[SEQ_MEMORY_MODE] & MEMORY_MODE_SEQUENTIAL))
+        refuse(s, "odd/even addressing in graphics (sequencer 04h bit 2)");
+    if (map != GC_MISC_MAP_A000_64K)
+        refuse(s,
+               "graphics memory elsewhere than A000h for 64 KB (graphics controller 06h bits 2-3)");
 }
 
 // Doubleword addressing wins over the mode control's word or byte addressing.
@@ -99,6 +145,8 @@ void recompute_display(Machine::State& s) {
     derive_timing(s, d);
     derive_layout(s, d);
     derive_addressing(s, d);
+    derive_split(s, d);
+    refuse_unmodelled(s, d);
     // Keep the frame that holds the present moment as the reference frame.
     align_frame_origin(s);
 }

@@ -17,8 +17,7 @@
 #endif
 
 #include <cstdint>
-#include <deque>
-#include <utility>
+#include <cstring>
 
 #include "platform/pc.h"
 #include "platform/platform.h"  // Regs and the verbs defined here (it includes this file last)
@@ -67,9 +66,9 @@ struct HotPath {
     // wants to hear of one (Host::on_key_test_alarm).
     uint64_t key_tests = 0;
     uint64_t key_test_alarm = 0;
-    // What the console input status answers from: the BIOS key buffer, and the scan code
-    // 21h/07h still owes for an extended key.
-    const std::deque<std::pair<uint8_t, uint8_t>>* keys = nullptr;
+    // What the console input status answers from: the BIOS data area (the key buffer's head
+    // and tail words at 1Ah and 1Ch), and the scan code 21h/07h still owes for an extended key.
+    const uint8_t* bda = nullptr;
     const bool* scan_pending = nullptr;
 };
 
@@ -105,6 +104,11 @@ class HotPathFallback {
     // 1-3, read mode 1.
     static uint8_t mem_read_general(uint16_t offset);
     static void mem_write_general(uint16_t offset, uint8_t value);
+    // Any other segment: conventional memory below A000h, nothing above (bios_data.cpp). Out
+    // of line and cold, so that the pixel loops that inline these verbs stay as small as
+    // they were without it.
+    [[gnu::cold]] static uint8_t mem_read_other(uint16_t segment, uint16_t offset);
+    [[gnu::cold]] static void mem_write_other(uint16_t segment, uint16_t offset, uint8_t value);
 
     friend uint8_t mem_read8(uint16_t segment, uint16_t offset);
     friend void mem_write8(uint16_t segment, uint16_t offset, uint8_t value);
@@ -129,8 +133,15 @@ inline void port_out16(uint16_t port, uint16_t value) {
 }
 
 // The console input status (21h/0Bh AL): FFh while a key or an owed scan code waits, else 00h.
+// The ring is empty when its head and tail words are equal, whatever their byte order.
 inline uint8_t console_status(const HotPath& h) {
-    return *h.scan_pending || !h.keys->empty() ? 0xFF : 0x00;
+    // An owed scan code is rare: a branch for it keeps the ring's test off its load.
+    if (*h.scan_pending) [[unlikely]]
+        return 0xFF;
+    uint16_t head, tail;
+    std::memcpy(&head, h.bda + pc::BDA_KEY_HEAD, sizeof head);
+    std::memcpy(&tail, h.bda + pc::BDA_KEY_TAIL, sizeof tail);
+    return head != tail ? 0xFF : 0x00;
 }
 
 // The integration drivers ask 21h/0Bh once a step, millions of times a run. Unless that test
@@ -172,7 +183,7 @@ inline uint64_t console_status_tests(uint64_t n) {
 // A read loads all four latches at the offset and answers the read map's plane.
 inline uint8_t mem_read8(uint16_t segment, uint16_t offset) {
     HotPath& h = *g_hot_path;
-    if (segment == pc::GRAPHICS_SEGMENT) {
+    if (segment == pc::GRAPHICS_SEGMENT) [[likely]] {
         const uint8_t* const source = h.plain_read;
         if (!source) [[unlikely]]
             return HotPathFallback::mem_read_general(offset);
@@ -182,12 +193,12 @@ inline uint8_t mem_read8(uint16_t segment, uint16_t offset) {
         return source[offset];
     }
     if (segment == pc::TEXT_SEGMENT) return h.text[offset & 0x7FFFu];
-    return 0xFF;
+    return HotPathFallback::mem_read_other(segment, offset);
 }
 
 inline void mem_write8(uint16_t segment, uint16_t offset, uint8_t value) {
     const HotPath& h = *g_hot_path;
-    if (segment == pc::GRAPHICS_SEGMENT) {
+    if (segment == pc::GRAPHICS_SEGMENT) [[likely]] {
         if (uint8_t* const single = h.single_target) [[likely]] {
             single[offset] = value;
             return;
@@ -204,7 +215,11 @@ inline void mem_write8(uint16_t segment, uint16_t offset, uint8_t value) {
         t[3][offset] = value;
         return;
     }
-    if (segment == pc::TEXT_SEGMENT) h.text[offset & 0x7FFFu] = value;
+    if (segment == pc::TEXT_SEGMENT) {
+        h.text[offset & 0x7FFFu] = value;
+        return;
+    }
+    HotPathFallback::mem_write_other(segment, offset, value);
 }
 
 }  // namespace platform

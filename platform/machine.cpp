@@ -30,12 +30,14 @@ Machine::State::State() {
     hot.read_table = hot.read_planes;
     hot.seq = seq.reg;
     hot.gc = gc.reg;
-    hot.keys = &keyboard.keys;
+    hot.bda = ram + pc::BDA_SEGMENT * 16u;
     hot.scan_pending = &keyboard.scan_pending;
     hot_set_map_mask(hot, vga::MAP_MASK_PLANES);
     hot_set_read_map(hot, 0x00);
     platform::init_vectors(*this);
+    platform::bda_power_on(*this);
     mouse.driver = platform::standard_mouse_driver(*this);
+    platform::mouse_power_on(*this);
     platform::heaps_init(*this);
     // hardware_concurrency() is 0 when it cannot tell.
     worker_threads = THREADS_BUILT ? std::max(1u, std::thread::hardware_concurrency()) : 1u;

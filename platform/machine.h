@@ -51,7 +51,7 @@ struct Frame {
     // that differ, so a program waiting at a text screen costs a cursor cell per blink.
     // Other scan-outs clear it.
     std::vector<uint32_t> text_cells;
-    std::array<uint32_t, 18> text_context{};
+    std::array<uint32_t, 19> text_context{};
 };
 
 // How the scan-out turns display memory into pixels.
@@ -76,9 +76,23 @@ struct Display {
     // addressing (the count itself), 1 word (the count doubled, bit 13 or 15 into bit 0),
     // 2 doubleword (the count times four, bits 14-15 into bits 0-1).
     int address_shift = 0;
-    bool word_wrap_15 = false;      // word addressing puts counter bit 15 on bit 0, not bit 13
-    int lines_per_row = 16;         // scan lines a row (or a text cell) is shown on, less doubling
-    bool doubled = false;           // every scan line shown twice
+    bool word_wrap_15 = false;  // word addressing puts counter bit 15 on bit 0, not bit 13
+    int lines_per_row = 16;     // scan lines a row (or a text cell) is shown on, less doubling
+    // Text: cells across (the horizontal display end), rows down (the vertical display end
+    // over the cell's lines, a last part-row included) and the dots of a cell across (8 or
+    // 9 as the sequencer clocks them); row_bytes is the CRTC offset's row of cells.
+    int text_columns = 80;
+    int text_rows = 25;
+    int cell_width = 9;
+    bool doubled = false;  // every scan line shown twice
+    // The split screen of the line compare (CRTC 18h, with bit 8 in 07h and bit 9 in 09h): the
+    // scan line from which the address counter starts again at 0, and the first output row
+    // of that lower part (the row the split's line falls in the upper half of, as a preset
+    // row scan is shown), or NO_SPLIT. Graphics only.
+    static constexpr int NO_SPLIT = 1 << 30;
+    int split_line = NO_SPLIT;
+    int split_row = NO_SPLIT;
+    bool split_pan_reset = false;   // attribute 10h bit 5: the lower part is not panned
     uint64_t frame_ns = 1;          // one whole frame, vertical total included
     uint64_t retrace_start_ns = 0;  // offset of the vertical retrace within the frame
     uint64_t retrace_ns = 1;        // its length

@@ -4,8 +4,9 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
+#include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -72,6 +73,7 @@ struct Dac {
     uint8_t address = 0;      // the one address register, set at 3C7h or 3C8h
     uint8_t step = 0;         // the component of the entry at `address` next read or written
     uint8_t pending[3] = {};  // components of the entry being written
+    uint8_t holding[3] = {};  // the entry read ahead for the data port's reads
     bool reading = false;     // the read address was set last
 };
 
@@ -91,6 +93,10 @@ struct FrameClock {
 // cursor type.
 struct BiosVideo {
     uint8_t mode = pc::MODE_TEXT;
+    // The text grid 11h last set for the mode: rows, and the height of the ROM font loaded
+    // into the character generator (the scan-out's glyphs; 16 after a mode set).
+    int text_rows = TEXT_ROWS;
+    int font_height = TEXT_CELL_HEIGHT;
     int cursor_row = 0, cursor_col = 0;
     uint16_t cursor_type = 0x0607;  // as 10h/01h last set it (CH start, CL end)
 };
@@ -104,12 +110,18 @@ struct Interrupts {
     uint64_t default_breaks = 0;    // Ctrl-Breaks DOS's own handler took
 };
 
-// The BIOS keyboard buffer and the DOS console input (keyboard.cpp). The key-test count and
-// its alarm are in HotPath.
+// The DOS console input (keyboard.cpp). The keys themselves wait in the BIOS data area's
+// ring (its head and tail at 0040:001Ah/1Ch), as a program that looks there finds them; the
+// key-test count and its alarm are in HotPath.
 struct Keyboard {
-    std::deque<std::pair<uint8_t, uint8_t>> keys;  // (character, scan)
-    bool scan_pending = false;                     // 21h/07h returned 0 and owes the scan code
+    bool scan_pending = false;  // 21h/07h returned 0 and owes the scan code
     uint8_t pending_scan = 0;
+};
+
+// What the machine does not model, each said once on standard error when a program first
+// asks for it (refusals.cpp).
+struct Refusals {
+    std::unordered_set<std::string> said;
 };
 
 // The mouse driver (mouse.cpp).
@@ -120,6 +132,19 @@ struct Mouse {
     int min_x = 0, max_x = 639, min_y = 0, max_y = 199;
     uint16_t buttons = 0;
     int cursor_counter = -1;  // shown while >= 0, as drivers count show/hide calls
+    // The pointer as the driver draws it into display memory: in text an attribute and
+    // character change at its cell (the cell's word ANDed with the screen mask, XORed with
+    // the cursor mask), in graphics a 16x16 shape (each row's screen mask ANDed with the
+    // pixels, the cursor mask XORed in) at the position less the hot spot. What it covered
+    // is kept to be put back when it is hidden or moves.
+    uint16_t text_screen_mask = 0xFFFF, text_cursor_mask = 0x7700;
+    uint16_t screen_mask[16] = {}, cursor_mask[16] = {};
+    int hot_x = 0, hot_y = 0;
+    bool drawn = false;
+    uint8_t drawn_mode = 0;
+    int drawn_x = 0, drawn_y = 0;  // the cell (text) or the shape's top left pixel
+    uint16_t saved_cell = 0;
+    uint8_t saved_pixels[16][16] = {};
 };
 
 // The near and far heaps and the run-time's error number (heaps.cpp).
@@ -146,6 +171,10 @@ struct Machine::State {
     uint8_t planes[4][PLANE_SIZE] = {};
     uint8_t text[TEXT_SIZE] = {};
     uint8_t sink[PLANE_SIZE] = {};  // never read: where writes to masked-off planes go
+    // Conventional memory below A000h, linear: the interrupt vectors' place, the BIOS data
+    // area at 400h (segment 0040h), and room for a program's data (a string 10h/13h writes,
+    // a palette table 10h/12h loads).
+    uint8_t ram[pc::CONVENTIONAL_BYTES] = {};
 
     // ---- the display as the registers set it (display.cpp), and its clock ----
     Display display;
@@ -155,6 +184,7 @@ struct Machine::State {
     Keyboard keyboard;
     Interrupts interrupts;
     Mouse mouse;
+    Refusals refusals;
 
     // ---- the real computer's threads, for platform::worker_threads ----
     unsigned worker_threads = 1;
@@ -185,7 +215,7 @@ void restart_clock(Machine::State& s);
 // the display record now gives.
 void align_frame_origin(Machine::State& s);
 // The start address and pixel panning the monitor shows until the next retrace start, as a
-// mode set leaves them: start 0, no panning.
+// mode set leaves them: start 0, the mode's panning (no shift).
 void clear_retrace_latch(Machine::State& s);
 // Recompute s.display from the registers, after a write to one it depends on, keeping the
 // frame that holds the present moment as the reference frame. A write that changes the
@@ -228,6 +258,9 @@ void crtc_set_cursor_shape(Machine::State& s, uint8_t start, uint8_t end);
 // BIOS video (bios_video.cpp, mode_tables.cpp).
 void bios_video(Machine::State& s, Regs& r);
 bool load_mode(Machine::State& s, uint8_t mode);  // false: mode not supported
+// 10h: the palette registers, overscan, DAC entries and blocks, colour paging, grey
+// summing and the pel mask (bios_palette.cpp).
+void bios_palette(Machine::State& s, Regs& r);
 // Teletype at the cursor; in a graphics mode the character is drawn in `colour`.
 void teletype(Machine::State& s, uint8_t ch, uint8_t colour);
 // The colour DOS's console output asks the teletype for (light grey).
@@ -244,6 +277,41 @@ void bios_keyboard(Machine::State& s, Regs& r);
 void dos_services(Machine::State& s, Regs& r);
 MouseDriver standard_mouse_driver(Machine::State& s);
 void mouse_reset_ranges(Machine::State& s);
+// The driver's pointer shapes as at start.
+void mouse_power_on(Machine::State& s);
+// A mode set cleared display memory: the pointer drawn there is gone, nothing to put back.
+void mouse_forget_pointer(Machine::State& s);
+
+// The BIOS data area (bios_data.cpp): its bytes and words at offsets of segment 0040h, the
+// values the BIOS leaves there at power-on, and the keyboard buffer's ring in it.
+inline uint8_t bda_byte(const Machine::State& s, uint16_t offset) {
+    return s.ram[pc::BDA_SEGMENT * 16u + offset];
+}
+inline void set_bda_byte(Machine::State& s, uint16_t offset, uint8_t v) {
+    s.ram[pc::BDA_SEGMENT * 16u + offset] = v;
+}
+inline uint16_t bda_word(const Machine::State& s, uint16_t offset) {
+    return uint16_t(bda_byte(s, offset) | bda_byte(s, uint16_t(offset + 1)) << 8);
+}
+inline void set_bda_word(Machine::State& s, uint16_t offset, uint16_t v) {
+    set_bda_byte(s, offset, uint8_t(v));
+    set_bda_byte(s, uint16_t(offset + 1), uint8_t(v >> 8));
+}
+void bda_power_on(Machine::State& s);
+// The ring (0040:001Eh-003Dh at power-on, bounded by the words at 80h and 82h): a key in at
+// the tail (false: full, 15 keys), the key at the head looked at or taken (false: none).
+bool ring_push(Machine::State& s, uint8_t character, uint8_t scan);
+bool ring_peek(const Machine::State& s, uint8_t& character, uint8_t& scan);
+void ring_drop(Machine::State& s);
+size_t ring_count(const Machine::State& s);
+
+// A part of the PC the machine does not model, asked for by the program: one line on
+// standard error the first time `what` is asked for on this machine (refusals.cpp).
+void refuse(Machine::State& s, const std::string& what);
+// "1Ah": a function or register number as the refusals and the README write it.
+std::string hex_byte(uint8_t value);
+// Standard error: the host's, or the real one without a host (console.cpp).
+void write_stderr(Machine::State& s, const char* text, size_t length);
 
 // Heaps (heaps.cpp).
 void heaps_init(Machine::State& s);

@@ -10,7 +10,7 @@ namespace platform {
 
 // CPU registers as an interrupt service sees them. Byte halves follow the x86 names.
 struct Regs {
-    uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, es = 0, ds = 0, flags = 0;
+    uint16_t ax = 0, bx = 0, cx = 0, dx = 0, si = 0, di = 0, bp = 0, es = 0, ds = 0, flags = 0;
 
     uint8_t al() const { return uint8_t(ax); }
     uint8_t ah() const { return uint8_t(ax >> 8); }
@@ -30,13 +30,17 @@ struct Regs {
     void set_dh(uint8_t v) { dx = uint16_t((dx & 0x00FF) | (v << 8)); }
 };
 
-// Software interrupt. Services: 10h (00h set mode, 01h cursor shape, 02h set cursor,
-// 03h read cursor, 09h/0Ah write character, 0Eh teletype, 0Fh current mode), 16h (00h read
-// key, 01h key status), 21h (07h console input without echo, 0Bh console input status,
-// 25h set vector, 35h get vector), 33h (mouse driver 0, 1, 2, 3, 4, 7, 8, 0Ah). Other
-// numbers and functions return with the registers unchanged, as an interrupt pointing at a
-// bare IRET would. Called by the libraries exactly as a DOS program would call the machine.
-// Defined inline below (hot_path.h).
+// Software interrupt. Services: 10h (00h set mode, 01h cursor shape, 02h/03h cursor,
+// 06h/07h scroll a window, 08h read character, 09h/0Ah write character, 0Ch/0Dh pixel,
+// 0Eh teletype, 0Fh current mode, 10h palette, 12h/10h and 1Ah the adapter, 13h write string
+// from ES:BP), 16h (00h/01h and 10h/11h read key and key status, 02h/12h shift flags, 05h
+// store a key), 21h (02h, 07h/08h console input without echo, 0Bh console input status,
+// 25h set vector, 35h get vector, 4Ch), 33h (mouse driver 0, 1, 2, 3, 4, 7, 8, 0Ah). What the
+// machine does not model answers with the BIOS's own "not supported" where it has one, and
+// otherwise says so once on standard error (the README's table lists both); other
+// interrupt numbers return with the registers unchanged, as a bare IRET would. Called by the
+// libraries exactly as a DOS program would call the machine. Defined inline below
+// (hot_path.h).
 inline void interrupt(uint8_t number, Regs& r);
 
 // I/O ports of the VGA: 3C0h attribute, 3C2h/3CCh miscellaneous output, 3C4h/3C5h sequencer,
@@ -53,8 +57,10 @@ inline void port_out16(uint16_t port, uint16_t value);
 // plane (read mode 0) or the colour compare (read mode 1); a write goes through the write
 // mode, set/reset, rotation, logical function and bit mask to every plane enabled in the map
 // mask; with chain-4 on, offset o is address o & ~3 of plane o & 3. B800h is
-// the colour text buffer (32 KB of character/attribute pairs). Offsets wrap within the
-// segment; other segments read FFh and ignore writes. Nothing here can touch memory outside
+// the colour text buffer (32 KB of character/attribute pairs). Segments below A000h are
+// conventional memory (640 KB, the BIOS data area at 0040h among it), addressed as
+// segment * 16 + offset. Offsets wrap within the segment; other segments read FFh and
+// ignore writes. Nothing here can touch memory outside
 // the emulated machine.
 inline uint8_t mem_read8(uint16_t segment, uint16_t offset);               // one byte
 inline void mem_write8(uint16_t segment, uint16_t offset, uint8_t value);  // one byte

@@ -1,11 +1,14 @@
-// Scan-out: what the monitor shows, drawn as the display record lays it out. Text mode as
-// 720x400 (80x25 cells of 9x16 dots), the 16-colour planar screen through the attribute
+// Scan-out: what the monitor shows, drawn as the display record lays it out. Text mode in
+// the cells the CRT controller and sequencer make (720x400 of 80x25 cells of 9x16 dots in
+// mode 3, 50 rows of 8 lines with the 8x8 font), the 16-colour planar screen through the attribute
 // palette, and the 256-colour screen, chained or unchained, with the start address latched
 // at the last retrace, the byte panning and preset row scan of CRT controller 08h and the
-// pixel panning. Graphics rows are fetched through the CRT controller's byte, word or
-// doubleword addressing. Colours come from the DAC; while the attribute controller's palette
-// address source is 0 the display is blank. Each output row of a graphics picture stands for
-// a row's scan lines; under a preset row scan it shows the memory row its middle line meets.
+// pixel panning; below the line compare's split a graphics picture starts again at address
+// 0, unpanned by pixels when attribute 10h bit 5 asks. Graphics rows are fetched through the CRT
+// controller's byte, word or doubleword addressing. Colours come from the DAC; while the attribute
+// controller's palette address source is 0 the display is blank. Each output row of a graphics
+// picture stands for a row's scan lines; under a preset row scan it shows the memory row its middle
+// line meets.
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -97,6 +100,12 @@ int memory_row(const Machine::State& s, int y) {
     return line < first ? 0 : 1 + (line - first) / lines;
 }
 
+// The memory row output row y of the split's lower part shows, counted from address 0.
+int split_memory_row(const Display& d, int y) {
+    const int k = d.lines_per_row * (d.doubled ? 2 : 1);
+    return (y * k + k / 2 - d.split_line) / k;
+}
+
 // The display is blank while the palette address source gives the palette to the CPU.
 bool blanked(const Machine::State& s) {
     return !(s.attr.index & ATTR_PALETTE_SOURCE);
@@ -118,13 +127,23 @@ constexpr uint8_t CELL_BACKGROUND = 0x0F;
 // The box-drawing characters of code page 437, which continue into the ninth column.
 constexpr uint8_t BOX_FIRST = 0xC0, BOX_LAST = 0xDF;
 
-SCAN_LOOP void text_scan_out(const Machine::State& s, uint16_t start, Frame& out) {
-    constexpr int CELL_W = TEXT_CELL_WIDTH, CELL_H = TEXT_CELL_HEIGHT;
+// `extra_columns` cells more than the display end counts are drawn to the right, for the
+// pixel panning to bring in.
+SCAN_LOOP void text_scan_out(const Machine::State& s, uint16_t start, Frame& out,
+                             int extra_columns) {
+    const Display& d = s.display;
+    const int cell_w = d.cell_width, cell_h = d.lines_per_row;
+    const int columns = d.text_columns + extra_columns;
+    const int width = columns * cell_w;
+    const uint32_t stride = uint32_t(d.row_bytes / 2);  // cells from one row to the next
     constexpr uint32_t CELLS = TEXT_SIZE / 2;
-    constexpr size_t SCREEN_CELLS = size_t(TEXT_COLUMNS) * TEXT_ROWS;
+    const size_t screen_cells = size_t(columns) * size_t(d.text_rows);
     constexpr uint32_t NOT_DRAWN = 0xFFFFFFFFu;  // no cell key has bits above 17
     const std::array<uint32_t, 16> colours = attribute_palette(s);
-    const uint8_t* font = font_8x16();
+    // The glyphs of the ROM font in the character generator; lines of a cell past the
+    // font's are blank.
+    const int font_h = s.bios.font_height;
+    const uint8_t* font = font_h == 8 ? font_8x8() : font_8x16();
     const uint8_t mode = s.attr.reg[ATTR_MODE_CONTROL];
     const bool blink_enabled = (mode & ATTR_MODE_BLINK) != 0;
     const bool line_graphics = (mode & ATTR_MODE_LINE_GRAPHICS) != 0;
@@ -135,11 +154,10 @@ SCAN_LOOP void text_scan_out(const Machine::State& s, uint16_t start, Frame& out
     const uint32_t cursor_location =
         uint32_t(s.crtc.reg[CRTC_CURSOR_HIGH]) << 8 | s.crtc.reg[CRTC_CURSOR_LOW];
     // Byte panning moves by whole cells; a preset row scan starts the top row part way
-    // down, a 26th row filling in below.
+    // down, a row more filling in below.
     start = uint16_t(start + byte_pan(s));
     const int preset = s.crtc.reg[CRTC_PRESET_ROW_SCAN] & PRESET_ROW_FIELD;
-    const int rows = preset ? TEXT_ROWS + 1 : TEXT_ROWS;
-    const uint32_t cursor_cell = (cursor_location - start) % CELLS;
+    const int rows = preset ? d.text_rows + 1 : d.text_rows;
     const int cursor_top = cursor_start & CURSOR_LINE;
     const int cursor_bottom = s.crtc.reg[CRTC_CURSOR_END] & CURSOR_LINE;
 
@@ -148,56 +166,78 @@ SCAN_LOOP void text_scan_out(const Machine::State& s, uint16_t start, Frame& out
     std::copy(colours.begin(), colours.end(), context.begin());
     context[16] = uint32_t(blink_enabled) | uint32_t(line_graphics) << 1;
     context[17] = uint32_t(cursor_top) | uint32_t(cursor_bottom) << 8;
-    const Display& d = s.display;
-    const bool reuse = preset == 0 && out.width == d.width && out.height == d.height &&
-                       out.text_cells.size() == SCREEN_CELLS && out.text_context == context;
+    context[18] = uint32_t(cell_w) | uint32_t(cell_h) << 8 | uint32_t(font_h) << 16 | stride << 24;
+    const bool reuse = preset == 0 && out.width == width && out.height == d.height &&
+                       out.text_cells.size() == screen_cells && out.text_context == context;
     if (!reuse) {
-        out.width = d.width;
+        out.width = width;
         out.height = d.height;
         // Every pixel is written below: no need to clear first.
         out.pixels.resize(size_t(out.width) * size_t(out.height));
-        out.text_cells.assign(SCREEN_CELLS, NOT_DRAWN);
+        out.text_cells.assign(screen_cells, NOT_DRAWN);
         out.text_context = context;
         if (preset) out.text_cells.clear();  // drawn shifted: nothing to compare next time
     }
     std::vector<uint32_t> shifted_cells;
     std::vector<uint32_t>& drawn =
-        preset ? (shifted_cells.assign(size_t(rows) * TEXT_COLUMNS, NOT_DRAWN), shifted_cells)
+        preset ? (shifted_cells.assign(size_t(rows) * size_t(columns), NOT_DRAWN), shifted_cells)
                : out.text_cells;
 
+    // The cursor is where the address counter meets its location.
+    const uint32_t cursor_memory = cursor_location % CELLS;
     for (int row = 0; row < rows; ++row) {
-        for (int col = 0; col < TEXT_COLUMNS; ++col) {
-            uint32_t cell = uint32_t(row * TEXT_COLUMNS + col);
-            uint32_t address = (start + cell) % CELLS * 2;
+        const uint32_t row_start = start + uint32_t(row) * stride;
+        uint32_t* const drawn_row = &drawn[size_t(row) * size_t(columns)];
+        for (int col = 0; col < columns; ++col) {
+            const uint32_t memory_cell = (row_start + uint32_t(col)) % CELLS;
+            const uint32_t address = memory_cell * 2;
             uint8_t ch = s.text[address], at = s.text[address + 1];
             bool blinked_out = blink_enabled && (at & CELL_BLINK) && !blink_on;
-            bool cursor_here = cursor_on && cell == cursor_cell;
+            bool cursor_here = cursor_on && memory_cell == cursor_memory;
             uint32_t key = uint32_t(ch) | uint32_t(at) << 8 | uint32_t(blinked_out) << 16 |
                            uint32_t(cursor_here) << 17;
-            if (drawn[cell] == key) continue;
-            drawn[cell] = key;
+            if (drawn_row[col] == key) continue;
+            drawn_row[col] = key;
 
             uint32_t bg =
                 colours[(at >> 4) & (blink_enabled ? CELL_BACKGROUND_BLINKING : CELL_BACKGROUND)];
             uint32_t fg = blinked_out ? bg : colours[at & CELL_FOREGROUND];
             // Box-drawing characters continue into the ninth column.
-            bool ninth = line_graphics && ch >= BOX_FIRST && ch <= BOX_LAST;
-            for (int y = 0; y < CELL_H; ++y) {
-                const int line = row * CELL_H + y - preset;
+            bool ninth = cell_w == 9 && line_graphics && ch >= BOX_FIRST && ch <= BOX_LAST;
+            for (int y = 0; y < cell_h; ++y) {
+                const int line = row * cell_h + y - preset;
                 if (line < 0 || line >= out.height) continue;
-                uint32_t* p = &out.pixels[size_t(line) * size_t(out.width) + size_t(col * CELL_W)];
+                uint32_t* p = &out.pixels[size_t(line) * size_t(out.width) + size_t(col * cell_w)];
                 if (cursor_here && y >= cursor_top && y <= cursor_bottom) {
-                    for (int x = 0; x < CELL_W; ++x) p[x] = fg;
+                    for (int x = 0; x < cell_w; ++x) p[x] = fg;
                     continue;
                 }
-                uint8_t bits = font[ch * CELL_H + y];
+                uint8_t bits = y < font_h ? font[ch * font_h + y] : 0;
                 for (int x = 0; x < 8; ++x) p[x] = (bits & (0x80 >> x)) ? fg : bg;
-                p[8] = (ninth && (bits & 0x01)) ? fg : bg;
+                if (cell_w == 9) p[8] = (ninth && (bits & 0x01)) ? fg : bg;
             }
         }
     }
 }
 
+// One output row of the planar screen from address count `base`, panned by `shift` pixels:
+// a function of its own, so that its loops sit where its own start puts them, whatever the
+// rows around them do.
+template <int SHIFT>
+SCAN_LOOP void planar_row(const Machine::State& s, uint32_t base, int shift, int width, int bytes,
+                          unsigned wrap_bit, const std::array<uint32_t, 16>& colours, uint8_t* line,
+                          uint32_t* p) {
+    for (int b = 0; b < bytes; ++b) {
+        uint16_t o = memory_address<SHIFT>(base + uint32_t(b), wrap_bit);
+        uint64_t eight = SPREAD[s.planes[0][o]] | SPREAD[s.planes[1][o]] << 1 |
+                         SPREAD[s.planes[2][o]] << 2 | SPREAD[s.planes[3][o]] << 3;
+        std::memcpy(&line[size_t(b) * 8], &eight, 8);  // little-endian: pixel 0 first
+    }
+    for (int x = 0; x < width; ++x) p[x] = colours[line[size_t(x + shift)] & 0x0F];
+}
+
+// The rows above the line compare's split, then those below it (from address 0), each in a
+// loop of its own so that the row's loops are the same as without a split.
 template <int SHIFT>
 SCAN_LOOP void planar_scan_out(const Machine::State& s, uint32_t start, uint8_t pan, Frame& out) {
     // Whole bytes of eight pixels, as the record always has them here: said so, the compiler
@@ -207,28 +247,53 @@ SCAN_LOOP void planar_scan_out(const Machine::State& s, uint32_t start, uint8_t 
     const int row_bytes = s.display.row_bytes;
     const unsigned wrap_bit = s.display.word_wrap_15 ? 15 : 13;
     const int shift = pan & PANNING_SHIFT;
+    const int split_row = std::min(s.display.split_row, height);
+    const int split_shift = s.display.split_pan_reset ? 0 : shift;
     out.width = width;
     out.height = height;
     out.pixels.resize(size_t(width) * size_t(height));
     const std::array<uint32_t, 16> colours = attribute_palette(s);
     const int bytes = width / 8 + 1;  // one more for the panned-in pixels
     std::vector<uint8_t> line(size_t(bytes) * 8);
-    for (int y = 0; y < height; ++y) {
-        uint32_t base = start + uint32_t(memory_row(s, y) * row_bytes);
-        for (int b = 0; b < bytes; ++b) {
-            uint16_t o = memory_address<SHIFT>(base + uint32_t(b), wrap_bit);
-            uint64_t eight = SPREAD[s.planes[0][o]] | SPREAD[s.planes[1][o]] << 1 |
-                             SPREAD[s.planes[2][o]] << 2 | SPREAD[s.planes[3][o]] << 3;
-            std::memcpy(&line[size_t(b) * 8], &eight, 8);  // little-endian: pixel 0 first
+    for (int y = 0; y < split_row; ++y)
+        planar_row<SHIFT>(s, start + uint32_t(memory_row(s, y) * row_bytes), shift, width, bytes,
+                          wrap_bit, colours, line.data(), &out.pixels[size_t(y) * size_t(width)]);
+    for (int y = split_row; y < height; ++y)
+        planar_row<SHIFT>(s, uint32_t(split_memory_row(s.display, y) * row_bytes), split_shift,
+                          width, bytes, wrap_bit, colours, line.data(),
+                          &out.pixels[size_t(y) * size_t(width)]);
+}
+
+// One output row of the 256-colour screen from address count `base`, panned by `shift`.
+template <int SHIFT>
+[[gnu::always_inline]] inline void colour256_row(const Machine::State& s, uint32_t base, int shift,
+                                                 int width, unsigned wrap_bit,
+                                                 const Palette& palette, uint32_t* p) {
+    const uint8_t* const p0 = s.planes[0];
+    const uint8_t* const p1 = s.planes[1];
+    const uint8_t* const p2 = s.planes[2];
+    const uint8_t* const p3 = s.planes[3];
+    if (shift == 0 && width % 4 == 0) {
+        // Unpanned: one address a count, four pixels from it.
+        for (int k = 0; k < width / 4; ++k) {
+            const uint16_t a = memory_address<SHIFT>(base + uint32_t(k), wrap_bit);
+            p[4 * k] = palette[p0[a]];
+            p[4 * k + 1] = palette[p1[a]];
+            p[4 * k + 2] = palette[p2[a]];
+            p[4 * k + 3] = palette[p3[a]];
         }
-        uint32_t* p = &out.pixels[size_t(y) * size_t(width)];
-        for (int x = 0; x < width; ++x) p[x] = colours[line[size_t(x + shift)] & 0x0F];
+        return;
+    }
+    for (int x = 0; x < width; ++x) {
+        int px = x + shift;
+        p[x] = palette[s.planes[px & 3][memory_address<SHIFT>(base + uint32_t(px >> 2), wrap_bit)]];
     }
 }
 
 // Chained and unchained alike: each address count fetches one byte of every plane, four
 // pixels, plane 0 leftmost. Mode 13h's doubleword addressing fetches from every fourth
 // address, where chain-4 puts the bytes; byte addressing (the unchained pages) from every one.
+// The rows above the line compare's split, then those below it, in loops of their own.
 template <int SHIFT>
 SCAN_LOOP void colour256_scan_out(const Machine::State& s, uint32_t start, uint8_t pan,
                                   Frame& out) {
@@ -237,36 +302,42 @@ SCAN_LOOP void colour256_scan_out(const Machine::State& s, uint32_t start, uint8
     const int row_bytes = s.display.row_bytes;
     const unsigned wrap_bit = s.display.word_wrap_15 ? 15 : 13;
     const int shift = (pan & PANNING_SHIFT) >> 1;  // panning counts half pixels here
+    const int split_row = std::min(s.display.split_row, height);
+    const int split_shift = s.display.split_pan_reset ? 0 : shift;
     out.width = width;
     out.height = height;
     out.pixels.resize(size_t(width) * size_t(height));
     Palette palette;
     for (int i = 0; i < 256; ++i) palette[size_t(i)] = dac_rgb(s, uint8_t(i));
-    const uint8_t* const p0 = s.planes[0];
-    const uint8_t* const p1 = s.planes[1];
-    const uint8_t* const p2 = s.planes[2];
-    const uint8_t* const p3 = s.planes[3];
-    const bool whole_counts = shift == 0 && width % 4 == 0;
-    for (int y = 0; y < height; ++y) {
-        uint32_t base = start + uint32_t(memory_row(s, y) * row_bytes);
-        uint32_t* p = &out.pixels[size_t(y) * size_t(width)];
-        if (whole_counts) {
-            // Unpanned: one address a count, four pixels from it.
-            for (int k = 0; k < width / 4; ++k) {
-                const uint16_t a = memory_address<SHIFT>(base + uint32_t(k), wrap_bit);
-                p[4 * k] = palette[p0[a]];
-                p[4 * k + 1] = palette[p1[a]];
-                p[4 * k + 2] = palette[p2[a]];
-                p[4 * k + 3] = palette[p3[a]];
-            }
-            continue;
-        }
-        for (int x = 0; x < width; ++x) {
-            int px = x + shift;
-            p[x] = palette[s.planes[px & 3]
-                                   [memory_address<SHIFT>(base + uint32_t(px >> 2), wrap_bit)]];
-        }
-    }
+    for (int y = 0; y < split_row; ++y)
+        colour256_row<SHIFT>(s, start + uint32_t(memory_row(s, y) * row_bytes), shift, width,
+                             wrap_bit, palette, &out.pixels[size_t(y) * size_t(width)]);
+    for (int y = split_row; y < height; ++y)
+        colour256_row<SHIFT>(s, uint32_t(split_memory_row(s.display, y) * row_bytes), split_shift,
+                             width, wrap_bit, palette, &out.pixels[size_t(y) * size_t(width)]);
+}
+
+// The dots attribute 13h pans text by: 9-dot cells take 8 as none and 0-7 as 1-8, 8-dot
+// cells 0-7 as they are.
+int text_pan_dots(const Machine::State& s, uint8_t pan) {
+    if (s.display.cell_width == 8) return pan & PANNING_SHIFT;
+    const int v = pan & ATTR_PANNING_FIELD;
+    return v < 8 ? v + 1 : 0;
+}
+
+// Panned text: the cells drawn one column wider, then each line taken `shift` dots in.
+void text_scan_out_panned(const Machine::State& s, uint16_t start, int shift, Frame& out) {
+    Frame wide;
+    text_scan_out(s, start, wide, 1);
+    const int width = s.display.width, height = s.display.height;
+    out.width = width;
+    out.height = height;
+    out.pixels.resize(size_t(width) * size_t(height));
+    out.text_cells.clear();  // not the cells' own pixels: nothing to compare next time
+    for (int y = 0; y < height; ++y)
+        std::memcpy(&out.pixels[size_t(y) * size_t(width)],
+                    &wide.pixels[size_t(y) * size_t(wide.width) + size_t(shift)],
+                    size_t(width) * sizeof(uint32_t));
 }
 
 template <template <int> class Draw>
@@ -310,7 +381,11 @@ void Machine::scan_out(Frame& out) const {
     }
     switch (s.display.format) {
         case PixelFormat::TEXT:
-            text_scan_out(s, start, out);
+            if (const int shift = text_pan_dots(s, pan)) {
+                text_scan_out_panned(s, start, shift, out);
+            } else {
+                text_scan_out(s, start, out, 0);
+            }
             return;
         case PixelFormat::PLANAR_4:
             out.text_cells.clear();  // these pixels will no longer be the cells it remembers

@@ -20,6 +20,8 @@ void seq_write(Machine::State& s, uint8_t index, uint8_t value) {
         return;
     }
     s.seq.reg[index] = value;
+    if (index == SEQ_CHARACTER_MAP && value != 0)
+        refuse(s, "the character map select (sequencer 03h)");
     if (index == SEQ_MEMORY_MODE) {
         s.hot.chain4 = (value & MEMORY_MODE_CHAIN4) != 0;
         update_memory_paths(s);

@@ -79,7 +79,8 @@ void align_frame_origin(Machine::State& s) {
 
 void clear_retrace_latch(Machine::State& s) {
     s.clock.latched_start = 0;
-    s.clock.latched_pan = 0;
+    // The mode's own panning, which is none: 0 in graphics, 8 for 9-dot text cells.
+    s.clock.latched_pan = s.attr.reg[vga::ATTR_PANNING];
 }
 
 uint16_t effective_start(const Machine::State& s, uint8_t* pan) {

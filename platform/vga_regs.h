@@ -23,6 +23,8 @@ constexpr uint8_t CLOCKING_8_DOTS = 0x01;
 constexpr uint8_t MAP_MASK_PLANES = 0x0F;
 // Memory mode: chain 4 (the low two address bits pick the plane).
 constexpr uint8_t MEMORY_MODE_CHAIN4 = 0x08;
+// Memory mode: addresses go to the planes in sequence, not odd/even.
+constexpr uint8_t MEMORY_MODE_SEQUENTIAL = 0x04;
 
 // ---- graphics controller (3CFh data, indexed by 3CEh) ----
 constexpr uint8_t GC_COUNT = 16;  // index bits 0-3
@@ -54,6 +56,10 @@ constexpr uint8_t GC_READ_COMPARE = 0x08;
 constexpr uint8_t BIT_MASK_ALL = 0xFF;
 // Miscellaneous: display memory is shown as pixels, not as text cells.
 constexpr uint8_t GC_MISC_GRAPHICS = 0x01;
+// Miscellaneous: the memory map (bits 2-3), A000h for 64 KB or B800h for 32 KB.
+constexpr uint8_t GC_MISC_MAP = 0x0C;
+constexpr uint8_t GC_MISC_MAP_A000_64K = 0x04;
+constexpr uint8_t GC_MISC_MAP_B800 = 0x0C;
 
 // ---- CRT controller (3D5h/3B5h data, indexed by 3D4h/3B4h) ----
 constexpr uint8_t CRTC_COUNT = 32;  // index bits 0-4; registers exist up to CRTC_LAST
@@ -100,6 +106,7 @@ constexpr uint8_t OVERFLOW_DISPLAY_END_9 = 0x40;
 constexpr uint8_t OVERFLOW_RETRACE_START_9 = 0x80;
 // Maximum scan line 09h: scan lines per row less one, and scan doubling.
 constexpr uint8_t MAX_SCAN_LINES = 0x1F;
+constexpr uint8_t MAX_SCAN_LINE_COMPARE_9 = 0x40;
 constexpr uint8_t MAX_SCAN_DOUBLE = 0x80;
 // Preset row scan 08h: byte panning in character clocks (bits 5-6) and the scan line the
 // top row starts at (bits 0-4).
@@ -115,11 +122,14 @@ constexpr uint8_t CURSOR_SHAPE = CURSOR_OFF | CURSOR_LINE;  // what the BIOS set
 constexpr uint8_t RETRACE_END_LINE = 0x0F;
 constexpr uint8_t RETRACE_END_PROTECT = 0x80;
 
-// Underline location 14h: doubleword addressing.
+// Underline location 14h: doubleword addressing, and the counter counting by four.
 constexpr uint8_t UNDERLINE_DOUBLEWORD = 0x40;
-// Mode control 17h: byte addressing (clear: word addressing), and which counter bit (15 set,
+constexpr uint8_t UNDERLINE_COUNT_BY_4 = 0x20;
+// Mode control 17h: counting by two, byte addressing (clear: word addressing), and which
+// counter bit (15 set,
 // 13 clear) word addressing puts on address bit 0.
 constexpr uint8_t MODE_CONTROL_BYTE = 0x40;
+constexpr uint8_t MODE_CONTROL_COUNT_BY_2 = 0x08;
 constexpr uint8_t MODE_CONTROL_WRAP_15 = 0x20;
 
 // Bit `bit` of `value`, moved to bit `to`: the overflow bits of the vertical values.
@@ -142,6 +152,7 @@ constexpr uint8_t ATTR_LAST = ATTR_COLOUR_SELECT;
 // Mode control 10h.
 constexpr uint8_t ATTR_MODE_LINE_GRAPHICS = 0x04;  // box characters fill the ninth column
 constexpr uint8_t ATTR_MODE_BLINK = 0x08;          // attribute bit 7 blinks, not intensity
+constexpr uint8_t ATTR_MODE_PAN_RESET = 0x20;      // below a split, pixel panning is 0
 constexpr uint8_t ATTR_MODE_8BIT = 0x40;           // two 4-bit pixels make one 256-colour
 constexpr uint8_t ATTR_MODE_P54_SELECT = 0x80;     // colour bits 4-5 from colour select
 // Palette entries are 6 bits, of which 4 count when colour select gives bits 4-5; the
@@ -155,6 +166,7 @@ constexpr uint8_t COLOUR_SELECT_45 = 0x0F;
 constexpr uint8_t COLOUR_SELECT_67 = 0x0C;
 // Horizontal pixel panning 13h: a shift of 0-7 pixels.
 constexpr uint8_t PANNING_SHIFT = 0x07;
+constexpr uint8_t ATTR_PANNING_FIELD = 0x0F;  // 0-8 dots in 9-dot text
 
 // ---- miscellaneous output (write 3C2h, read 3CCh) ----
 constexpr uint8_t MISC_COLOUR_IO = 0x01;  // CRT controller and input status 1 at 3Dxh

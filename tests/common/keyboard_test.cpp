@@ -21,8 +21,8 @@ TEST_F(Keyboard, ReadKeyCodes) {
         int16_t code;
     } cases[] = {
         {13, 0x1C, 13}, {27, 0x01, 27},    {'a', 0x1E, 97}, {0, 0x48, 328},
-        {0, 0x3B, 315}, {0xE0, 0x48, 224}, {0, 0x00, 256},  {0xFF, 0x00, 255},
-    };
+        {0, 0x3B, 315}, {0xE0, 0x48, 328}, {0, 0x00, 256},  {0xFF, 0x00, 255},
+    };  // 16h/00h gives a grey key (E0h) as its keypad twin
     for (const Case& c : cases) press(c.character, c.scan);
     for (const Case& c : cases) EXPECT_EQ(read_key(), c.code) << int(c.scan);
 }

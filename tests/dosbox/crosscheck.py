@@ -13,6 +13,10 @@ difference listed in dosbox_deviations.txt (DOSBox away from the hardware) is sh
 passes, one listed in expected_differences.txt (ours, still to be fixed) is shown and passes
 while it lasts, and any other difference fails.
 
+The cases are cases.txt and every cases_*.txt beside it (a file a subject), joined into one
+list by `join` before the other two commands read it.
+
+  crosscheck.py join DIR OUT                writes OUT: DIR/cases.txt, then DIR/cases_*.txt
   crosscheck.py gen CASES OUTDIR            writes OUTDIR/Cnn.asm and OUTDIR/cases.lst
   crosscheck.py compare CASES DOSBOX OURS DEVIATIONS EXPECTED [LIST]
 """
@@ -86,9 +90,33 @@ def has_screen(ops):
     return any(op == "screen" for op, _, _ in ops)
 
 
+def case_files(directory):
+    """cases.txt and then the subject files cases_*.txt, in name order."""
+    extra = sorted(f for f in os.listdir(directory)
+                   if f.startswith("cases_") and f.endswith(".txt"))
+    return [os.path.join(directory, f) for f in ["cases.txt"] + extra]
+
+
+def join(directory, out):
+    """The case files as one list, each introduced by a comment naming its file (a case's
+    lines are found in it by that name)."""
+    with open(out, "w") as f:
+        for path in case_files(directory):
+            f.write(f"# ==== {os.path.basename(path)}\n")
+            f.write(open(path).read().rstrip("\n") + "\n")
+
+
+def int16_status(args, where):
+    """Whether an int16 step is a key status (01h, 11h), whose zero flag is dumped too."""
+    return num(args[0], where) >> 8 in (0x01, 0x11)
+
+
+# Where int10es puts its bytes: a segment of its own past the program's (ES), at offset 0.
+SCRATCH_BYTES = 0x400
+
 ARG_COUNTS = {"mode": 1, "out": 2, "in": 1, "wr": 2, "rd": 1, "fill": 3, "copy": 3,
               "seq": 2, "gc": 2, "crtc": 2, "attr": 2, "get": 2, "regs": 0, "dac": 2,
-              "planes": 0, "text": 0, "ramp": 3, "int10": 4, "int33": 4, "misc": 1, "flipflop": 0,
+              "planes": 0, "text": 0, "ramp": 3, "int10": 4, "int33": 4, "int16": 4, "int10es": 7, "misc": 1, "flipflop": 0,
               "vsync": 0, "screen": 0, "glyphs": 1}
 
 
@@ -104,6 +132,14 @@ def check_op(op, args, where):
         raise CaseError(f"{where}: get of {args[0]!r}")
     if op == "in" and num(args[0], where) in (0x3BA, 0x3DA):
         raise CaseError(f"{where}: input status 1 follows the display clock (use flipflop)")
+    if op == "int10es":
+        data = args[5]
+        if data != "-" and (len(data) % 2 or len(data) // 2 > SCRATCH_BYTES):
+            raise CaseError(f"{where}: int10es bytes are pairs of hexadecimal digits, or -")
+        if data != "-":
+            num(data, where)
+        if num(args[6], where) > SCRATCH_BYTES:
+            raise CaseError(f"{where}: int10es dumps at most {SCRATCH_BYTES:X}h bytes")
     if op == "dac" and num(args[0], where) + num(args[1], where) > 256:
         raise CaseError(f"{where}: the DAC has 256 entries")
 
@@ -136,9 +172,13 @@ def records(ops):
                         lambda i: f"plane{i // PLANE_BYTES}[{i % PLANE_BYTES:04X}]"))
         elif op == "text":
             out.append((TEXT_BYTES, lambda i: f"text[{i:04X}]"))
-        elif op in ("int10", "int33"):
+        elif op in ("int10", "int33", "int16", "int10es"):
             out.append((8, lambda i, o=op: f"{o}.{['ax', 'bx', 'cx', 'dx'][i // 2]}"
                                           f".{'lh'[i % 2]}"))
+            if op == "int16" and int16_status(args, where):
+                out.append((1, lambda i: "int16.zf"))
+            if op == "int10es" and num(args[6], where):
+                out.append((num(args[6], where), lambda i: f"es[{i:03X}]"))
     return out
 
 
@@ -197,7 +237,7 @@ class Asm:
 def gen_case(ops, out_name):
     a = Asm(out_name)
     for op, args, where in ops:
-        v = [num(x, where) for x in args if ":" not in x and x not in INDEX_PORTS
+        v = [num(x, where) for x in args if ":" not in x and x != "-" and x not in INDEX_PORTS
              and x not in ("attr", "misc")]
         a.lines.append(f"; {op} {' '.join(args)}")
         if op == "mode":
@@ -322,6 +362,41 @@ def gen_case(ops, out_name):
                    f"mov bx, {bx:#06x}", f"mov cx, {cx:#06x}", f"mov dx, {dx:#06x}",
                    f"int {op[3:]}h", "pop bp", "pop si", "pop di", "pop es", "stosw",
                    "mov ax, bx", "stosw", "mov ax, cx", "stosw", "mov ax, dx", "stosw")
+        elif op == "int16":
+            # The registers, then for a key status (01h, 11h) the zero flag (no key waiting)
+            # as 0 or 1; MOV and STOSW leave the flags as the interrupt returned them.
+            ax, bx, cx, dx = v
+            a.reserve(9)
+            zero = a.label()
+            a.emit("push es", "push di", "push si", "push bp", f"mov ax, {ax:#06x}",
+                   f"mov bx, {bx:#06x}", f"mov cx, {cx:#06x}", f"mov dx, {dx:#06x}",
+                   "int 16h", "pop bp", "pop si", "pop di", "pop es", "stosw", "mov ax, bx",
+                   "stosw", "mov ax, cx", "stosw", "mov ax, dx", "stosw")
+            if int16_status(args, where):
+                a.emit("mov al, 1", f"jz {zero}", "mov al, 0", f"{zero}: stosb")
+        elif op == "int10es":
+            # ES: a segment of its own past the program's, its first bytes the data given
+            # (after 00h bytes over the whole scratch area), BP as given; the registers and
+            # the first N bytes there are dumped.
+            ax, bx, cx, dx, bp = v[:5]
+            data = bytes.fromhex(args[5]) if args[5] != "-" else b""
+            count = num(args[6], where)
+            a.reserve(8 + count)
+            over, src = a.label(), a.label()
+            a.emit(f"jmp {over}")
+            a.lines.append(f"{src}: db " + ", ".join(f"{b:#04x}" for b in data or b"\0"))
+            a.lines.append(f"{over}:")
+            a.emit("push es", "push di", "push si", "push bp", "mov ax, cs", "add ax, 0x1000",
+                   "mov es, ax", "xor di, di", f"mov cx, {SCRATCH_BYTES // 2}", "xor ax, ax",
+                   "rep stosw", "xor di, di", f"mov si, {src}", f"mov cx, {len(data)}",
+                   "rep movsb", f"mov ax, {ax:#06x}", f"mov bx, {bx:#06x}",
+                   f"mov cx, {cx:#06x}", f"mov dx, {dx:#06x}", f"mov bp, {bp:#06x}",
+                   "int 10h", "mov si, es", "pop bp", "add sp, 2", "pop di", "pop es",
+                   # the scratch segment in SI, the program's DI back: the registers, then
+                   # the bytes (DS:SI to ES:DI)
+                   "stosw", "mov ax, bx", "stosw", "mov ax, cx", "stosw", "mov ax, dx",
+                   "stosw", "push ds", "mov ds, si", "xor si, si", f"mov cx, {count}",
+                   "rep movsb", "pop ds")
     return a.finish()
 
 
@@ -559,6 +634,9 @@ def where(offset):
 
 def main(argv):
     try:
+        if len(argv) == 3 and argv[0] == "join":
+            join(argv[1], argv[2])
+            return 0
         if len(argv) == 3 and argv[0] == "gen":
             gen(argv[1], argv[2])
             return 0

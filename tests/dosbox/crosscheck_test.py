@@ -222,7 +222,23 @@ BAD_CASES = [
     ("case x\nmode 12\ndac FF 2\n", "256 entries"),
     ("case x\nmode 12\ncase x\nmode 13\n", "given twice"),
     ("case x\nmode 12\nscreen\nscreen\n", "one screen a case"),
+    ("case x\nmode 03\nint10es 1300 0007 0001 0000 0000 414 0\n", "pairs of hexadecimal"),
+    ("case x\nmode 03\nint10es 1009 0000 0000 0000 0000 - 401\n", "at most"),
+    ("case x\nmode 03\nint16 0100 0000 0000\n", "takes 4 arguments"),
 ]
+
+
+def test_new_records_are_named():
+    """int16 dumps the zero flag only for a key status; int10es names its bytes by offset."""
+    with tempfile.TemporaryDirectory() as tmp:
+        path = os.path.join(tmp, "cases.txt")
+        with open(path, "w") as f:
+            f.write("case x\nmode 03\nint16 0100 0 0 0\nint16 0000 0 0 0\n"
+                    "int10es 1017 0000 0002 0000 0000 - 6\n")
+        (_, _, ops), = crosscheck.read_cases(path)
+        names = [namer(i) for size, namer in crosscheck.records(ops) for i in range(size)]
+        check(names.count("int16.zf") == 1, f"zero flags in {names}")
+        check(names[-6:] == [f"es[{i:03X}]" for i in range(6)], f"int10es bytes: {names[-6:]}")
 
 
 def test_case_reader():
@@ -241,13 +257,14 @@ def test_case_reader():
 
 
 def test_both_halves_agree_on_the_layout(build):
-    """Every case of cases.txt: the platform's dump has the comparison's size, and the DOS
-    program is generated."""
+    """Every case of cases.txt and cases_*.txt: the platform's dump has the comparison's size,
+    and the DOS program is generated."""
     side = os.path.join(build, "tests", "dosbox", "dosbox_platform_side")
-    cases_path = os.path.join(HERE, "cases.txt")
-    cases = crosscheck.read_cases(cases_path)
-    check(len(cases) >= 30, f"only {len(cases)} cases")
     with tempfile.TemporaryDirectory() as tmp:
+        cases_path = os.path.join(tmp, "cases.txt")
+        crosscheck.join(HERE, cases_path)
+        cases = crosscheck.read_cases(cases_path)
+        check(len(cases) >= 30, f"only {len(cases)} cases")
         result = subprocess.run([side, cases_path, tmp], capture_output=True, text=True)
         check(result.returncode == 0, f"{side}: {result.stderr}")
         for name, _, ops in cases:
@@ -270,6 +287,7 @@ def main():
     test_comparisons()
     test_screens()
     test_case_reader()
+    test_new_records_are_named()
     test_both_halves_agree_on_the_layout(sys.argv[1])
     print(f"{len(failures)} failures" if failures else "all checks passed")
     return 1 if failures else 0

@@ -1,4 +1,4 @@
-// The VGA cross-check's other half: every case of tests/dosbox/cases.txt performed on a fresh
+// The VGA cross-check's other half: every case of the joined case list performed on a fresh
 // emulated PC through the program-facing verbs (port_out8/port_in8, mem_write8/mem_read8,
 // interrupt), each step as the DOS program crosscheck.py makes of it does it, writing the same
 // dump (NAME.bin, and NAME.screen for a case that shows its screen) for the comparison.
@@ -19,6 +19,11 @@ namespace {
 
 constexpr size_t PLANE_BYTES = 0x10000;
 constexpr uint16_t TEXT_BYTES = 4000;
+// int10es's bytes: a segment of conventional memory of their own (the DOS program uses the
+// one past its own), at offset 0, cleared over the whole scratch area first.
+constexpr uint16_t SCRATCH_SEGMENT = 0x5000;
+constexpr uint16_t SCRATCH_BYTES = 0x400;
+constexpr uint16_t ZERO_FLAG = 0x0040;
 
 struct Step {
     std::string op;
@@ -231,6 +236,41 @@ std::vector<uint8_t> run_case(const Case& c, const std::string& outdir) {
                 for (size_t i = 0; i < PLANE_BYTES; ++i)
                     out.push_back(mem_read8(0xA000, uint16_t(i)));
             }
+        } else if (s.op == "int16") {
+            Regs r;
+            r.ax = uint16_t(hex(s, 0));
+            r.bx = uint16_t(hex(s, 1));
+            r.cx = uint16_t(hex(s, 2));
+            r.dx = uint16_t(hex(s, 3));
+            const uint8_t function = r.ah();
+            interrupt(0x16, r);
+            push_word(out, r.ax);
+            push_word(out, r.bx);
+            push_word(out, r.cx);
+            push_word(out, r.dx);
+            if (function == 0x01 || function == 0x11)  // a key status: its zero flag
+                out.push_back((r.flags & ZERO_FLAG) ? 1 : 0);
+        } else if (s.op == "int10es") {
+            for (uint16_t i = 0; i < SCRATCH_BYTES; ++i) mem_write8(SCRATCH_SEGMENT, i, 0);
+            const std::string& data = s.args.at(5);
+            if (data != "-")
+                for (size_t i = 0; 2 * i < data.size(); ++i)
+                    mem_write8(SCRATCH_SEGMENT, uint16_t(i),
+                               uint8_t(std::stoul(data.substr(2 * i, 2), nullptr, 16)));
+            Regs r;
+            r.ax = uint16_t(hex(s, 0));
+            r.bx = uint16_t(hex(s, 1));
+            r.cx = uint16_t(hex(s, 2));
+            r.dx = uint16_t(hex(s, 3));
+            r.bp = uint16_t(hex(s, 4));
+            r.es = SCRATCH_SEGMENT;
+            interrupt(0x10, r);
+            push_word(out, r.ax);
+            push_word(out, r.bx);
+            push_word(out, r.cx);
+            push_word(out, r.dx);
+            for (unsigned i = 0, n = hex(s, 6); i < n; ++i)
+                out.push_back(mem_read8(SCRATCH_SEGMENT, uint16_t(i)));
         } else if (s.op == "int10" || s.op == "int33") {
             Regs r;
             r.ax = uint16_t(hex(s, 0));

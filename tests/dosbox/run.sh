@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
-# The VGA cross-check: every case of tests/dosbox/cases.txt run as a DOS program (nasm, .COM)
-# in DOSBox under Xvfb (drive_dosbox.sh, which also captures the screens), and through the
-# platform's verbs (BUILD/tests/dosbox/dosbox_platform_side), then the two dumps compared byte
-# for byte and the screens pixel for pixel (crosscheck.py compare).
+# The VGA cross-check: every case of tests/dosbox/cases.txt and cases_*.txt run as a DOS
+# program (nasm, .COM) in DOSBox under Xvfb (drive_dosbox.sh, which also captures the
+# screens), and through the platform's verbs (BUILD/tests/dosbox/dosbox_platform_side), then
+# the two dumps compared byte for byte and the screens pixel for pixel (crosscheck.py compare).
 #   bash tests/dosbox/run.sh BUILD
 # Needs dosbox, nasm, xvfb, xdotool and python3. Scratch files go
 # to BUILD/dosbox/; the list of cases that differ on our side to BUILD/dosbox/differences.txt.
@@ -29,9 +29,12 @@ work=$build/dosbox
 rm -rf "$work"
 mkdir -p "$work/dos" "$work/dosbox" "$work/ours" "$work/home"
 start=$(date +%s)
+# One list of every case: cases.txt, then the files of a subject each (cases_*.txt).
+cases=$work/cases.txt
+python3 "$here/crosscheck.py" join "$here" "$cases"
 
 # The DOS programs, one per case (Cnn.COM writes Cnn.OUT).
-python3 "$here/crosscheck.py" gen "$here/cases.txt" "$work/dos"
+python3 "$here/crosscheck.py" gen "$cases" "$work/dos"
 while read -r stem name screen; do
     nasm -f bin -o "$work/dos/$stem.COM" "$work/dos/$stem.asm"
 done <"$work/dos/cases.lst"
@@ -115,10 +118,10 @@ while read -r stem name screen; do
     [ -f "$work/dos/$stem.OUT" ] && mv "$work/dos/$stem.OUT" "$work/dosbox/$name.bin"
 done <"$work/dos/cases.lst"
 
-"$side" "$here/cases.txt" "$work/ours"
+"$side" "$cases" "$work/ours"
 
 status=0
-python3 "$here/crosscheck.py" compare "$here/cases.txt" "$work/dosbox" "$work/ours" \
+python3 "$here/crosscheck.py" compare "$cases" "$work/dosbox" "$work/ours" \
     "$here/dosbox_deviations.txt" "$here/expected_differences.txt" "$work/differences.txt" ||
     status=$?
 echo "dosbox check: $(($(date +%s) - start)) s;" \

@@ -66,10 +66,10 @@ TEST_F(ConsoleTest, OutputBelowRow24ScrollsTheScreen) {
     EXPECT_EQ(machine.cursor_col(), 0);
 }
 
-TEST_F(ConsoleTest, CursorServicesIgnorePositionsOffTheScreen) {
+// The BIOS keeps any position it is given (a 480-line mode has 30 rows, and a program may park
+// the cursor off the screen); another page's cursor is kept apart in the data area.
+TEST_F(ConsoleTest, CursorServicesKeepAnyPositionAndEachPagesOwn) {
     set_cursor(5, 6);
-    set_cursor(25, 0);
-    set_cursor(0, 80);
     Regs r;
     r.ax = 0x0200;
     r.bx = 0x0100;  // page 1
@@ -81,6 +81,19 @@ TEST_F(ConsoleTest, CursorServicesIgnorePositionsOffTheScreen) {
     EXPECT_EQ(r.dh(), 5);
     EXPECT_EQ(r.dl(), 6);
     EXPECT_EQ(r.cx, 0x0607);  // the cursor type the mode set leaves, in 8-line terms
+    r = Regs{};
+    r.ax = 0x0300;
+    r.bx = 0x0100;
+    interrupt(0x10, r);
+    EXPECT_EQ(r.dx, 0x0101);
+
+    set_cursor(26, 3);
+    EXPECT_EQ(machine.cursor_row(), 26);
+    EXPECT_EQ(mem_read8(0x40, 0x51), 26);  // the data area's row of page 0
+    EXPECT_EQ(mem_read8(0x40, 0x50), 3);
+    con_write("Q", 1);  // written where the cell falls, past the screen, which then scrolls
+    EXPECT_EQ(mem_read8(0xB800, (26 * 80 + 3) * 2), 'Q');
+    EXPECT_EQ(machine.cursor_row(), 24);
 }
 
 TEST_F(ConsoleTest, StandardErrorGoesToTheHostAndExitThrows) {

@@ -142,12 +142,18 @@ TEST_F(DisplayMemoryTest, WritesWrapWithinTheSegmentAndOtherSegmentsAreEmpty) {
     mem_read_block(0xA000, 0xFF00, back.data(), back.size());
     EXPECT_EQ(back, row);
 
+    // Above conventional memory only A000h and B800h hold anything; below it every segment
+    // reaches the same linear bytes (0040:0010h is 0000:0410h).
     std::vector<uint8_t> before(machine.plane(0), machine.plane(0) + 65536);
-    for (uint16_t segment : {0x0000, 0x9FFF, 0xA001, 0xB000, 0xB801, 0xFFFF}) {
+    for (uint16_t segment : {0xA001, 0xB000, 0xB801, 0xFFFF}) {
         mem_write8(segment, 0, 0x11);
         EXPECT_EQ(mem_read8(segment, 0), 0xFF) << std::hex << segment;
     }
     EXPECT_TRUE(std::equal(before.begin(), before.end(), machine.plane(0)));
+    mem_write8(0x9FFF, 0x000F, 0x22);  // the last byte below A000h
+    EXPECT_EQ(mem_read8(0x9000, 0xFFFF), 0x22);
+    mem_write8(0x0040, 0x0010, 0x33);
+    EXPECT_EQ(mem_read8(0x0000, 0x0410), 0x33);
 }
 
 }  // namespace

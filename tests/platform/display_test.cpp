@@ -98,8 +98,8 @@ TEST_F(DisplayRecordTest, FollowsEachRegisterWriteThatChangesIt) {
     const Case cases[] = {
         {"graphics controller: text shown over 12h",
          0x12,
-         [] { port_out16(0x3CE, 0x0E06); },
-         {false, PixelFormat::TEXT, 720, 400, 160, false, LINES_480_NS}},
+         [] { port_out16(0x3CE, 0x0E06); },  // 80 cells of 8 dots, as 12h clocks them
+         {false, PixelFormat::TEXT, 640, 480, 160, false, LINES_480_NS}},
         {"graphics controller: pixels shown over text",
          0x03,
          [] { port_out16(0x3CE, 0x0F06); },
@@ -119,7 +119,7 @@ TEST_F(DisplayRecordTest, FollowsEachRegisterWriteThatChangesIt) {
         {"sequencer clocking mode: 8-dot characters",
          0x03,
          [] { port_out16(0x3C4, 0x0101); },
-         {false, PixelFormat::TEXT, 720, 400, 160, false, 12682720}},  // 449 x 800
+         {false, PixelFormat::TEXT, 640, 400, 160, false, 12682720}},  // 449 x 800, cells 8 wide
         {"maximum scan line: doubled",
          0x13,
          [] { crtc(0x09, 0xC1); },

@@ -227,3 +227,65 @@ TEST_F(KeyboardTest, CtrlBreakQueuesTheEmptyKeyAndCallsVector1B) {
 }
 
 }  // namespace
+
+namespace {
+
+// Keys as the 101-key keyboard's BIOS stores them, read by the old services (00h/01h) and the
+// new (10h/11h): 0 where the old services pass the key over.
+TEST_F(KeyboardTest, OldServicesGiveTheCodesTheyKnowAndPassOverTheRest) {
+    struct Case {
+        uint16_t stored, old_code, new_code;
+    } cases[] = {
+        {0x1E61, 0x1E61, 0x1E61},  // a
+        {0x48E0, 0x4800, 0x48E0},  // grey Up: its keypad twin for the old services
+        {0xE00D, 0x1C0D, 0xE00D},  // keypad Enter
+        {0xE02F, 0x352F, 0xE02F},  // keypad /
+        {0x8500, 0, 0x8500},       // F11
+        {0x8C00, 0, 0x8C00},       // Alt+F12
+        {0x8D00, 0, 0x8D00},       // Ctrl+Up
+        {0x1AF0, 0, 0x1A00},       // Alt+[ (the F0h mark taken off)
+        {0x00F0, 0x00F0, 0x00F0},  // character F0h typed with Alt and the keypad
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        Regs store;
+        store.ax = 0x0500;
+        store.cx = c.stored;
+        interrupt(0x16, store);
+        EXPECT_EQ(store.al(), 0);
+        Regs status = call(0x16, 0x1100);
+        EXPECT_FALSE(status.flags & ZF);
+        EXPECT_EQ(status.ax, c.new_code);
+        status = call(0x16, 0x0100);
+        EXPECT_EQ((status.flags & ZF) != 0, c.old_code == 0);
+        if (c.old_code != 0) {
+            EXPECT_EQ(status.ax, c.old_code);
+            EXPECT_EQ(call(0x16, 0x0000).ax, c.old_code);
+        }
+        EXPECT_EQ(machine.keys_queued(), 0u);  // the old status took a key it passes over
+    }
+    // The old read waits past the keys it does not know for one it does.
+    for (uint16_t stored : {0x8500, 0x1AF0, 0x2062}) {
+        Regs store;
+        store.ax = 0x0500;
+        store.cx = stored;
+        interrupt(0x16, store);
+    }
+    EXPECT_EQ(call(0x16, 0x0000).ax, 0x2062);
+}
+
+// A host pushes a key as 10h gives it; the Alt combinations only the 101-key keyboard has get
+// the F0h mark, so chaoplot's 00h reads never see them and 21h's reads still do.
+TEST_F(KeyboardTest, HostKeysOfThe101KeyKeyboardReachOnlyItsServices) {
+    press(0, 0x1A);  // Alt+[
+    press(0, 0x86);  // F12
+    press(0, 0x48);  // Up, which every keyboard has
+    EXPECT_EQ(call(0x16, 0x0000).ax, 0x4800);
+    press(0, 0x1A);
+    EXPECT_EQ(call(0x16, 0x1000).ax, 0x1A00);
+    press(0, 0x1A);
+    EXPECT_EQ(call(0x21, 0x0700).al(), 0x00);
+    EXPECT_EQ(call(0x21, 0x0700).al(), 0x1A);
+}
+
+}  // namespace

@@ -119,13 +119,16 @@ TEST_F(RegistersTest, IndexPortsReadBackAndUnknownPortsReadFF) {
 
 // The DAC has one address register behind 3C7h and 3C8h: reading entries moves the address
 // 3C8h reads back, and a write address set after a read address starts writing there.
+// The DAC reads ahead: 3C7h = n puts entry n in its holding register and the address at
+// n + 1; each whole entry read reads the next ahead and steps the address again.
 TEST_F(RegistersTest, DacReadAndWriteShareOneAddressRegister) {
     port_out8(0x3C7, 0x10);
     EXPECT_EQ(port_in8(0x3C7), 0x03);  // reading
+    EXPECT_EQ(port_in8(0x3C8), 0x11);
     for (int c = 0; c < 3; ++c) port_in8(0x3C9);
-    EXPECT_EQ(port_in8(0x3C8), 0x11);
-    port_in8(0x3C9);  // one component into entry 11h
-    EXPECT_EQ(port_in8(0x3C8), 0x11);
+    EXPECT_EQ(port_in8(0x3C8), 0x12);
+    port_in8(0x3C9);  // one component into entry 11h, read ahead already
+    EXPECT_EQ(port_in8(0x3C8), 0x12);
     port_out8(0x3C8, 0x20);
     EXPECT_EQ(port_in8(0x3C7), 0x00);  // writing
     for (uint8_t v : {0x11, 0x22, 0x33}) port_out8(0x3C9, v);
@@ -140,6 +143,12 @@ TEST_F(RegistersTest, DacReadAndWriteShareOneAddressRegister) {
     machine.dac_entry(0x21, r, g, b);
     EXPECT_EQ((std::array<uint8_t, 3>{r, g, b}), before);
     port_out8(0x3C7, 0x20);
+    EXPECT_EQ(port_in8(0x3C9), 0x11);
+    EXPECT_EQ(port_in8(0x3C9), 0x22);
+    EXPECT_EQ(port_in8(0x3C9), 0x33);
+    EXPECT_EQ(port_in8(0x3C8), 0x22);
+    // A data read while writing reads the entry at the address, counted with the writes.
+    port_out8(0x3C8, 0x20);
     EXPECT_EQ(port_in8(0x3C9), 0x11);
     EXPECT_EQ(port_in8(0x3C9), 0x22);
     EXPECT_EQ(port_in8(0x3C9), 0x33);

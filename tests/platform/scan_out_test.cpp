@@ -393,3 +393,125 @@ TEST_F(ScanOutTest, PaletteAddressSourceZeroBlanksAndOpensThePalette) {
 }
 
 }  // namespace
+
+namespace {
+
+void attr(uint8_t index, uint8_t value) {
+    port_in8(0x3DA);
+    port_out8(0x3C0, index | 0x20);
+    port_out8(0x3C0, value);
+}
+
+// The line compare splits the picture: below it rows come from address 0 whatever the start
+// address, and attribute 10h bit 5 takes the pixel panning off them.
+TEST_F(ScanOutTest, LineCompareStartsTheLowerPartAtAddressZero) {
+    set_mode(0x12);
+    machine.plane(0)[0] = 0x80;            // memory row 0: its first pixel blue
+    machine.plane(0)[0x1000] = 0x80;       // the start address 1000h's row (byte addressing)
+    machine.plane(0)[0x1000 + 80] = 0x40;  // the row below it, second pixel
+    crtc(0x0C, 0x10);
+    crtc(0x07, 0x2E);  // bits 8 and 9 of the line compare off: 0C8h, the split at line 201
+    crtc(0x09, 0x00);
+    crtc(0x18, 0xC8);
+    wait_retrace();
+    machine.scan_out(frame);
+    EXPECT_EQ(at(frame, 0, 0), BLUE);
+    EXPECT_EQ(at(frame, 1, 1), BLUE);
+    EXPECT_EQ(at(frame, 0, 200), BLACK);
+    EXPECT_EQ(at(frame, 0, 201), BLUE);  // memory row 0
+    EXPECT_EQ(at(frame, 0, 202), BLACK);
+    crtc(0x18, 0xFF);  // at or past the last line: no split
+    machine.scan_out(frame);
+    EXPECT_EQ(at(frame, 0, 201), BLACK);
+
+    // Mode 13h counts the 400 scan lines: a split at line 200 is output row 100.
+    set_mode(0x13);
+    for (int p = 0; p < 4; ++p) machine.plane(p)[0] = uint8_t(1 + p);  // row 0: colours 1-4
+    crtc(0x07, 0x0F);
+    crtc(0x09, 0x01);
+    crtc(0x18, 0xC7);
+    attr(0x13, 0x02);  // one pixel of panning
+    wait_retrace();
+    constexpr uint32_t GREEN = 0x00AA00;  // colours 1 and 2 of mode 13h's palette: blue, green
+    machine.scan_out(frame);
+    EXPECT_EQ(at(frame, 0, 0), GREEN);    // panned by one: colour 2 leftmost
+    EXPECT_EQ(at(frame, 0, 99), BLACK);   // memory row 99
+    EXPECT_EQ(at(frame, 0, 100), GREEN);  // memory row 0 again, panned as well
+    attr(0x10, 0x61);                     // the pan reset
+    wait_retrace();
+    machine.scan_out(frame);
+    EXPECT_EQ(at(frame, 0, 0), GREEN);
+    EXPECT_EQ(at(frame, 0, 100), BLUE);
+    EXPECT_EQ(at(frame, 1, 100), GREEN);
+}
+
+}  // namespace
+
+namespace {
+
+// 10h/11h/12h: the 8x8 font and 50 rows of 8 lines; the BIOS's own text follows the rows.
+TEST_F(ScanOutTest, FiftyRowTextWithTheEightByEightFont) {
+    set_mode(0x03);
+    Regs r;
+    r.ax = 0x1112;
+    interrupt(0x10, r);
+    EXPECT_EQ(machine.crtc_reg(0x09) & 0x1F, 7);
+    EXPECT_EQ(mem_read8(0x40, 0x84), 49);
+    uint8_t* text = machine.text_memory();
+    text[(49 * 80 + 1) * 2] = 0xDB;  // a full block on the last row, grey on black
+    machine.scan_out(frame);
+    EXPECT_EQ(frame.width, 720);
+    EXPECT_EQ(frame.height, 400);
+    EXPECT_EQ(at(frame, 9, 392), GREY);
+    EXPECT_EQ(at(frame, 9, 399), GREY);
+    EXPECT_EQ(at(frame, 9, 391), BLACK);
+    // The teletype scrolls at the 50th row.
+    r = Regs{};
+    r.ax = 0x0200;
+    r.dx = 0x3100;
+    interrupt(0x10, r);
+    con_write("\n", 1);
+    EXPECT_EQ(machine.cursor_row(), 49);
+    EXPECT_EQ(text[(48 * 80 + 1) * 2], 0xDB);
+    // 8-dot cells: 640 across, the block's eight dots and no ninth.
+    port_out16(0x3C4, 0x0101);
+    machine.scan_out(frame);
+    EXPECT_EQ(frame.width, 640);
+    EXPECT_EQ(at(frame, 8, 384), GREY);
+    EXPECT_EQ(at(frame, 15, 384), GREY);
+    EXPECT_EQ(at(frame, 16, 384), BLACK);
+}
+
+}  // namespace
+
+namespace {
+
+// Attribute 13h pans text: with 9-dot cells 8 is no shift and 0-7 one to eight dots, the
+// next row's first cell coming in at the right.
+TEST_F(ScanOutTest, PixelPanningShiftsTextByItsDots) {
+    set_mode(0x03);
+    uint8_t* text = machine.text_memory();
+    text[1 * 2] = 0xDB;         // a full block in column 1 of row 0, grey on black
+    text[(1 * 80) * 2] = 0xDB;  // and in column 0 of row 1
+    machine.scan_out(frame);
+    EXPECT_EQ(at(frame, 8, 0), BLACK);
+    EXPECT_EQ(at(frame, 9, 0), GREY);
+    attr(0x13, 0x03);
+    attr(0x10, 0x0C);  // the mode control again, the display on
+    wait_retrace();
+    machine.scan_out(frame);
+    EXPECT_EQ(at(frame, 4, 0), BLACK);
+    EXPECT_EQ(at(frame, 5, 0), GREY);  // column 1's first dot, four dots in
+    EXPECT_EQ(at(frame, 13, 0), GREY);
+    EXPECT_EQ(at(frame, 14, 0), BLACK);
+    EXPECT_EQ(at(frame, 716, 0), GREY);  // row 1's block comes in at the right
+    EXPECT_EQ(at(frame, 719, 0), GREY);
+    EXPECT_EQ(at(frame, 715, 0), BLACK);
+    attr(0x13, 0x08);
+    wait_retrace();
+    machine.scan_out(frame);
+    EXPECT_EQ(at(frame, 9, 0), GREY);
+    EXPECT_EQ(at(frame, 719, 0), BLACK);
+}
+
+}  // namespace
