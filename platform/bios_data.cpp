@@ -38,6 +38,16 @@ bool ring_push(Machine::State& s, uint8_t character, uint8_t scan) {
     return true;
 }
 
+void ring_replace_newest(Machine::State& s, uint8_t character, uint8_t scan) {
+    const uint16_t tail = bda_word(s, pc::BDA_KEY_TAIL);
+    if (tail == bda_word(s, pc::BDA_KEY_HEAD)) return;  // empty: no newest key
+    const uint16_t start = bda_word(s, pc::BDA_KEY_RING_START);
+    const uint16_t newest =
+        tail == start ? uint16_t(bda_word(s, pc::BDA_KEY_RING_END) - 2) : uint16_t(tail - 2);
+    set_bda_byte(s, newest, character);
+    set_bda_byte(s, uint16_t(newest + 1), scan);
+}
+
 bool ring_peek(const Machine::State& s, uint8_t& character, uint8_t& scan) {
     const uint16_t head = bda_word(s, pc::BDA_KEY_HEAD);
     if (head == bda_word(s, pc::BDA_KEY_TAIL)) return false;

@@ -189,7 +189,7 @@ bool Machine::push_key(uint8_t character, uint8_t scan) {
 
 void Machine::push_key_over_newest(uint8_t character, uint8_t scan) {
     if (push_key(character, scan)) return;
-    state_->keyboard.keys.back() = {character, scan};
+    ring_replace_newest(*state_, character, scan);
 }
 
 void Machine::ctrl_break() {

@@ -301,6 +301,8 @@ void bda_power_on(Machine::State& s);
 // The ring (0040:001Eh-003Dh at power-on, bounded by the words at 80h and 82h): a key in at
 // the tail (false: full, 15 keys), the key at the head looked at or taken (false: none).
 bool ring_push(Machine::State& s, uint8_t character, uint8_t scan);
+// The key at the tail's side (the newest) replaced; nothing where the ring is empty.
+void ring_replace_newest(Machine::State& s, uint8_t character, uint8_t scan);
 bool ring_peek(const Machine::State& s, uint8_t& character, uint8_t& scan);
 void ring_drop(Machine::State& s);
 size_t ring_count(const Machine::State& s);
