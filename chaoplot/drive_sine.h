@@ -154,35 +154,37 @@ template <bool FAR>
     return true;
 }
 
-// |x| = N s + rh + rl for 2^-26 <= |x| < 2^24: Cody-Waite. nd * CW_1..3 are exact (nd < 2^32,
-// 21-bit parts), |x| - nd CW_1 is exact (Sterbenz), and so is the next subtraction (both
-// operands are multiples of 2^-61 or of ulp(x), the result below 2^-8); the third one's
-// rounding error is kept (Fast2Sum: where |a2| < |p3| both are below 2^-20 and multiples of
-// 2^-72, and the difference is exact).
-[[gnu::always_inline]] inline uint32_t reduce(double ax, double& rh, double& rl) {
+// s = P1 + P2 + P3 + P4 cut for Cody-Waite: |x| = N s + rh + rl, N returned (mod 2^32).
+struct CodyWaiteParts {
+    double p1, p2, p3, p4;
+};
+[[gnu::always_inline]] inline uint32_t cody_waite(double ax, CodyWaiteParts c, double& rh,
+                                                  double& rl) {
     const double shifted = ax * INV_STEP + SHIFTER;
     const double nd = shifted - SHIFTER;
     const uint32_t n = static_cast<uint32_t>(bits_of(shifted));
-    const double a2 = (ax - nd * CW_1) - nd * CW_2;
-    const double p3 = nd * CW_3;
+    const double a2 = (ax - nd * c.p1) - nd * c.p2;
+    const double p3 = nd * c.p3;
     rh = a2 - p3;
-    rl = ((a2 - rh) - p3) - nd * CW_4;  // below 2^-41
+    rl = ((a2 - rh) - p3) - nd * c.p4;
     return n;
+}
+
+// For 2^-26 <= |x| < 2^24: nd * CW_1..3 are exact (nd < 2^32, 21-bit parts), |x| - nd CW_1 is
+// exact (Sterbenz), and so is the next subtraction (both operands are multiples of 2^-61 or
+// of ulp(x), the result below 2^-8); the third one's rounding error is kept (Fast2Sum: where
+// |a2| < |p3| both are below 2^-20 and multiples of 2^-72, and the difference is exact).
+// rl is below 2^-41.
+[[gnu::always_inline]] inline uint32_t reduce(double ax, double& rh, double& rl) {
+    return cody_waite(ax, {CW_1, CW_2, CW_3, CW_4}, rh, rl);
 }
 
 // The same for |x| < 2^18 by the near parts: nd * NEAR_1..3 exact (nd < 2^26, parts of at
 // most 27 bits), the first two subtractions exact (Sterbenz; then multiples of 2^-61 or of
 // ulp(x), below 2^-8), the third's error kept (Fast2Sum; where |a2| < |p3| both are multiples
-// of 2^-87 below 2^-35.6 and the difference is exact).
+// of 2^-87 below 2^-35.6 and the difference is exact). rl within ulp(rh) / 2 + 2^-63.
 [[gnu::always_inline]] inline uint32_t reduce_near(double ax, double& rh, double& rl) {
-    const double shifted = ax * INV_STEP + SHIFTER;
-    const double nd = shifted - SHIFTER;
-    const uint32_t n = static_cast<uint32_t>(bits_of(shifted));
-    const double a2 = (ax - nd * NEAR_1) - nd * NEAR_2;
-    const double p3 = nd * NEAR_3;
-    rh = a2 - p3;
-    rl = ((a2 - rh) - p3) - nd * NEAR_4;  // within ulp(rh) / 2 + 2^-63
-    return n;
+    return cody_waite(ax, {NEAR_1, NEAR_2, NEAR_3, NEAR_4}, rh, rl);
 }
 
 // The same for |x| >= 2^24 (drive_sine.cpp): returns N mod 2^10.
