@@ -5,26 +5,30 @@
 //
 // How (Ziv's method, the usual shape of a correctly rounded function):
 // 1. Reduction: |x| = N s + r with s = pi/512 and |r| <= s/2 (a little more: N comes from a
-//    rounded product). Below 2^24 (every argument a run reaches in practice) Cody-Waite: s in
-//    four parts, the first three of 21 bits so that N times each is exact; r as a double-double
-//    rh + rl, good to 2^-89 absolute. From 2^24 up (reduction_large, drive_sine.cpp) the exact
-//    product of x's mantissa and a 192-bit window of 2/pi's bits, good to 2^-110.
+//    rounded product), r as a double-double rh + rl good to 2^-89 absolute. Below 2^18 (every
+//    argument a run reaches in practice) Cody-Waite with s cut at fixed bit positions, which
+//    keeps rl within an ulp of rh; up to 2^24 s in four parts, the first three of 21 bits, rl
+//    up to 2^-41. From 2^24 up (reduce_large, drive_sine.cpp) the exact product of x's
+//    mantissa and a 192-bit window of 2/pi's bits, good to 2^-110.
 // 2. Evaluation: with a = (N mod 256) s and the quadrant q = (N / 256) mod 4, sin x is
 //    +-(A cos r' + B sin r'), A and B the table's sin a and cos a (cos a = sin(pi/2 - a), the
-//    same table read backwards) and r' = +-r. In double-double: A + B rh exactly (Dekker's
-//    product, its halves split without multiplying, so no contraction can change it), the
-//    rest (A (cos r - 1), B (sin r - r), the low parts) in doubles, Taylor to r^7.
-// 3. Rounding test: with the evaluation's proven error bound err (below), if hi + (lo - err)
-//    and hi + (lo + err) round to the same double, that double is the correctly rounded sine.
+//    same table read backwards) and r' = +-r. A + B rh in double-double: B's 26-bit top times
+//    rh's two halves (split by masking, so no contraction can change the products), exact;
+//    the rest (A (cos r - 1), B (sin r - r), the low parts) in doubles, Taylor to r^7.
+// 3. Rounding test: with the evaluation's proven error bound err (below), if s + (u - err) and
+//    s + (u + err) round to the same double, that double is the correctly rounded sine.
 //    Otherwise (about two calls in ten thousand) accurate_sin (drive_sine.cpp) evaluates
 //    again in fixed point of 128, then 256, 448 and 832 bits until its own test passes.
 //
-// The error bound (absolute, of hi + lo against the exact sine v): the table's entries are
-// good to 2^-106; Taylor's first omitted terms are below 2^-82 A; the double parts' roundings
-// are at most 2^-68.2 A + 2^-78 B (the largest, A's product with cos r - 1 ~ r^2/2 < 2^-17.7,
-// rounded twice); the reduction's 2^-89, times |dv/dr| <= 1. Every case but q even with
-// N mod 256 = 0 has A <= 2 |v| (a >= s >= 2 |r|), and that case has A = 0, so the error is at
-// most 2^-67.2 |v| + 2^-88.9: REL_ERROR and ABS_ERROR below take twice that.
+// The error bound (absolute, of s + u against the exact sine v): the table's entries are good
+// to 2^-105; Taylor's first omitted terms are below 2^-82 A; the double parts' roundings are
+// at most 2^-67.8 A + 2^-77.5 (the largest, A's product with cos r - 1 ~ r^2/2 < 2^-17.7 and
+// the sums it enters); rl's own products with the polynomials, left out below 2^18, under
+// 2^-79; B's rest and the reduction 2^-87, times |dv/dr| <= 1. Every case but q even with
+// N mod 256 = 0 has A <= 2 |v| and |v| >= 2^-9.35 (a >= s >= 2 |r|), and that case has A = 0,
+// so the error is at most 2^-66.2 |v| + 2^-87 with the rounding of u -+ err: REL_ERROR and
+// ABS_ERROR below (ABS_ERROR only where N > 0: below s/2 the reduction is exact and B = 1).
+// tests/chaoplot/drive_sine_mpfr_test.cpp holds the bound against MPFR.
 #pragma once
 
 #include <cmath>
