@@ -51,14 +51,16 @@ uint32_t reduce_large(double ax, double& rh, double& rl) {
     const uint64_t r2 = static_cast<uint64_t>(p0);
     // Bits 182-191 are N mod 2^10, bits 54-181 the fraction's top 128.
     uint32_t n = static_cast<uint32_t>(r2 >> 54) & 0x3FF;
-    const u128 fraction = (static_cast<u128>(r2) << 74) | (static_cast<u128>(r1) << 10) | (r0 >> 54);
+    const u128 fraction =
+        (static_cast<u128>(r2) << 74) | (static_cast<u128>(r1) << 10) | (r0 >> 54);
     const bool upper = (fraction >> 127) != 0;  // f >= 1/2: round N up, f - 1 < 0
     if (upper) n = (n + 1) & 0x3FF;
     // The fraction as a signed 128-bit count of 2^-128.
     const uint64_t high = static_cast<uint64_t>(fraction >> 64);
     const uint64_t low = static_cast<uint64_t>(fraction);
-    // Read as two's complement, the words are f - 1 where f >= 1/2. The high word truncated to a multiple of 2^11 (so at most 53 bits, exact as a double), the
-    // rest (below 2^75 counts) rounded once.
+    // Read as two's complement, the words are f - 1 where f >= 1/2. The high word truncated to a
+    // multiple of 2^11 (so at most 53 bits, exact as a double), the rest (below 2^75 counts)
+    // rounded once.
     const int64_t high_trunc = static_cast<int64_t>(high & ~uint64_t{0x7FF});
     const double fh = static_cast<double>(high_trunc) * 0x1p-64;
     const double fl = static_cast<double>(static_cast<int64_t>(high & 0x7FF)) * 0x1p-64 +
@@ -71,7 +73,8 @@ uint32_t reduce_large(double ax, double& rh, double& rl) {
     const double ph = fh * STEP_HI;
     const double ft = top_half(fh);
     const double fb = fh - ft;
-    const double pl = (((STEP_TOP * ft - ph) + STEP_TOP * fb) + STEP_BOTTOM * ft) + STEP_BOTTOM * fb;
+    const double pl =
+        (((STEP_TOP * ft - ph) + STEP_TOP * fb) + STEP_BOTTOM * ft) + STEP_BOTTOM * fb;
     const double q = pl + (fh * STEP_LO + fl * STEP_HI);
     rh = ph + q;
     rl = (ph - rh) + q;

@@ -17,8 +17,7 @@ uint64_t bits_of(double x) {
 // a = hi + lo, hi rounded to 26 significant bits, lo at most 26 with its sign: a plus and a
 // minus of 1.5 * 2^(e+27), e a's exponent (a power of two taken from a's bits, so exact).
 void split(double a, double& hi, double& lo) {
-    const double scale =
-        common::bit_cast<double>(bits_of(a) & 0x7FF0000000000000ull) * 0x1.8p27;
+    const double scale = common::bit_cast<double>(bits_of(a) & 0x7FF0000000000000ull) * 0x1.8p27;
     hi = (a + scale) - scale;
     lo = a - hi;
 }

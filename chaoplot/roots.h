@@ -19,8 +19,8 @@ namespace roots {
 // correctly_rounded_root has them. For the tests too.
 int compare_midpoint_power(double a, int n, double x);
 
-// The correctly rounded n-th root of x (n = 4 or 5; root4, root5 below), any double: pow's value for the special
-// cases (+0 and -0 give +0, +inf gives +inf, a negative x or NaN gives NaN).
+// The correctly rounded n-th root of x (n = 4 or 5; root4, root5 below), any double: pow's value
+// for the special cases (+0 and -0 give +0, +inf gives +inf, a negative x or NaN gives NaN).
 double correctly_rounded_root(double x, int n);
 
 }  // namespace roots

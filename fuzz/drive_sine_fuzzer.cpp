@@ -12,18 +12,9 @@
 #include <cstring>
 
 #include "chaoplot/drive_sine.h"
+#include "tests/support/mpfr_reference.h"
 
 namespace {
-
-__attribute__((no_sanitize("coverage"))) double reference(double x) {
-    mpfr_t y;
-    mpfr_init2(y, 53);
-    mpfr_set_d(y, x, MPFR_RNDN);
-    mpfr_sin(y, y, MPFR_RNDN);
-    const double r = mpfr_get_d(y, MPFR_RNDN);
-    mpfr_clear(y);
-    return r;
-}
 
 void check(double x) {
     const double got = drive_sin(x);
@@ -34,7 +25,7 @@ void check(double x) {
         }
         return;
     }
-    const double want = reference(x);
+    const double want = mpfr_sine(x);
     if (std::memcmp(&got, &want, sizeof got) != 0) {
         std::fprintf(stderr, "drive_sin(%a) = %a, correctly rounded %a\n", x, got, want);
         std::abort();

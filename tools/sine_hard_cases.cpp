@@ -121,7 +121,8 @@ std::vector<Case> built_family(int binade_low, int binade_high, int targets_per_
     for (int b = binade_low; b < binade_high; ++b) {
         const long e = b - 52;  // x = m 2^e, m in [2^52, 2^53)
         // p runs from about 2^(52 + 2b) / 6 to 2^(55 + 2b) / 6 over the binade.
-        const double p_low = std::ldexp(1.0, 52 + 2 * b) / 6, p_high = std::ldexp(1.0, 55 + 2 * b) / 6;
+        const double p_low = std::ldexp(1.0, 52 + 2 * b) / 6,
+                     p_high = std::ldexp(1.0, 55 + 2 * b) / 6;
         const double k_low = std::ceil(p_low - 0.5), k_high = std::floor(p_high - 0.5);
         const double step = std::max(1.0, std::floor((k_high - k_low) / targets_per_binade));
         for (double k = k_low; k <= k_high; k += step) {
@@ -178,7 +179,7 @@ int main(int argc, char** argv) {
         "inline constexpr SineHardCase SINE_HARD_CASES[] = {\n",
         samples);
     print(built_family(-26, -17, 400), "built");
-    const double ranges[][2] = {{-26, -8}, {-8, 0},   {0, 6},    {6, 12},   {12, 20},
+    const double ranges[][2] = {{-26, -8}, {-8, 0},  {0, 6},   {6, 12},      {12, 20},
                                 {20, 24},  {24, 32}, {32, 64}, {64, 1023.99}};
     unsigned seed = 1;
     for (const auto& r : ranges) {

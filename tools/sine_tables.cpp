@@ -32,7 +32,7 @@ void print_words(mpfr_t v, int count, const char* indent) {
     for (int i = 0; i < count; ++i) {
         mpfr_mul_2ui(v, v, 64, MPFR_RNDN);  // exact
         mpfr_floor(word, v);
-        mpfr_sub(v, v, word, MPFR_RNDN);  // exact
+        mpfr_sub(v, v, word, MPFR_RNDN);                     // exact
         const uint64_t bits = mpfr_get_ui(word, MPFR_RNDN);  // below 2^64: exact
         std::printf("%s0x%016" PRIx64 "ull,%s", (i % 3 == 0) ? indent : "", bits,
                     (i % 3 == 2 || i == count - 1) ? "\n" : " ");
@@ -80,7 +80,8 @@ int main() {
 
     mpfr_div_2ui(s, pi, 1, MPFR_RNDN);
     std::printf("// pi/2: 1, then the bits of its fraction, 64 a word.\n");
-    std::printf("const uint64_t HALF_PI[HALF_PI_WORDS] = {\n    0x%016" PRIx64 "ull,\n", uint64_t{1});
+    std::printf("const uint64_t HALF_PI[HALF_PI_WORDS] = {\n    0x%016" PRIx64 "ull,\n",
+                uint64_t{1});
     mpfr_sub_ui(s, s, 1, MPFR_RNDN);
     print_words(s, HALF_PI_WORDS - 1, "    ");
     std::printf("};\n\n}  // namespace drive_sine\n");

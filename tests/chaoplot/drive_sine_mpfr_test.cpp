@@ -12,26 +12,16 @@
 
 #include "chaoplot/drive_sine.h"
 #include "tests/chaoplot/drive_sine_hard_cases.h"
+#include "tests/support/mpfr_reference.h"
 
 namespace {
-
-// MPFR's correctly rounded sine of x.
-double reference_sin(double x) {
-    mpfr_t y;
-    mpfr_init2(y, 53);
-    mpfr_set_d(y, x, MPFR_RNDN);
-    mpfr_sin(y, y, MPFR_RNDN);
-    const double r = mpfr_get_d(y, MPFR_RNDN);
-    mpfr_clear(y);
-    return r;
-}
 
 struct Tally {
     long compared = 0, wrong = 0;
     double first_wrong = 0;
     void check(double x) {
         ++compared;
-        if (drive_sine::bits_of(drive_sin(x)) != drive_sine::bits_of(reference_sin(x))) {
+        if (drive_sine::bits_of(drive_sin(x)) != drive_sine::bits_of(mpfr_sine(x))) {
             if (wrong++ == 0) first_wrong = x;
         }
     }
@@ -169,7 +159,7 @@ TEST(DriveSineMpfr, TablesHoldTheirConstants) {
 // The hard-case table's answers are MPFR's.
 TEST(DriveSineMpfr, HardCaseTableIsMpfrs) {
     for (const SineHardCase& c : SINE_HARD_CASES)
-        EXPECT_EQ(c.sine, reference_sin(c.x)) << std::hexfloat << c.x;
+        EXPECT_EQ(c.sine, mpfr_sine(c.x)) << std::hexfloat << c.x;
 }
 
 // The fast evaluation's bound: s + u is within err of the exact sine (at 300 bits), on

@@ -4,6 +4,8 @@
 // alone gives the same; and the sine is odd. The wide comparison with MPFR itself is native
 // (drive_sine_mpfr_test.cpp): the browser build has no MPFR, and these tables carry its
 // answers there.
+#include "chaoplot/drive_sine.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -12,7 +14,6 @@
 #include <limits>
 #include <random>
 
-#include "chaoplot/drive_sine.h"
 #include "tests/chaoplot/drive_sine_hard_cases.h"
 
 namespace {
@@ -60,7 +61,8 @@ void expect_cases(const SineHardCase* cases, size_t count) {
         for (const double sign : {1.0, -1.0}) {
             const double x = sign * cases[i].x, want = sign * cases[i].sine;
             EXPECT_EQ(bits(drive_sin(x)), bits(want)) << std::hexfloat << "x = " << x;
-            EXPECT_EQ(bits(drive_sine::accurate_sin(x)), bits(want)) << std::hexfloat << "x = " << x;
+            EXPECT_EQ(bits(drive_sine::accurate_sin(x)), bits(want))
+                << std::hexfloat << "x = " << x;
         }
     }
 }
@@ -77,9 +79,9 @@ TEST(DriveSine, EdgesOfEveryPathAreCorrectlyRounded) {
 TEST(DriveSine, ZerosInfinitiesAndNaN) {
     EXPECT_EQ(bits(drive_sin(0.0)), bits(0.0));
     EXPECT_EQ(bits(drive_sin(-0.0)), bits(-0.0));
-    for (const double x : {std::numeric_limits<double>::infinity(),
-                           -std::numeric_limits<double>::infinity(),
-                           std::numeric_limits<double>::quiet_NaN()}) {
+    for (const double x :
+         {std::numeric_limits<double>::infinity(), -std::numeric_limits<double>::infinity(),
+          std::numeric_limits<double>::quiet_NaN()}) {
         EXPECT_TRUE(std::isnan(drive_sin(x))) << x;
         EXPECT_TRUE(std::isnan(drive_sine::accurate_sin(x))) << x;
     }

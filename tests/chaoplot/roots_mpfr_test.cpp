@@ -8,18 +8,9 @@
 #include <random>
 
 #include "chaoplot/roots.h"
+#include "tests/support/mpfr_reference.h"
 
 namespace {
-
-double reference_root(double x, int n) {
-    mpfr_t y;
-    mpfr_init2(y, 53);
-    mpfr_set_d(y, x, MPFR_RNDN);
-    mpfr_rootn_ui(y, y, static_cast<unsigned long>(n), MPFR_RNDN);
-    const double r = mpfr_get_d(y, MPFR_RNDN);
-    mpfr_clear(y);
-    return r;
-}
 
 TEST(RootsMpfr, CorrectlyRoundedOverEveryScale) {
     std::mt19937_64 gen(11);
@@ -30,7 +21,7 @@ TEST(RootsMpfr, CorrectlyRoundedOverEveryScale) {
         const double x = std::exp2(e(gen));
         for (const int n : {4, 5}) {
             const double got = roots::correctly_rounded_root(x, n);
-            if (got != reference_root(x, n) && wrong++ == 0) first = x;
+            if (got != mpfr_root(x, static_cast<unsigned long>(n)) && wrong++ == 0) first = x;
         }
     }
     EXPECT_EQ(wrong, 0) << "first at x = " << std::hexfloat << first;
@@ -45,7 +36,9 @@ TEST(RootsMpfr, CorrectlyRoundedOnStepErrors) {
     for (int i = 0; i < 1'000'000; ++i) {
         const double x = std::exp2(e(gen));
         for (const int n : {4, 5})
-            if (roots::correctly_rounded_root(x, n) != reference_root(x, n) && wrong++ == 0)
+            if (roots::correctly_rounded_root(x, n) !=
+                    mpfr_root(x, static_cast<unsigned long>(n)) &&
+                wrong++ == 0)
                 first = x;
     }
     EXPECT_EQ(wrong, 0) << "first at x = " << std::hexfloat << first;
