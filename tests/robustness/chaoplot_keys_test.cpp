@@ -28,6 +28,10 @@ struct Graph {
     const char* name;
     const char* keys;  // typed at the menu before "G"; the runs are long enough for the mash
 };
+// ctest lists a case by this name, the same in every build (not the struct's bytes).
+void PrintTo(const Graph& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class MashedKeys : public ChaoplotScriptTest, public ::testing::WithParamInterface<Graph> {
   protected:

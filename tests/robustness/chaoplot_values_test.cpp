@@ -48,6 +48,10 @@ struct ValueClass {
     const char* typed;
     double stored;
 };
+// ctest lists a case by this name, the same in every build (not the struct's bytes).
+void PrintTo(const ValueClass& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class ParameterValues : public ChaoplotScriptTest,
                         public ::testing::WithParamInterface<ValueClass> {};
@@ -130,6 +134,10 @@ struct Setting {
     int x = 0, y = 0;
     void (*expected)(model::Picture&) = nullptr;
 };
+// ctest lists a case by this name, the same in every build (not the struct's bytes).
+void PrintTo(const Setting& c, std::ostream* os) {
+    *os << c.name;
+}
 
 // Accuracy -1: every attempt accepted, the step quadrupling up to the end clamp.
 void negative_accuracy_graph(model::Picture& picture) {
