@@ -490,17 +490,36 @@ void write_string(Machine::State& s, const Regs& r) {
     if (!(r.al() & STRING_MOVES_CURSOR)) set_cursor(s, saved_row, saved_col);
 }
 
-// 11h: the ROM fonts of the text modes. 12h loads the 8x8 font and sets the CRT controller's
-// cell to 8 lines, for 50 rows on the 400-line screen; 14h the 8x16 one, for 25; 02h and 04h
-// load them without touching the CRT controller. 30h tells the cell height and rows (its
-// font pointer in ES:BP is not modelled). The 8x14 font, fonts of the program's own and the
-// graphics modes' fonts are not modelled.
+// 11h: the ROM fonts of the text modes. 11h, 12h and 14h load the 8x14, 8x8 or 8x16 font and
+// set the CRT controller's cell to its height, for as many whole rows as the 400-line screen
+// holds (28, 50 or 25); 01h, 02h and 04h load them without touching the CRT controller. 30h
+// tells the cell height and rows (its font pointer in ES:BP is not modelled). Fonts of the
+// program's own and the graphics modes' fonts are not modelled.
+constexpr uint8_t FONT_LOAD_8X14 = 0x01;
 constexpr uint8_t FONT_LOAD_8X8 = 0x02;
 constexpr uint8_t FONT_LOAD_8X16 = 0x04;
+constexpr uint8_t FONT_SET_8X14 = 0x11;
 constexpr uint8_t FONT_SET_8X8 = 0x12;
 constexpr uint8_t FONT_SET_8X16 = 0x14;
 constexpr uint8_t FONT_INFORMATION = 0x30;
 constexpr int TEXT_LINES = 400;
+
+// The height of the ROM font a subfunction loads, or 0 when it loads none of them.
+int rom_font_height(uint8_t f) {
+    switch (f) {
+        case FONT_LOAD_8X14:
+        case FONT_SET_8X14:
+            return 14;
+        case FONT_LOAD_8X8:
+        case FONT_SET_8X8:
+            return 8;
+        case FONT_LOAD_8X16:
+        case FONT_SET_8X16:
+            return 16;
+        default:
+            return 0;
+    }
+}
 
 void font_service(Machine::State& s, Regs& r) {
     const uint8_t f = r.al();
@@ -511,16 +530,16 @@ void font_service(Machine::State& s, Regs& r) {
         refuse(s, "int 10h function 11h subfunction 30h: the font pointer in ES:BP");
         return;
     }
-    const bool known =
-        f == FONT_LOAD_8X8 || f == FONT_LOAD_8X16 || f == FONT_SET_8X8 || f == FONT_SET_8X16;
+    const int height = rom_font_height(f);
+    const bool known = height != 0;
     if (!known || graphics_mode(s.bios.mode)) {
         refuse(s, "int 10h function 11h subfunction " + hex_byte(f) +
                       (known ? " in a graphics mode" : ""));
         return;
     }
-    const int height = (f == FONT_LOAD_8X8 || f == FONT_SET_8X8) ? 8 : 16;
+    s.bios.glyph_height = height;
+    if (f == FONT_LOAD_8X14 || f == FONT_LOAD_8X8 || f == FONT_LOAD_8X16) return;
     s.bios.font_height = height;
-    if (f == FONT_LOAD_8X8 || f == FONT_LOAD_8X16) return;
     // The cell, the rows and the cursor as the BIOS sets them for the font.
     s.bios.text_rows = TEXT_LINES / height;
     uint8_t max_scan = s.crtc.reg[vga::CRTC_MAXIMUM_SCAN_LINE];
@@ -575,6 +594,7 @@ void bios_video(Machine::State& s, Regs& r) {
             s.bios.mode = mode;
             s.bios.text_rows = TEXT_ROWS;
             s.bios.font_height = TEXT_CELL_HEIGHT;
+            s.bios.glyph_height = TEXT_CELL_HEIGHT;
             s.bios.cursor_type = DEFAULT_CURSOR_TYPE;
             if (!keep) clear_display_memory(s, mode == pc::MODE_TEXT);
             mouse_forget_pointer(s);

@@ -211,5 +211,9 @@ Machine* current();
 const uint8_t* font_8x16();
 // The CP437 8x8 font (256 glyphs of 8 bytes) the BIOS draws with in mode 13h.
 const uint8_t* font_8x8();
+// The CP437 8x14 font (256 glyphs of 14 bytes) of the EGA's cells, 28 rows at 400 lines.
+const uint8_t* font_8x14();
+// The ROM font of `height` lines (8, 14 or 16; any other height answers the 8x16 one).
+const uint8_t* rom_font(int height);
 
 }  // namespace platform

@@ -93,10 +93,12 @@ struct FrameClock {
 // cursor type.
 struct BiosVideo {
     uint8_t mode = pc::MODE_TEXT;
-    // The text grid 11h last set for the mode: rows, and the height of the ROM font loaded
-    // into the character generator (the scan-out's glyphs; 16 after a mode set).
+    // The text grid 11h last set for the mode: rows and the character height the data area
+    // keeps (16 after a mode set), and the height of the ROM font last loaded into the
+    // character generator (the scan-out's glyphs), which 11h's loads alone change too.
     int text_rows = TEXT_ROWS;
     int font_height = TEXT_CELL_HEIGHT;
+    int glyph_height = TEXT_CELL_HEIGHT;
     int cursor_row = 0, cursor_col = 0;
     uint16_t cursor_type = 0x0607;  // as 10h/01h last set it (CH start, CL end)
 };
