@@ -192,7 +192,8 @@ class Machine {
     const Display& display() const;
     // Whether the scan-out reads display memory as pixels rather than as text cells.
     bool graphics_shown() const;
-    // The text screen as 25 lines of 80 code-page-437 bytes (characters only).
+    // The text screen as the display shows it: a line of code-page-437 bytes (characters
+    // only) for each of its rows, as many as it has columns.
     std::vector<std::string> text_lines() const;
 
     struct State;  // the hardware model, private to platform/
