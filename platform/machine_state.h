@@ -89,8 +89,8 @@ struct FrameClock {
     uint64_t frames = 0;           // retraces seen starting with interrupts enabled
 };
 
-// The BIOS video state (bios_video.cpp): the mode last set, the page shown and its cursor, and the
-// cursor type.
+// The BIOS video state (bios_video.cpp): the mode last set, the page shown and its cursor,
+// and the cursor type.
 struct BiosVideo {
     uint8_t mode = pc::MODE_TEXT;
     // The text grid 11h last set for the mode: rows and the character height the data area
