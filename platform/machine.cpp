@@ -165,8 +165,8 @@ std::vector<std::string> Machine::text_lines() const {
     const int columns = d.graphics ? TEXT_COLUMNS : d.text_columns;
     uint32_t start = 0, stride = TEXT_COLUMNS;
     if (!d.graphics) {
-        const uint32_t pan =
-            (s.crtc.reg[vga::CRTC_PRESET_ROW_SCAN] & vga::PRESET_PAN_FIELD) >> vga::PRESET_PAN_SHIFT;
+        const uint8_t preset = s.crtc.reg[vga::CRTC_PRESET_ROW_SCAN];
+        const uint32_t pan = (preset & vga::PRESET_PAN_FIELD) >> vga::PRESET_PAN_SHIFT;
         start = effective_start(s, nullptr) + pan;
         stride = uint32_t(d.row_bytes / 2);
     }
