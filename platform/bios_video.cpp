@@ -168,11 +168,19 @@ uint16_t bda_cursor(const Machine::State& s, uint8_t page) {
     return bda_word(s, uint16_t(pc::BDA_CURSOR_POSITIONS + 2 * (page % PAGES)));
 }
 
+// The first cell of a text display page: pages lie a page size apart from the buffer's start.
+int page_cell(const Machine::State& s, uint8_t page) {
+    return graphics_mode(s.bios.mode) ? 0 : (page % PAGES) * (grid(s, s.bios.mode).page_bytes / 2);
+}
+
+// The cursor of the active page: the data area's and the CRT controller's, on that page.
 void set_cursor(Machine::State& s, int row, int col) {
     s.bios.cursor_row = row;
     s.bios.cursor_col = col;
-    set_bda_word(s, pc::BDA_CURSOR_POSITIONS, uint16_t(row << 8 | col));
-    crtc_set_cursor_location(s, uint16_t(row * grid(s, s.bios.mode).columns + col));
+    const uint8_t page = s.bios.active_page;
+    set_bda_word(s, uint16_t(pc::BDA_CURSOR_POSITIONS + 2 * page), uint16_t(row << 8 | col));
+    crtc_set_cursor_location(
+        s, uint16_t(page_cell(s, page) + row * grid(s, s.bios.mode).columns + col));
 }
 
 // The data area's video fields as a mode set leaves them.
@@ -204,11 +212,19 @@ void clear_display_memory(Machine::State& s, bool text_mode) {
     }
 }
 
+// The active page up a row, its last row blank; the rows past the buffer's end wrap to its
+// start, as the BIOS's addresses do.
 void scroll_up(Machine::State& s) {
-    constexpr size_t ROW_BYTES = TEXT_COLUMNS * 2;
-    const size_t rows = size_t(s.bios.text_rows);
-    std::memmove(s.text, s.text + ROW_BYTES, ROW_BYTES * (rows - 1));
-    blank_cells(s.text + ROW_BYTES * (rows - 1), ROW_BYTES);
+    const uint32_t base = uint32_t(page_cell(s, s.bios.active_page)) * 2;
+    constexpr uint32_t ROW_BYTES = TEXT_COLUMNS * 2;
+    const uint32_t rows = uint32_t(s.bios.text_rows);
+    for (uint32_t i = 0; i < ROW_BYTES * (rows - 1); ++i)
+        s.text[(base + i) % TEXT_SIZE] = s.text[(base + ROW_BYTES + i) % TEXT_SIZE];
+    for (uint32_t i = 0; i < ROW_BYTES; i += 2) {
+        const uint32_t a = (base + ROW_BYTES * (rows - 1) + i) % TEXT_SIZE;
+        s.text[a] = uint8_t(BLANK_CELL);
+        s.text[a + 1] = uint8_t(BLANK_CELL >> 8);
+    }
 }
 
 }  // namespace
@@ -233,8 +249,10 @@ void teletype(Machine::State& s, uint8_t ch, uint8_t colour) {
             if (graphics) {
                 draw_glyph(s, row, col, ch, colour);
             } else {
-                // The teletype writes the character and keeps the cell's attribute.
-                s.text[uint32_t(row * TEXT_COLUMNS + col) * 2 % TEXT_SIZE] = ch;
+                // The teletype writes the character on the active page and keeps the cell's
+                // attribute.
+                s.text[uint32_t(page_cell(s, s.bios.active_page) + row * TEXT_COLUMNS + col) * 2 %
+                       TEXT_SIZE] = ch;
             }
             if (++col >= g.columns) {
                 col = 0;
@@ -263,27 +281,36 @@ void put_text_cell(Machine::State& s, int cell, uint8_t ch, const uint8_t* attri
     if (attribute) s.text[address + 1] = *attribute;
 }
 
-// Only page 0 is modelled: a service asked for another page is refused and does nothing.
-bool page_zero(Machine::State& s, const Regs& r) {
-    if (r.bh() == 0) return true;
-    refuse(s, "int 10h function " + hex_byte(r.ah()) + " on a display page other than 0");
+// Text has eight pages; a graphics mode's one page is 0. A service asked for a page past
+// them is refused and does nothing.
+bool page_exists(Machine::State& s, const Regs& r) {
+    if (r.bh() == 0 || (!graphics_mode(s.bios.mode) && r.bh() < PAGES)) return true;
+    refuse(s, "int 10h function " + hex_byte(r.ah()) + " on display page " + hex_byte(r.bh()) +
+                  (graphics_mode(s.bios.mode) ? " of a graphics mode" : ""));
     return false;
+}
+
+// The cursor of page BH as a cell number in the text buffer.
+int page_cursor_cell(const Machine::State& s, uint8_t page) {
+    const uint16_t at = bda_cursor(s, page);
+    return page_cell(s, page) + (at >> 8) * grid(s, s.bios.mode).columns + (at & 0xFF);
 }
 
 // 09h and 0Ah: `count` copies of a character from the cursor on, the cursor left where it is.
 // In text the cells run on into the following rows; 0Ah keeps each cell's attribute. In
 // graphics both draw in the colour BL, stopping at the end of the screen.
 void write_characters(Machine::State& s, const Regs& r, bool with_attribute) {
-    if (!page_zero(s, r)) return;
+    if (!page_exists(s, r)) return;
     const Grid g = grid(s, s.bios.mode);
-    const int first = s.bios.cursor_row * g.columns + s.bios.cursor_col;
     if (graphics_mode(s.bios.mode)) {
+        const int first = s.bios.cursor_row * g.columns + s.bios.cursor_col;
         for (int i = 0; i < r.cx && first + i < g.columns * g.rows; ++i) {
             const int cell = first + i;
             draw_glyph(s, cell / g.columns, cell % g.columns, r.al(), r.bl());
         }
         return;
     }
+    const int first = page_cursor_cell(s, r.bh());
     const uint8_t attribute = r.bl();
     for (int i = 0; i < r.cx; ++i)
         put_text_cell(s, first + i, r.al(), with_attribute ? &attribute : nullptr);
@@ -335,12 +362,13 @@ void scroll_window(Machine::State& s, const Regs& r, bool up) {
         const bool blank = k >= height - lines;
         const int from = up ? row + lines : row - lines;
         if (!graphics_mode(s.bios.mode)) {
+            const int base = page_cell(s, s.bios.active_page);
             for (int col = left; col <= right; ++col) {
-                const int cell = row * g.columns + col;
+                const int cell = base + row * g.columns + col;
                 if (blank) {
                     put_text_cell(s, cell, uint8_t(BLANK_CELL), &fill);
                 } else {
-                    const uint32_t src = uint32_t(from * g.columns + col) * 2 % TEXT_SIZE;
+                    const uint32_t src = uint32_t(base + from * g.columns + col) * 2 % TEXT_SIZE;
                     put_text_cell(s, cell, s.text[src], &s.text[src + 1]);
                 }
             }
@@ -385,11 +413,10 @@ void cell_bits(const Machine::State& s, int row, int col, uint8_t* bits, int hei
 // character codes: it matches the cell's pixels (any colour but 0) against the font and
 // answers the first glyph that fits, or 0.
 void read_character(Machine::State& s, Regs& r) {
-    if (!page_zero(s, r)) return;
+    if (!page_exists(s, r)) return;
     const Grid g = grid(s, s.bios.mode);
     if (!graphics_mode(s.bios.mode)) {
-        const uint32_t address =
-            uint32_t(s.bios.cursor_row * g.columns + s.bios.cursor_col) * 2 % TEXT_SIZE;
+        const uint32_t address = uint32_t(page_cursor_cell(s, r.bh())) * 2 % TEXT_SIZE;
         r.set_al(s.text[address]);
         r.set_ah(s.text[address + 1]);
         return;
@@ -450,7 +477,10 @@ constexpr uint8_t STRING_MOVES_CURSOR = 0x01;
 constexpr uint8_t STRING_HAS_ATTRIBUTES = 0x02;
 
 void write_string(Machine::State& s, const Regs& r) {
-    if (!page_zero(s, r)) return;
+    if (r.bh() != s.bios.active_page) {
+        refuse(s, "int 10h function 13h on a display page other than the active one");
+        return;
+    }
     if (r.al() > (STRING_MOVES_CURSOR | STRING_HAS_ATTRIBUTES)) {
         refuse(s, "int 10h function 13h with AL " + hex_byte(r.al()));
         return;
@@ -470,7 +500,10 @@ void write_string(Machine::State& s, const Regs& r) {
         if (graphics_mode(s.bios.mode)) {
             draw_glyph(s, s.bios.cursor_row, s.bios.cursor_col, ch, attribute);
         } else {
-            put_text_cell(s, s.bios.cursor_row * g.columns + s.bios.cursor_col, ch, &attribute);
+            put_text_cell(s,
+                          page_cell(s, s.bios.active_page) + s.bios.cursor_row * g.columns +
+                              s.bios.cursor_col,
+                          ch, &attribute);
         }
         int row = s.bios.cursor_row, col = s.bios.cursor_col + 1;
         if (col >= g.columns) {
@@ -490,17 +523,55 @@ void write_string(Machine::State& s, const Regs& r) {
     if (!(r.al() & STRING_MOVES_CURSOR)) set_cursor(s, saved_row, saved_col);
 }
 
-// 11h: the ROM fonts of the text modes. 12h loads the 8x8 font and sets the CRT controller's
-// cell to 8 lines, for 50 rows on the 400-line screen; 14h the 8x16 one, for 25; 02h and 04h
-// load them without touching the CRT controller. 30h tells the cell height and rows (its
-// font pointer in ES:BP is not modelled). The 8x14 font, fonts of the program's own and the
-// graphics modes' fonts are not modelled.
+// 05h: page AL shown: its start in the CRT controller and the data area, the cursor its own.
+// Text has eight pages of the mode's page size; a graphics mode has page 0 alone.
+void select_page(Machine::State& s, const Regs& r) {
+    const uint8_t page = r.al();
+    if (page >= PAGES || (page != 0 && graphics_mode(s.bios.mode))) {
+        refuse(s, "int 10h function 05h: display page " + hex_byte(page) +
+                      (graphics_mode(s.bios.mode) ? " of a graphics mode" : ""));
+        return;
+    }
+    s.bios.active_page = page;
+    set_bda_byte(s, pc::BDA_ACTIVE_PAGE, page);
+    set_bda_word(s, pc::BDA_PAGE_START, uint16_t(page * grid(s, s.bios.mode).page_bytes));
+    const uint16_t start = uint16_t(page_cell(s, page));
+    crtc_write(s, vga::CRTC_START_HIGH, uint8_t(start >> 8));
+    crtc_write(s, vga::CRTC_START_LOW, uint8_t(start));
+    const uint16_t at = bda_cursor(s, page);
+    set_cursor(s, at >> 8, at & 0xFF);
+}
+
+// 11h: the ROM fonts of the text modes. 11h, 12h and 14h load the 8x14, 8x8 or 8x16 font and
+// set the CRT controller's cell to its height, for as many whole rows as the 400-line screen
+// holds (28, 50 or 25); 01h, 02h and 04h load them without touching the CRT controller. 30h
+// tells the cell height and rows (its font pointer in ES:BP is not modelled). Fonts of the
+// program's own and the graphics modes' fonts are not modelled.
+constexpr uint8_t FONT_LOAD_8X14 = 0x01;
 constexpr uint8_t FONT_LOAD_8X8 = 0x02;
 constexpr uint8_t FONT_LOAD_8X16 = 0x04;
+constexpr uint8_t FONT_SET_8X14 = 0x11;
 constexpr uint8_t FONT_SET_8X8 = 0x12;
 constexpr uint8_t FONT_SET_8X16 = 0x14;
 constexpr uint8_t FONT_INFORMATION = 0x30;
 constexpr int TEXT_LINES = 400;
+
+// The height of the ROM font a subfunction loads, or 0 when it loads none of them.
+int rom_font_height(uint8_t f) {
+    switch (f) {
+        case FONT_LOAD_8X14:
+        case FONT_SET_8X14:
+            return 14;
+        case FONT_LOAD_8X8:
+        case FONT_SET_8X8:
+            return 8;
+        case FONT_LOAD_8X16:
+        case FONT_SET_8X16:
+            return 16;
+        default:
+            return 0;
+    }
+}
 
 void font_service(Machine::State& s, Regs& r) {
     const uint8_t f = r.al();
@@ -511,16 +582,16 @@ void font_service(Machine::State& s, Regs& r) {
         refuse(s, "int 10h function 11h subfunction 30h: the font pointer in ES:BP");
         return;
     }
-    const bool known =
-        f == FONT_LOAD_8X8 || f == FONT_LOAD_8X16 || f == FONT_SET_8X8 || f == FONT_SET_8X16;
+    const int height = rom_font_height(f);
+    const bool known = height != 0;
     if (!known || graphics_mode(s.bios.mode)) {
         refuse(s, "int 10h function 11h subfunction " + hex_byte(f) +
                       (known ? " in a graphics mode" : ""));
         return;
     }
-    const int height = (f == FONT_LOAD_8X8 || f == FONT_SET_8X8) ? 8 : 16;
+    s.bios.glyph_height = height;
+    if (f == FONT_LOAD_8X14 || f == FONT_LOAD_8X8 || f == FONT_LOAD_8X16) return;
     s.bios.font_height = height;
-    if (f == FONT_LOAD_8X8 || f == FONT_LOAD_8X16) return;
     // The cell, the rows and the cursor as the BIOS sets them for the font.
     s.bios.text_rows = TEXT_LINES / height;
     uint8_t max_scan = s.crtc.reg[vga::CRTC_MAXIMUM_SCAN_LINE];
@@ -575,7 +646,9 @@ void bios_video(Machine::State& s, Regs& r) {
             s.bios.mode = mode;
             s.bios.text_rows = TEXT_ROWS;
             s.bios.font_height = TEXT_CELL_HEIGHT;
+            s.bios.glyph_height = TEXT_CELL_HEIGHT;
             s.bios.cursor_type = DEFAULT_CURSOR_TYPE;
+            s.bios.active_page = 0;
             if (!keep) clear_display_memory(s, mode == pc::MODE_TEXT);
             mouse_forget_pointer(s);
             bda_mode_set(s, mode, keep);
@@ -591,9 +664,9 @@ void bios_video(Machine::State& s, Regs& r) {
             break;
         }
         case pc::VIDEO_SET_CURSOR:
-            // The BIOS keeps any position, on or off the screen; a page other than 0 keeps
-            // it in the data area only.
-            if (r.bh() == 0) {
+            // The BIOS keeps any position, on or off the screen; a page other than the
+            // active one keeps it in the data area only.
+            if (r.bh() % PAGES == s.bios.active_page) {
                 set_cursor(s, r.dh(), r.dl());
             } else {
                 set_bda_word(s, uint16_t(pc::BDA_CURSOR_POSITIONS + 2 * (r.bh() % PAGES)), r.dx);
@@ -602,6 +675,9 @@ void bios_video(Machine::State& s, Regs& r) {
         case pc::VIDEO_READ_CURSOR:
             r.dx = bda_cursor(s, r.bh());
             r.cx = s.bios.cursor_type;
+            break;
+        case pc::VIDEO_SELECT_PAGE:
+            select_page(s, r);
             break;
         case pc::VIDEO_SCROLL_UP:
         case pc::VIDEO_SCROLL_DOWN:
@@ -629,7 +705,7 @@ void bios_video(Machine::State& s, Regs& r) {
             r.set_al(uint8_t(s.bios.mode |
                              (bda_byte(s, pc::BDA_VIDEO_CONTROL) & VIDEO_CONTROL_KEPT_MEMORY)));
             r.set_ah(uint8_t(grid(s, s.bios.mode).columns));
-            r.set_bh(0);
+            r.set_bh(s.bios.active_page);
             break;
         case pc::VIDEO_PALETTE:
             bios_palette(s, r);

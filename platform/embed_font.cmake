@@ -1,6 +1,6 @@
 # Turns a PSF1 font (8 pixels wide, HEIGHT rows, glyphs in code page 437 order) into a C++
 # array NAME of its first 256 glyphs. Run as:
-#   cmake -DPSF=<font.psf> -DOUT=<file.cpp> -DHEIGHT=<16 or 8> -DNAME=<array> -P embed_font.cmake
+#   cmake -DPSF=<font.psf> -DOUT=<file.cpp> -DHEIGHT=<16, 14 or 8> -DNAME=<array> -P embed_font.cmake
 file(READ ${PSF} header LIMIT 4 HEX)
 string(SUBSTRING "${header}" 0 4 magic)
 string(SUBSTRING "${header}" 6 2 height)

@@ -154,11 +154,28 @@ uint32_t Machine::vector(uint8_t number) const {
 uint64_t Machine::default_breaks() const {
     return state_->interrupts.default_breaks;
 }
+// The cells the text screen shows, as the scan-out takes them: from the start address the
+// last retrace latched, moved by the byte panning, rows the CRTC offset apart, as many across
+// and down as the display ends reach (a row only partly shown counts). A graphics screen has
+// no cells: the text buffer's first 25 rows of 80 stand in.
 std::vector<std::string> Machine::text_lines() const {
-    std::vector<std::string> lines(TEXT_ROWS, std::string(TEXT_COLUMNS, ' '));
-    for (int row = 0; row < TEXT_ROWS; ++row)
-        for (int col = 0; col < TEXT_COLUMNS; ++col)
-            lines[row][col] = char(state_->text[(row * TEXT_COLUMNS + col) * 2]);
+    const State& s = *state_;
+    const Display& d = s.display;
+    const int rows = d.graphics ? TEXT_ROWS : d.text_rows;
+    const int columns = d.graphics ? TEXT_COLUMNS : d.text_columns;
+    uint32_t start = 0, stride = TEXT_COLUMNS;
+    if (!d.graphics) {
+        const uint8_t preset = s.crtc.reg[vga::CRTC_PRESET_ROW_SCAN];
+        const uint32_t pan = (preset & vga::PRESET_PAN_FIELD) >> vga::PRESET_PAN_SHIFT;
+        start = effective_start(s, nullptr) + pan;
+        stride = uint32_t(d.row_bytes / 2);
+    }
+    constexpr uint32_t CELLS = TEXT_SIZE / 2;
+    std::vector<std::string> lines(size_t(rows), std::string(size_t(columns), ' '));
+    for (int row = 0; row < rows; ++row)
+        for (int col = 0; col < columns; ++col)
+            lines[size_t(row)][size_t(col)] =
+                char(s.text[(start + uint32_t(row) * stride + uint32_t(col)) % CELLS * 2]);
     return lines;
 }
 

@@ -192,7 +192,8 @@ class Machine {
     const Display& display() const;
     // Whether the scan-out reads display memory as pixels rather than as text cells.
     bool graphics_shown() const;
-    // The text screen as 25 lines of 80 code-page-437 bytes (characters only).
+    // The text screen as the display shows it: a line of code-page-437 bytes (characters
+    // only) for each of its rows, as many as it has columns.
     std::vector<std::string> text_lines() const;
 
     struct State;  // the hardware model, private to platform/
@@ -211,5 +212,9 @@ Machine* current();
 const uint8_t* font_8x16();
 // The CP437 8x8 font (256 glyphs of 8 bytes) the BIOS draws with in mode 13h.
 const uint8_t* font_8x8();
+// The CP437 8x14 font (256 glyphs of 14 bytes) of the EGA's cells, 28 rows at 400 lines.
+const uint8_t* font_8x14();
+// The ROM font of `height` lines (8, 14 or 16; any other height answers the 8x16 one).
+const uint8_t* rom_font(int height);
 
 }  // namespace platform

@@ -89,14 +89,19 @@ struct FrameClock {
     uint64_t frames = 0;           // retraces seen starting with interrupts enabled
 };
 
-// The BIOS video state (bios_video.cpp): the mode last set, the cursor of page 0 and the
-// cursor type.
+// The BIOS video state (bios_video.cpp): the mode last set, the page shown and its cursor,
+// and the cursor type.
 struct BiosVideo {
     uint8_t mode = pc::MODE_TEXT;
-    // The text grid 11h last set for the mode: rows, and the height of the ROM font loaded
-    // into the character generator (the scan-out's glyphs; 16 after a mode set).
+    // The text grid 11h last set for the mode: rows and the character height the data area
+    // keeps (16 after a mode set), and the height of the ROM font last loaded into the
+    // character generator (the scan-out's glyphs), which 11h's loads alone change too.
     int text_rows = TEXT_ROWS;
     int font_height = TEXT_CELL_HEIGHT;
+    int glyph_height = TEXT_CELL_HEIGHT;
+    // The display page 05h last selected (always 0 in graphics) and its cursor; the other
+    // pages' cursors are in the data area alone.
+    uint8_t active_page = 0;
     int cursor_row = 0, cursor_col = 0;
     uint16_t cursor_type = 0x0607;  // as 10h/01h last set it (CH start, CL end)
 };
@@ -144,6 +149,7 @@ struct Mouse {
     uint8_t drawn_mode = 0;
     int drawn_x = 0, drawn_y = 0;  // the cell (text) or the shape's top left pixel
     uint16_t saved_cell = 0;
+    uint32_t drawn_text_address = 0;  // where in the text buffer saved_cell came from
     uint8_t saved_pixels[16][16] = {};
 };
 

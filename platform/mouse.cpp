@@ -91,7 +91,7 @@ void undraw_pointer(Machine::State& s) {
     m.drawn = false;
     if (m.drawn_mode != s.bios.mode) return;  // a mode set cleared it already
     if (!graphics_pointer(s)) {
-        const uint32_t address = uint32_t(m.drawn_y * TEXT_COLUMNS + m.drawn_x) * 2;
+        const uint32_t address = m.drawn_text_address;
         s.text[address] = uint8_t(m.saved_cell);
         s.text[address + 1] = uint8_t(m.saved_cell >> 8);
         return;
@@ -113,7 +113,11 @@ void draw_pointer(Machine::State& s) {
     if (!graphics_pointer(s)) {
         m.drawn_x = std::clamp(m.x / TEXT_UNITS_PER_CELL, 0, TEXT_COLUMNS - 1);
         m.drawn_y = std::clamp(m.y / TEXT_UNITS_PER_CELL, 0, s.bios.text_rows - 1);
-        const uint32_t address = uint32_t(m.drawn_y * TEXT_COLUMNS + m.drawn_x) * 2;
+        // On the page the BIOS shows, which starts where the data area says.
+        const uint32_t address =
+            (bda_word(s, pc::BDA_PAGE_START) + uint32_t(m.drawn_y * TEXT_COLUMNS + m.drawn_x) * 2) %
+            TEXT_SIZE & ~1u;
+        m.drawn_text_address = address;
         m.saved_cell = uint16_t(s.text[address] | s.text[address + 1] << 8);
         const uint16_t cell = uint16_t((m.saved_cell & m.text_screen_mask) ^ m.text_cursor_mask);
         s.text[address] = uint8_t(cell);

@@ -92,6 +92,7 @@ constexpr uint8_t VIDEO_WRITE_CHARACTER = 0x0A;
 constexpr uint8_t VIDEO_TELETYPE = 0x0E;
 constexpr uint8_t VIDEO_SCROLL_UP = 0x06;  // AL rows (0: clear), BH fill attribute, CX-DX window
 constexpr uint8_t VIDEO_SCROLL_DOWN = 0x07;
+constexpr uint8_t VIDEO_SELECT_PAGE = 0x05;     // AL page
 constexpr uint8_t VIDEO_READ_CHARACTER = 0x08;  // AL character, AH attribute at the cursor
 constexpr uint8_t VIDEO_WRITE_PIXEL = 0x0C;     // AL colour (bit 7 XOR), CX column, DX row
 constexpr uint8_t VIDEO_READ_PIXEL = 0x0D;

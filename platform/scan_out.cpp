@@ -142,8 +142,8 @@ SCAN_LOOP void text_scan_out(const Machine::State& s, uint16_t start, Frame& out
     const std::array<uint32_t, 16> colours = attribute_palette(s);
     // The glyphs of the ROM font in the character generator; lines of a cell past the
     // font's are blank.
-    const int font_h = s.bios.font_height;
-    const uint8_t* font = font_h == 8 ? font_8x8() : font_8x16();
+    const int font_h = s.bios.glyph_height;
+    const uint8_t* font = rom_font(font_h);
     const uint8_t mode = s.attr.reg[ATTR_MODE_CONTROL];
     const bool blink_enabled = (mode & ATTR_MODE_BLINK) != 0;
     const bool line_graphics = (mode & ATTR_MODE_LINE_GRAPHICS) != 0;

@@ -132,11 +132,11 @@ TEST_F(BiosDataTest, WhatIsNotModelledIsSaidOnceOnStandardError) {
     video(0x1100);             // the same again: not said twice
     video(0x0B00);             // the CGA palette
     video(0x1C00);             // save/restore state has its own status: AL untouched, nothing said
-    video(0x0938, 0x0107, 1);  // page 1
+    video(0x0938, 0x0807, 1);  // page 8: text has eight, 0-7
     EXPECT_EQ(host.stderr_text,
               "vortrel: not modelled: int 10h function 11h subfunction 00h\n"
               "vortrel: not modelled: int 10h function 0Bh\n"
-              "vortrel: not modelled: int 10h function 09h on a display page other than 0\n");
+              "vortrel: not modelled: int 10h function 09h on display page 08h\n");
     EXPECT_NE(machine.text_memory()[0], '8');
 }
 

@@ -8,6 +8,7 @@
 
 #include "tests/support/machine_fixture.h"
 #include "tests/support/pc_calls.h"
+#include "tests/support/test_host.h"
 
 using namespace platform;
 
@@ -172,6 +173,44 @@ TEST_F(BiosVideoTest, CursorShapeIsEmulatedOnTheSixteenLineCell) {
     EXPECT_EQ(video(0x0300).cx, 0x2000);
     set_mode(0x03);
     EXPECT_EQ(video(0x0300).cx, 0x0607);
+}
+
+}  // namespace
+
+namespace {
+
+// The console writes on the page 05h shows and scrolls that page alone: the last page's rows
+// run to the buffer's end, page 0 keeps what it had.
+TEST_F(BiosVideoTest, TheConsoleWritesAndScrollsThePageShown) {
+    machine.text_memory()[0] = 'k';  // page 0's first cell
+    video(0x0507);
+    EXPECT_EQ(mem_read8(0x40, 0x62), 7);
+    video(0x0200, 0x0700, 0, 0x1800);  // page 7's last row
+    con_write("a\nb", 3);
+    const uint32_t page7 = 7 * 0x1000;
+    EXPECT_EQ(mem_read8(0xB800, uint16_t(page7 + 23 * 160)), 'a');
+    EXPECT_EQ(mem_read8(0xB800, uint16_t(page7 + 24 * 160)), 'b');
+    EXPECT_EQ(machine.cursor_row(), 24);
+    EXPECT_EQ(mem_read8(0x40, 0x50 + 2 * 7), 1);  // page 7's column in the data area
+    EXPECT_EQ(machine.text_memory()[0], 'k');
+    wait_retrace();  // the start address 05h set, latched
+    EXPECT_EQ(machine.text_lines()[24].substr(0, 1), "b");
+}
+
+class BiosVideoPagesTest : public HostedMachineTest {};
+
+// A graphics mode has one page: 05h to another is refused and changes nothing, as are 09h and
+// 08h asked for one.
+TEST_F(BiosVideoPagesTest, GraphicsModesHavePageZeroAlone) {
+    set_mode(0x12);
+    video(0x0501);
+    EXPECT_EQ(mem_read8(0x40, 0x62), 0);
+    EXPECT_EQ(machine.crtc_reg(0x0C), 0);
+    EXPECT_EQ(video(0x0F00).bh(), 0);
+    video(0x0941, 0x010F, 1);
+    EXPECT_EQ(mem_read8(0xA000, 0), 0);
+    EXPECT_NE(host.stderr_text.find("int 10h function 05h: display page 01h of a graphics mode"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -486,6 +486,78 @@ TEST_F(ScanOutTest, FiftyRowTextWithTheEightByEightFont) {
 
 namespace {
 
+// The glyph of `ch` in the cell at (row, col) of 9-dot cells `cell_h` lines high, as '#' and
+// '.' a line, and the same of `font` (of `font_h` lines, blank below).
+std::string cell_picture(const Frame& frame, int row, int col, int cell_h) {
+    std::string s;
+    for (int y = 0; y < cell_h; ++y)
+        for (int x = 0; x < 8; ++x)
+            s += at(frame, col * 9 + x, row * cell_h + y) == BLACK ? '.' : '#';
+    return s;
+}
+std::string glyph_picture(const uint8_t* font, int font_h, uint8_t ch, int cell_h) {
+    std::string s;
+    for (int y = 0; y < cell_h; ++y)
+        for (int x = 0; x < 8; ++x)
+            s += y < font_h && (font[ch * font_h + y] & (0x80 >> x)) ? '#' : '.';
+    return s;
+}
+
+// 10h/11h/11h: the 8x14 font in cells of 14 lines, 28 whole rows in 400 lines and the top of
+// a 29th below them; the BIOS's rows and its teletype stop at the 28th.
+TEST_F(ScanOutTest, TwentyEightRowTextWithTheEightByFourteenFont) {
+    set_mode(0x03);
+    Regs r;
+    r.ax = 0x1111;
+    interrupt(0x10, r);
+    EXPECT_EQ(machine.crtc_reg(0x09) & 0x1F, 13);
+    EXPECT_EQ(mem_read8(0x40, 0x84), 27);
+    EXPECT_EQ(mem_read8(0x40, 0x85), 14);
+    uint8_t* text = machine.text_memory();
+    text[(27 * 80 + 1) * 2] = 'g';
+    text[(28 * 80 + 2) * 2] = 0xDB;  // the 29th row: 8 of its 14 lines on the screen
+    machine.scan_out(frame);
+    EXPECT_EQ(frame.height, 400);
+    EXPECT_EQ(cell_picture(frame, 27, 1, 14), glyph_picture(font_8x14(), 14, 'g', 14));
+    EXPECT_NE(glyph_picture(font_8x14(), 14, 'g', 14), glyph_picture(font_8x16(), 16, 'g', 14));
+    EXPECT_EQ(at(frame, 18, 391), BLACK);
+    EXPECT_EQ(at(frame, 18, 392), GREY);
+    EXPECT_EQ(at(frame, 18, 399), GREY);
+    r = Regs{};
+    r.ax = 0x0200;
+    r.dx = 0x1B00;
+    interrupt(0x10, r);
+    con_write("\n", 1);
+    EXPECT_EQ(machine.cursor_row(), 27);
+    EXPECT_EQ(text[(26 * 80 + 1) * 2], 'g');
+    // 30h tells the cell and the last row.
+    r = Regs{};
+    r.ax = 0x1130;
+    interrupt(0x10, r);
+    EXPECT_EQ(r.cx, 14);
+    EXPECT_EQ(r.dl(), 27);
+}
+
+// 10h/11h/01h loads the 8x14 glyphs alone: they show in the top of the 16-line cells, the
+// lines below them blank, while the cell, the rows and the data area stay the mode's.
+TEST_F(ScanOutTest, TheEightByFourteenFontLoadedAloneKeepsTheCells) {
+    set_mode(0x03);
+    Regs r;
+    r.ax = 0x1101;
+    interrupt(0x10, r);
+    EXPECT_EQ(machine.crtc_reg(0x09) & 0x1F, 15);
+    EXPECT_EQ(mem_read8(0x40, 0x84), 24);
+    EXPECT_EQ(mem_read8(0x40, 0x85), 16);
+    machine.text_memory()[(24 * 80 + 3) * 2] = 0xDB;
+    machine.scan_out(frame);
+    EXPECT_EQ(cell_picture(frame, 24, 3, 16), glyph_picture(font_8x14(), 14, 0xDB, 16));
+    r = Regs{};
+    r.ax = 0x1130;
+    interrupt(0x10, r);
+    EXPECT_EQ(r.cx, 16);
+    EXPECT_EQ(r.dl(), 24);
+}
+
 // Attribute 13h pans text: with 9-dot cells 8 is no shift and 0-7 one to eight dots, the
 // next row's first cell coming in at the right.
 TEST_F(ScanOutTest, PixelPanningShiftsTextByItsDots) {
