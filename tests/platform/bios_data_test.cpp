@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/test_host.h"
+#include "tests/support/pc_calls.h"
 
 using namespace platform;
 
@@ -12,13 +13,7 @@ namespace {
 constexpr uint16_t ZF = 0x0040;
 
 Regs video(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-    Regs r;
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    interrupt(0x10, r);
-    return r;
+    return pc_call(0x10, ax, bx, cx, dx);
 }
 
 uint8_t bda(uint16_t offset) {

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "tests/support/machine_fixture.h"
+#include "tests/support/pc_calls.h"
 
 using namespace platform;
 
@@ -15,15 +16,7 @@ namespace {
 constexpr uint16_t SCRATCH = 0x3000;  // a segment of conventional memory for ES
 
 Regs video(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0, uint16_t bp = 0) {
-    Regs r;
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    r.bp = bp;
-    r.es = SCRATCH;
-    interrupt(0x10, r);
-    return r;
+    return pc_call(0x10, ax, bx, cx, dx, SCRATCH, bp);
 }
 
 void put_bytes(uint16_t offset, const std::string& bytes) {

@@ -15,13 +15,7 @@ using namespace platform;
 namespace {
 
 Regs video(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0) {
-    Regs r;
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    interrupt(0x10, r);
-    return r;
+    return pc_call(0x10, ax, bx, cx, dx);
 }
 
 void set_cursor(int row, int col) {

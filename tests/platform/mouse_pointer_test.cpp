@@ -6,26 +6,14 @@
 #include <vector>
 
 #include "tests/support/test_host.h"
+#include "tests/support/pc_calls.h"
 
 using namespace platform;
 
 namespace {
 
 Regs mouse(uint16_t ax, uint16_t bx = 0, uint16_t cx = 0, uint16_t dx = 0, uint16_t es = 0) {
-    Regs r;
-    r.ax = ax;
-    r.bx = bx;
-    r.cx = cx;
-    r.dx = dx;
-    r.es = es;
-    interrupt(0x33, r);
-    return r;
-}
-
-void set_mode(uint8_t mode) {
-    Regs r;
-    r.ax = mode;
-    interrupt(0x10, r);
+    return pc_call(0x33, ax, bx, cx, dx, es);
 }
 
 std::vector<uint8_t> planes(const Machine& m) {

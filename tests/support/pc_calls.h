@@ -5,6 +5,20 @@
 
 #include "platform/platform.h"
 
+// Interrupt `number` with the registers a service reads; the registers it returns.
+inline platform::Regs pc_call(uint8_t number, uint16_t ax, uint16_t bx = 0, uint16_t cx = 0,
+                              uint16_t dx = 0, uint16_t es = 0, uint16_t bp = 0) {
+    platform::Regs r;
+    r.ax = ax;
+    r.bx = bx;
+    r.cx = cx;
+    r.dx = dx;
+    r.es = es;
+    r.bp = bp;
+    platform::interrupt(number, r);
+    return r;
+}
+
 // BIOS 10h/00h: set the video mode.
 inline void set_mode(uint8_t mode) {
     platform::Regs r;
