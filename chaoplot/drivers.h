@@ -8,17 +8,17 @@
 #include <cmath>
 #include <cstdint>
 
-#include "chaoplot/params.h"
-#include "chaoplot/plot.h"
+#include "chaoplot/sim_params.h"
 #include "chaoplot/step_control.h"
-#include "platform/pc.h"
+#include "chaoplot/strobe.h"
 
 // What a run ended on: the time and state after its last step (never plotted).
 struct RunEnd {
     double t, x, v;
 };
 
-constexpr int16_t DRIVER_KEY_ESC = pc::ESC;
+// The key code a poll hands back to end a run: Esc, as the PC reads it.
+constexpr int16_t DRIVER_KEY_ESC = 27;
 
 // The adaptive driver: step doubling with an error estimate, step-size control and local
 // extrapolation (step_control.h). Reads x0, v0 at the start, t0 and D every pass, the

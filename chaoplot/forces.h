@@ -10,7 +10,7 @@
 #include <limits>
 
 #include "chaoplot/force_laws.h"
-#include "chaoplot/params.h"
+#include "chaoplot/sim_params.h"
 #include "chaoplot/rk4.h"
 #include "common/bit_cast.h"
 
