@@ -5,7 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "chaoplot/sim_params.h"
+#include "dynamics/sim_params.h"
 
 // The colours a graph may be drawn in, and the graphs there are.
 constexpr int16_t GRAPH_COLOURS = 16;

@@ -4,7 +4,7 @@
 #include <cstdint>
 
 #include "chaoplot/params.h"
-#include "chaoplot/strobe.h"
+#include "dynamics/strobe.h"
 
 // A plotter: called by a driver once per accepted step with t >= start_time, with the run's
 // parameters and the time, displacement, velocity and acceleration there; draws into the mode

@@ -21,7 +21,7 @@
 #include "chaoplot/menu.h"
 #include "chaoplot/params.h"
 #include "chaoplot/program.h"
-#include "common/bit_cast.h"
+#include "dynamics/bit_cast.h"
 #include "planar/planar.h"
 #include "platform/machine.h"
 

@@ -17,7 +17,7 @@
 #include <system_error>
 #include <vector>
 
-#include "common/bit_cast.h"
+#include "dynamics/bit_cast.h"
 
 namespace {
 

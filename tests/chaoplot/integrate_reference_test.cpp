@@ -14,9 +14,9 @@
 #include "chaoplot/integrate.h"
 #include "chaoplot/params.h"
 #include "chaoplot/plot.h"
-#include "chaoplot/roots.h"
-#include "common/bit_cast.h"
 #include "common/console.h"
+#include "dynamics/bit_cast.h"
+#include "dynamics/roots.h"
 #include "platform/machine.h"
 #include "tests/support/test_host.h"
 

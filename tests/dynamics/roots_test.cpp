@@ -3,14 +3,14 @@
 // round differently), pow's special values, and the exact midpoint comparison on midpoints
 // whose power is an exact double. The wide comparison with MPFR is native
 // (roots_mpfr_test.cpp).
-#include "chaoplot/roots.h"
+#include "dynamics/roots.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "common/bit_cast.h"
+#include "dynamics/bit_cast.h"
 
 namespace {
 

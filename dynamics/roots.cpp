@@ -1,10 +1,10 @@
-// The correctly rounded fourth and fifth roots (chaoplot/roots.h says how).
-#include "chaoplot/roots.h"
+// The correctly rounded fourth and fifth roots (dynamics/roots.h says how).
+#include "dynamics/roots.h"
 
 #include <cmath>
 #include <cstdint>
 
-#include "common/bit_cast.h"
+#include "dynamics/bit_cast.h"
 
 namespace roots {
 

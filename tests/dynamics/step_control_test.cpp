@@ -2,7 +2,7 @@
 // driver's termination rests, the error measure where a component is not a number or the
 // state is zero, and the cut of the last step to the run's end. Also the lookup from the
 // program's function pointers to the instantiations that run them.
-#include "chaoplot/step_control.h"
+#include "dynamics/step_control.h"
 
 #include <gtest/gtest.h>
 

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <limits>
 
-#include "chaoplot/force_laws.h"
-#include "chaoplot/sim_params.h"
-#include "chaoplot/rk4.h"
-#include "common/bit_cast.h"
+#include "dynamics/bit_cast.h"
+#include "dynamics/force_laws.h"
+#include "dynamics/rk4.h"
+#include "dynamics/sim_params.h"
 
 // The interface both forces have, for the driver loops:
 //   start(t, x, v): the acceleration at the start of a pass;

@@ -8,9 +8,9 @@
 #include <cmath>
 #include <cstdint>
 
-#include "chaoplot/sim_params.h"
-#include "chaoplot/step_control.h"
-#include "chaoplot/strobe.h"
+#include "dynamics/sim_params.h"
+#include "dynamics/step_control.h"
+#include "dynamics/strobe.h"
 
 // What a run ended on: the time and state after its last step (never plotted).
 struct RunEnd {

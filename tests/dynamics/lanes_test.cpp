@@ -1,7 +1,7 @@
 // The lockstep kernel against fixed_core, column by column: every lane of a block ends on the
 // very doubles the constant-step driver ends its column's run on, after as many passes, with
 // the same plotter calls and pixels, on every SIMD path this machine has.
-#include "chaoplot/lanes.h"
+#include "dynamics/lanes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <limits>
 #include <vector>
 
-#include "chaoplot/drivers.h"
-#include "chaoplot/forces.h"
 #include "chaoplot/params.h"
 #include "chaoplot/plot.h"
+#include "dynamics/drivers.h"
+#include "dynamics/forces.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The strobe of the Poincare and bifurcation graphs and the truncation of a value to a
 // coordinate.
-#include "chaoplot/strobe.h"
+#include "dynamics/strobe.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // common::bit_cast and the copy it falls back on where the C++ library has no std::bit_cast:
 // the same bits as std::bit_cast, both ways, for the values whose bits matter (the signed
 // zeros, NaN payloads, subnormals, infinities).
-#include "common/bit_cast.h"
+#include "dynamics/bit_cast.h"
 
 #include <gtest/gtest.h>
 

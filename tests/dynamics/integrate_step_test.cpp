@@ -6,7 +6,7 @@
 
 #include "chaoplot/integrate.h"
 #include "chaoplot/params.h"
-#include "chaoplot/rk4.h"
+#include "dynamics/rk4.h"
 
 namespace {
 
