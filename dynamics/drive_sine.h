@@ -85,12 +85,12 @@ inline constexpr double SIN_5 = 0x1.1111111111111p-7;   // 1/120
 inline constexpr double COS_4 = 0x1.5555555555555p-5;   // 1/24
 
 inline uint64_t bits_of(double x) {
-    return common::bit_cast<uint64_t>(x);
+    return dynamics::bit_cast<uint64_t>(x);
 }
 
 // x with its 27 low mantissa bits cleared: at most 26 significant bits, x minus it at most 27.
 inline double top_half(double x) {
-    return common::bit_cast<double>(bits_of(x) & 0xFFFFFFFFF8000000ull);
+    return dynamics::bit_cast<double>(bits_of(x) & 0xFFFFFFFFF8000000ull);
 }
 
 // The fast evaluation's result: the sine is s + u (negated if `negate`) to within err.
@@ -231,7 +231,6 @@ inline bool fast_sin(double x, double& out) {
     out = a.negate ? -left : left;
     return true;
 }
-
 
 }  // namespace drive_sine
 

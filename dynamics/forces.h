@@ -50,7 +50,7 @@ class PointerForce {
 // Bit equality: -0 and +0 give sines of different sign, and NaN must not match itself by
 // accident of ==.
 inline bool same_double(double a, double b) {
-    return common::bit_cast<uint64_t>(a) == common::bit_cast<uint64_t>(b);
+    return dynamics::bit_cast<uint64_t>(a) == dynamics::bit_cast<uint64_t>(b);
 }
 
 // rk4_step of the law Law with the drive terms of its stage times given: drive_mid at t + h/2

@@ -28,8 +28,8 @@ struct Call {
 };
 
 Call call_of(double t, double x, double v, double a) {
-    return {common::bit_cast<uint64_t>(t), common::bit_cast<uint64_t>(x),
-            common::bit_cast<uint64_t>(v), common::bit_cast<uint64_t>(a)};
+    return {dynamics::bit_cast<uint64_t>(t), dynamics::bit_cast<uint64_t>(x),
+            dynamics::bit_cast<uint64_t>(v), dynamics::bit_cast<uint64_t>(a)};
 }
 
 std::vector<Call> plotted;

@@ -39,7 +39,7 @@ constexpr RootCase ROOTS[] = {
 };
 
 uint64_t bits(double x) {
-    return common::bit_cast<uint64_t>(x);
+    return dynamics::bit_cast<uint64_t>(x);
 }
 
 TEST(Roots, CorrectlyRoundedAtEveryScale) {
