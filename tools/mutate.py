@@ -88,10 +88,10 @@ MUTANTS = [
      "next > 80", "cursor follows to column 80 (equivalent: the BIOS refuses that position)"),
     ("common/memory.cpp", "if (block == nullptr && size != 0) return checked_alloc(size);",
      "size != 0", "size == 0", "resize of a null block does not allocate"),
-    # chaoplot/
+    # chaoplot/ and dynamics/
     ("chaoplot/plot.cpp", "int64_t n_wide = int64_t(q);", "int64_t(q);",
      "int64_t(q) - (double(int64_t(q)) > q);", "strobe cycle index floored instead of truncated"),
-    ("chaoplot/plot.cpp", "x_b = x - (v * f + ((0.5 * a) * f) * f);", "x_b = x - (", "x_b = x + (",
+    ("dynamics/strobe.cpp", "x_b = x - (v * f + ((0.5 * a) * f) * f);", "x_b = x - (", "x_b = x + (",
      "strobe extrapolates the wrong way"),
     ("chaoplot/plot.cpp", "__builtin_sub_overflow(int64_t(479), level, &y)", "479", "480",
      "line graphs flipped one row low"),
@@ -174,7 +174,7 @@ MUTANTS = [
     # the rules of the screen, the buffer and the run's end
     ("platform/machine.h", "static constexpr size_t KEY_BUFFER_KEYS = 15;", "15", "16",
      "the BIOS buffer holds 16 keys"),
-    ("chaoplot/plot.cpp", "n < INT16_MIN || n > INT16_MAX", "n < INT16_MIN || ", "",
+    ("dynamics/strobe.cpp", "n < INT16_MIN || n > INT16_MAX", "n < INT16_MIN || ", "",
      "a strobe point far below the 16-bit range wraps onto the screen"),
     ("chaoplot/menu.cpp", "char text[VALUE_ROOM + 1];", "+ 1", "+ 2",
      "a value row may reach column 79 and break the line"),
