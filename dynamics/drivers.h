@@ -1,8 +1,8 @@
 // The two integration driver loops, adaptive and constant step, as templates over the force
-// (forces.h), the plotter and the keyboard poll. integrate_adaptive and integrate_fixed
-// run them on the parameters they are given and the program-wide plotter memory; the
-// bifurcation sweep's workers run them with a parameter copy of their own, a recording
-// plotter and no keyboard.
+// (forces.h), the plotter and the keyboard poll. chaoplot's integrate_adaptive and
+// integrate_fixed (integrate.cpp) run them on the parameters they are given, the program-wide
+// plotter memory and the keyboard; the bifurcation sweep's workers run them with a parameter
+// copy of their own, a recording plotter and no keyboard.
 #pragma once
 
 #include <cmath>
