@@ -29,11 +29,32 @@ struct Display {
     int width = 0, height = 0;
     bool drawn = false;  // whether `pixels` holds `shown` at this size
     host::SharpScratch scratch;
-    // What the page reads back: the display's address, its size, and the rows written.
-    int32_t answer[5] = {};
+    // What the page reads back: the display's address, its size, the rows written and the
+    // columns of them that changed.
+    int32_t answer[7] = {};
 };
 
 Display display;
+
+// The columns [left, right) of the picture in which rows [first, last) of `now` differ from
+// `before` (left == right: none).
+void changed_columns(const platform::Frame& now, const platform::Frame& before, int first,
+                     int last, int& left, int& right) {
+    const int w = now.width;
+    left = w;
+    right = 0;
+    for (int y = first; y < last; ++y) {
+        const uint32_t* a = now.pixels.data() + size_t(y) * size_t(w);
+        const uint32_t* b = before.pixels.data() + size_t(y) * size_t(w);
+        int x = 0;
+        while (x < left && a[x] == b[x]) ++x;
+        left = std::min(left, x);
+        int end = w;
+        while (end > right && a[end - 1] == b[end - 1]) --end;
+        right = std::max(right, end);
+    }
+    if (left >= right) left = right = 0;
+}
 
 }  // namespace
 
@@ -42,8 +63,9 @@ extern "C" {
 // Takes rows [first, last) of the `frame_w` x `frame_h` canvas words at `words` as the
 // picture (all of it when its size is new; none when `words` is null: the picture kept is
 // drawn again) and scales what changed onto a `width` x `height` display, redrawn whole when
-// its size or the picture's changed. Returns the display's address, width, height and the
-// rows [top, bottom) written (top == bottom: none).
+// its size or the picture's changed. Returns the display's address, width, height, the rows
+// [top, bottom) written (top == bottom: none) and the columns [left, right) of them that
+// changed.
 EMSCRIPTEN_KEEPALIVE const int32_t* vortrel_display(const uint32_t* words, int frame_w, int frame_h,
                                                     int first, int last, int width, int height) {
     Display& d = display;
@@ -74,7 +96,7 @@ EMSCRIPTEN_KEEPALIVE const int32_t* vortrel_display(const uint32_t* words, int f
         d.height = height;
         d.drawn = false;
     }
-    int top = 0, bottom = 0;
+    int top = 0, bottom = 0, left = 0, right = width;
     if (width > 0 && height > 0 && f.width > 0) {
         const host::Area area = host::picture_area(host::ScaleMode::SHARP, width, height,
                                                    f.width, f.height);
@@ -87,6 +109,13 @@ EMSCRIPTEN_KEEPALIVE const int32_t* vortrel_display(const uint32_t* words, int f
         } else if (!bands.empty()) {
             top = bands.front().top;
             bottom = bands.back().bottom;
+            // The display columns the changed picture columns reach, a pixel more each side
+            // for the blends at their edges: the page copies no more of the rows than that.
+            int from = 0, to = 0;
+            changed_columns(f, d.shown, changed_first, changed_last, from, to);
+            const int64_t w = area.w, sw = f.width;
+            left = std::clamp(int(area.x + int64_t(from) * w / sw) - 1, 0, width);
+            right = std::clamp(int(area.x + (int64_t(to) * w + sw - 1) / sw) + 1, left, width);
         }
         // What the display shows now: all of the picture after a whole redraw, else the rows
         // that came in.
@@ -106,6 +135,8 @@ EMSCRIPTEN_KEEPALIVE const int32_t* vortrel_display(const uint32_t* words, int f
     d.answer[2] = height;
     d.answer[3] = top;
     d.answer[4] = bottom;
+    d.answer[5] = left;
+    d.answer[6] = right;
     return d.answer;
 }
 

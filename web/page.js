@@ -68,14 +68,15 @@ class Page {
         ? new Uint8ClampedArray(band)
         : new Uint8ClampedArray(band.buffer, band.byteOffset, band.length);
     this.context.putImageData(new ImageData(pixels, width, last - first), 0, first);
-    // After the canvas took its rows: the scaler's memory may grow, which would take `rgba`'s
-    // away.
-    display.draw(this.module, rgba.byteOffset, width, height, first, last);
     this.frames++;
     if (this.firstFrameMs === null) this.firstFrameMs = performance.now() - this.started;
     // A person who asked for less motion sees a frame loop's first picture still, paused,
-    // until Continue.
+    // until Continue: the pause goes ahead of the display's drawing, which the threaded run
+    // does not wait for.
     if (this.frames === 1 && this.stillAtStart) this.queue(ui.runKey("pause"));
+    // After the canvas took its rows: the scaler's memory may grow, which would take `rgba`'s
+    // away.
+    display.draw(this.module, rgba.byteOffset, width, height, first, last);
   }
 
   sleep(ms) {
@@ -218,22 +219,24 @@ const display = {
   stale: false,  // a new size came while the page was out of sight
 
   // Scales rows [first, last) of the picture at `words` (0: the picture kept) onto the
-  // display and draws the rows that changed. The module must not be suspended.
+  // display and draws what changed. The module must not be suspended.
   draw(module, words, frameW, frameH, first, last) {
     if (!module) return;
     const answer = module._vortrel_display(words, frameW, frameH, first, last,
       this.width, this.height) >> 2;
-    const [at, width, height, top, bottom] = module.HEAP32.subarray(answer, answer + 5);
+    const [at, width, height, top, bottom, left, right] = module.HEAP32.subarray(answer, answer + 7);
     if (this.canvas.width !== width || this.canvas.height !== height) {
       this.canvas.width = width;
       this.canvas.height = height;
     }
-    if (top >= bottom) return;
+    if (top >= bottom || left >= right) return;
     const band = module.HEAPU8.subarray(at + top * width * 4, at + bottom * width * 4);
     const pixels = band.buffer instanceof ArrayBuffer
       ? new Uint8ClampedArray(band.buffer, band.byteOffset, band.length)
       : new Uint8ClampedArray(band);  // shared memory: ImageData takes a copy only
-    this.context.putImageData(new ImageData(pixels, width, bottom - top), 0, top);
+    // Only the columns that changed are copied onto the canvas (a chain's, a curve's).
+    this.context.putImageData(new ImageData(pixels, width, bottom - top), 0, top, left, 0,
+      right - left, bottom - top);
   },
 
   // The display's box measured anew, in device pixels: drawn again at a new size.
