@@ -688,22 +688,25 @@ async function displayIsSharp(context, page, fault, device) {
   const factor = (shown.width / picture.width).toFixed(3);
   const want = await sharpScaled(context, picture, shown.width, shown.height, `sharp-${device}`);
   const differs = firstColourDifference(shown.rgba, want, shown.width);
-  if (differs) {
-    let n = 0, rows = new Set();
-    for (let i = 0; i < want.length; i += 4) if (want[i] !== shown.rgba[i]) { n++; rows.add(Math.floor(i / 4 / shown.width)); }
-    fault(`${device}: the display differs from the sharp scaler's ${shown.width}x${shown.height} at ${differs} (${n} pixels, rows ${[...rows].slice(0, 5)}..${[...rows].slice(-3)})`);
-  }
-  const shot = PNG.sync.read(Buffer.from(await page.screenshot({ type: "png" })));
-  const onScreen = (dx, dy) => {
+  if (differs) fault(`${device}: the display differs from the sharp scaler's ${shown.width}x${shown.height} at ${differs}`);
+  // The screenshot shows the display's pixels one to one once the browser has painted them
+  // (a few tries: the last picture may come a frame after the state that says it).
+  const onScreen = (shot, at, dx, dy) => {
     for (let y = 0; y < shown.height; y++) {
-      const from = ((box.top + dy + y) * shot.width + box.left + dx) * 4;
+      const from = ((at.top + dy + y) * shot.width + at.left + dx) * 4;
       const row = shot.data.subarray(from, from + shown.width * 4);
       if (firstColourDifference(row, want.subarray(y * shown.width * 4, (y + 1) * shown.width * 4), shown.width)) return false;
     }
     return true;
   };
-  // Where the browser puts the box's edge may round either way from its CSS place.
-  const placed = [0, 1, -1].some((dy) => [0, 1, -1].some((dx) => onScreen(dx, dy)));
+  let placed = false;
+  for (let tries = 0; tries < 5 && !placed; tries++) {
+    if (tries > 0) await new Promise((resolve) => setTimeout(resolve, 100));
+    const at = await displayBox(page);
+    const shot = PNG.sync.read(Buffer.from(await page.screenshot({ type: "png" })));
+    // Where the browser puts the box's edge may round either way from its CSS place.
+    placed = [0, 1, -1].some((dy) => [0, 1, -1].some((dx) => onScreen(shot, at, dx, dy)));
+  }
   if (!placed) fault(`${device}: the screenshot does not show the display's pixels one to one`);
   return `${device} ${picture.width}x${picture.height} onto ${shown.width}x${shown.height}, x${factor}`;
 }
