@@ -169,13 +169,15 @@ web: web-configure
 
 # After the node suites, the page in headless Chromium against the native headless build, case
 # by case, and driven by real key and mouse events (tests/web/run.sh; it runs npm ci in
-# tests/web when its packages are missing).
+# tests/web when its packages are missing); then the guide's pictures of the page made afresh
+# and, with the committed ones, held to their devices' sizes and to not being blank.
 web-test: build web-configure web-test-deps
 	@[ "$(V)" = 1 ] || echo "Building $(WEB_BUILD) with the node suites: $(WEB_TEST_BUILD_TIME)" \
 	  "(output in $(WEB_BUILD)/build.log)"; \
 	$(call with_progress,$(WEB_BUILD)/build.log,cmake --build $(WEB_BUILD) -j$(JOBS))
 	ctest --test-dir $(WEB_BUILD) --output-on-failure -j$(JOBS)
 	bash tests/web/run.sh $(BUILD) $(WEB_SITE)
+	bash tools/pictures.sh --page $(WEB_SITE) $(WEB_BUILD)/page-pictures docs/page-pictures
 
 # `make install` puts the programs under $(PREFIX) (DESTDIR=... stages them), with the paths
 # their manual pages name; `make uninstall` (with the same DESTDIR) removes what the last

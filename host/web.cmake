@@ -11,7 +11,7 @@ if(VORTREL_WEB_THREADS)
   return()
 endif()
 
-add_library(web_host STATIC web_host.cpp)
+add_library(web_host STATIC web_host.cpp web_display.cpp)
 target_link_libraries(web_host PUBLIC host)
 # The present's conversion and comparison of every pixel, vectorised on wasm's 128-bit SIMD
 # (which the module needs anyway for the sweep's lanes). The rest of the module stays scalar:
@@ -29,7 +29,7 @@ set(WEB_LINK_OPTIONS
     -sENVIRONMENT=web
     -sALLOW_MEMORY_GROWTH=1
     -sMALLOC=emmalloc
-    -sEXPORTED_FUNCTIONS=_vortrel_run,_malloc,_free
+    -sEXPORTED_FUNCTIONS=_vortrel_run,_vortrel_display,_malloc,_free
     -sEXPORTED_RUNTIME_METHODS=ccall,stringToUTF8,UTF8ToString
     -sFILESYSTEM=0)
 

@@ -11,7 +11,26 @@
 # bash tools/pictures.sh build /tmp/p docs/pictures   makes them apart and compares (the test)
 #
 # Status 0 when every picture was made (and matches), 1 otherwise, 2 for bad arguments.
+#
+#   bash tools/pictures.sh --page SITE OUT_DIR [REFERENCE_DIR]
+#
+# makes the guide's pictures of the web page instead (docs/page-pictures/: the built site in
+# headless Chromium as a phone, a tablet and a laptop show it; tools/page_pictures.js). A
+# browser's screenshot is not the same byte for byte each time, so they are held to what is:
+# each one made, at its device's size, not blank; and so is each in REFERENCE_DIR.
+# bash tools/pictures.sh --page build-web docs/page-pictures   remakes them in place
 set -u
+
+if [ "${1:-}" = --page ]; then
+    [ $# -ge 3 ] || { echo "usage: bash tools/pictures.sh --page SITE OUT_DIR [REFERENCE_DIR]" >&2; exit 2; }
+    here=$(cd "$(dirname "$0")" && pwd)
+    [ -f "$2/index.html" ] || { echo "pictures: $2 holds no built page (make web)" >&2; exit 2; }
+    [ -d "$here/../tests/web/node_modules/puppeteer-core" ] ||
+        (cd "$here/../tests/web" && npm ci --no-audit --no-fund --loglevel=error) || exit 2
+    node "$here/page_pictures.js" "$2" "$3" || exit 1
+    [ -z "${4:-}" ] || node "$here/page_pictures.js" --check "$4" || exit 1
+    exit 0
+fi
 
 build=${1:?build folder (holding chaoplot, chain2d and string1d)}
 out=${2:?folder for the pictures}
