@@ -59,20 +59,28 @@ class Dop853 {
                 h_ = h / 10;
                 continue;
             }
-            // err^(-1/8) with a safety factor, kept to [1/3, 6]; no growth right after a
-            // rejection, and a rejection shrinks by at least 1/3 (at most to a tenth).
-            double grow = err > 0 ? 0.9 * std::pow(err, -0.125) : 6.0;
+            // A PI controller (Gustafsson's, as Hairer and Wanner give it for these methods):
+            // h grows by 0.9 err^(-7/64) err_prev^(1/16), kept to [1/3, 6], where err_prev
+            // is the last accepted step's error (at least 1e-4). The memory of the last error
+            // damps the step size's swings, which without it end in a rejection every sixth
+            // step or so. No growth right after a rejection; a rejection shrinks by
+            // 0.9 err^(-1/8), at least to 1/3 and at most to a tenth. The powers are chains of
+            // square roots, which IEEE arithmetic rounds correctly: the same step sizes on
+            // every machine and C library, as a pow() could not promise.
             if (err <= 1) {
+                const Roots r = roots(err);
+                double grow = err > 0 ? 0.9 * prev_root16_ * (r.r64 / r.r8) : 6.0;
                 grow = std::min(6.0, std::max(1.0 / 3, grow));
                 if (rejected_last_) grow = std::min(1.0, grow);
                 rejected_last_ = false;
+                prev_root16_ = std::max(r.r16, MIN_PREV_ROOT16);
                 accept(h, y_new);
                 h_ = h * grow;
                 return true;
             }
             ++rejections_;
             rejected_last_ = true;
-            h_ = h * std::max(0.1, std::min(1.0 / 3, grow));
+            h_ = h * std::max(0.1, std::min(1.0 / 3, 0.9 / roots(err).r8));
         }
     }
 
@@ -126,6 +134,19 @@ class Dop853 {
     }
 
   private:
+    // err^(1/8), err^(1/16) and err^(1/64), by square roots.
+    struct Roots {
+        double r8, r16, r64;
+    };
+    static Roots roots(double err) {
+        const double r8 = std::sqrt(std::sqrt(std::sqrt(err)));
+        const double r16 = std::sqrt(r8);
+        return {r8, r16, std::sqrt(std::sqrt(r16))};
+    }
+    // 1e-4^(1/16), the least err_prev the controller remembers (a step far more accurate
+    // than asked must not let the next one grow more than its own error allows).
+    static inline const double MIN_PREV_ROOT16 = roots(1e-4).r16;
+
     // Stages 2-12 of a step of h from (t_, y_) (stage 1, k_[1], is f there), the 8th-order
     // result into y_new; returns the scaled error norm (at most 1: acceptable).
     double attempt(double h, Vec& y_new) {
@@ -229,6 +250,7 @@ class Dop853 {
     std::array<std::array<double, 8>, N> dense_{};
     bool dense_ready_ = false;
     bool rejected_last_ = false;
+    double prev_root16_ = MIN_PREV_ROOT16;  // the last accepted step's err^(1/16)
     bool start_stale_ = false;  // k_[13] is the current start's f, k_[1] the last step's
     int64_t steps_ = 0, rejections_ = 0, evaluations_ = 0;
 };
