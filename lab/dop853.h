@@ -33,8 +33,10 @@ template <int N, class T, class System>
 [[gnu::always_inline]] inline void stage(const System& system, const Row& row, const T& t0,
                                          const T& h, const T* y0, T (*k)[N]) {
     T y[N];
+#pragma GCC unroll 4
     for (int n = 0; n < N; ++n) {
         T sum{};
+#pragma GCC unroll 16
         for (int j = 1; j < row.stage; ++j) sum += row.a[j] * k[j][n];
         y[n] = y0[n] + h * sum;
     }
@@ -48,15 +50,19 @@ template <int N, class T, class System>
 [[gnu::always_inline]] inline void attempt(const System& system, const T& t0, const T& h,
                                            const T* y0, T (*k)[N], T* y_new, T* err5,
                                            T* err3) {
+#pragma GCC unroll 16
     for (const Row& row : A) {
         if (row.stage > 12) break;
         stage<N>(system, row, t0, h, y0, k);
     }
+#pragma GCC unroll 4
     for (int n = 0; n < N; ++n) {
         T incr{};
+#pragma GCC unroll 16
         for (int i = 1; i <= 12; ++i) incr += B[i] * k[i][n];
         y_new[n] = y0[n] + h * incr;
         T e5{};
+#pragma GCC unroll 16
         for (int i = 1; i <= 12; ++i) e5 += E5[i] * k[i][n];
         err5[n] = e5;
         err3[n] = incr - (BHH1 * k[1][n] + BHH2 * k[9][n] + BHH3 * k[12][n]);
