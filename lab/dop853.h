@@ -41,15 +41,21 @@ template <int N, class T, class System>
         y[n] = y0[n] + h * sum;
     }
     const T t = t0 + C[row.stage] * h;
-    system(t, y, k[row.stage]);
+    if constexpr (requires { system.stage(row.stage, t, y, k[row.stage]); })
+        system.stage(row.stage, t, y, k[row.stage]);  // what it prepared for this stage
+    else
+        system(t, y, k[row.stage]);
 }
 
 // Stages 2-12 of a step of h from (t0, y0) (stage 1, k[1], is f there): the 8th-order result
 // into y_new, the 5th- and 3rd-order error estimates (without the factor h) into err5, err3.
+// A system may prepare what depends on the stages' times alone, t0 + c_i h, all at once
+// (prepare_stages) and take it up at each stage (stage); otherwise it is called.
 template <int N, class T, class System>
 [[gnu::always_inline]] inline void attempt(const System& system, const T& t0, const T& h,
                                            const T* y0, T (*k)[N], T* y_new, T* err5,
                                            T* err3) {
+    if constexpr (requires { system.prepare_stages(t0, h); }) system.prepare_stages(t0, h);
 #pragma GCC unroll 16
     for (const Row& row : A) {
         if (row.stage > 12) break;

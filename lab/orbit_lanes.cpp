@@ -21,30 +21,124 @@ namespace {
 constexpr int L = ORBIT_LANES;
 using V = double __attribute__((vector_size(8 * L)));
 
-// WellSystem with each lane's own parameters: the same operations, lane by lane.
+// WellSystem with each lane's own parameters: the same operations, lane by lane. The drive's
+// sines of a step's stages depend on their times alone, so they are made together before the
+// stages (independent of each other, they overlap), from the same times the stages use.
 struct WellLanes {
     V b, F, w;
     Well well;
-    [[gnu::always_inline]] void operator()(const V& t, const V* y, V* dy) const {
+    mutable V stage_sines[13];
+
+    [[gnu::always_inline]] void derivative(const V* y, V* dy, const V& sine) const {
         dy[0] = y[1];
         const V rest = well == Well::quartic ? QuarticLaw::rest(y[0], y[1], b)
                                              : CubicLaw::rest(y[0], y[1], b);
-        dy[1] = lane_sines(w * t) * F + rest;
+        dy[1] = sine * F + rest;
+    }
+    [[gnu::always_inline]] void operator()(const V& t, const V* y, V* dy) const {
+        derivative(y, dy, lane_sines(w * t));
+    }
+    [[gnu::always_inline]] void prepare_stages(const V& t0, const V& h) const {
+        for (const dop853::Row& row : dop853::A) {
+            if (row.stage > 12) break;
+            stage_sines[row.stage] = lane_sines(w * (t0 + dop853::C[row.stage] * h));
+        }
+    }
+    [[gnu::always_inline]] void stage(int i, const V&, const V* y, V* dy) const {
+        derivative(y, dy, stage_sines[i]);
     }
 };
 
 constexpr int N = 2;
 constexpr double ESCAPE = 1e6;  // as strobe_start's
 
-// A lane's scalar side: its step control, its next strobe, the latest step's ends.
+using M = MaskOf<V>::type;
+
+// Square roots lane by lane: IEEE's, correctly rounded, so whichever instruction makes them.
+template <bool AVX>
+V lane_sqrt(const V& x);
+template <>
+[[gnu::always_inline]] inline V lane_sqrt<false>(const V& x) {
+    V r;
+    for (int i = 0; i < L; ++i) r[i] = std::sqrt(x[i]);
+    return r;
+}
+#pragma GCC push_options
+#pragma GCC target("avx2")
+template <>
+inline V lane_sqrt<true>(const V& x) {  // inlined by run_lanes<1>'s flatten
+    return __builtin_ia32_sqrtpd256(x);
+}
+#pragma GCC pop_options
+
+[[gnu::always_inline]] inline V lane_abs(const V& x) {
+    return (V)((M)x & int64_t(0x7FFFFFFFFFFFFFFFll));
+}
+
+// std::min(a, b) and std::max(a, b) lane by lane, as the standard defines them (b < a ? b :
+// a, a < b ? b : a), which decides what a NaN gives.
+[[gnu::always_inline]] inline V lane_min(const V& a, const V& b) {
+    return b < a ? b : a;
+}
+[[gnu::always_inline]] inline V lane_max(const V& a, const V& b) {
+    return a < b ? b : a;
+}
+
+// dop853::error_norm and StepControl::judge lane by lane: the same operations on each lane's
+// values (tests/lab/orbit_lanes_test.cpp holds the lanes to runs alone). The step sizes,
+// whether the last attempt was rejected and err_prev^(1/16) are the lanes' control state.
+struct LaneControl {
+    V h{};
+    M rejected_last{};
+    V prev_root16 = V{} + dop853::StepControl{}.prev_root16;
+
+    template <bool AVX>
+    [[gnu::always_inline]] M judge(const Tolerance& tol, const V* y0, const V* y_new,
+                                   const V* err5, const V* err3) {
+        const V zero{};
+        V e5 = zero, e3 = zero;
+        M finite_y = ~M{};
+        for (int n = 0; n < N; ++n) {
+            const V scale = tol.absolute + tol.relative * lane_max(lane_abs(y0[n]), lane_abs(y_new[n]));
+            const V q5 = err5[n] / scale, q3 = err3[n] / scale;
+            e5 += q5 * q5;
+            e3 += q3 * q3;
+            finite_y &= lane_abs(y_new[n]) <= zero + __DBL_MAX__;
+        }
+        V denominator = e5 + 0.01 * e3;
+        denominator = denominator > zero ? denominator : zero + 1.0;
+        V err = lane_abs(h) * e5 / lane_sqrt<AVX>(denominator * N);
+        err = finite_y ? err : zero + INFINITY;
+
+        const M finite = lane_abs(err) <= zero + __DBL_MAX__;
+        const V r8 = lane_sqrt<AVX>(lane_sqrt<AVX>(lane_sqrt<AVX>(err)));
+        const V r16 = lane_sqrt<AVX>(r8);
+        const V r64 = lane_sqrt<AVX>(lane_sqrt<AVX>(r16));
+        const M accept = finite & (err <= zero + 1.0);
+        V grow = err > zero ? 0.9 * prev_root16 * (r64 / r8) : zero + 6.0;
+        grow = lane_min(zero + 6.0, lane_max(zero + 1.0 / 3, grow));
+        grow = rejected_last ? lane_min(zero + 1.0, grow) : grow;
+        const V shrink = lane_max(zero + 0.1, lane_min(zero + 1.0 / 3, 0.9 / r8));
+        const V h_rejected = finite ? h * shrink : h / 10;
+        prev_root16 = accept ? lane_max(r16, zero + min_root16) : prev_root16;
+        h = accept ? h * grow : h_rejected;
+        rejected_last = ~accept;
+        return accept;
+    }
+    double min_root16 = dop853::StepControl{}.prev_root16;  // its least
+};
+
+// A lane's scalar side: its next strobe, the latest step's ends.
 struct Lane {
     bool running = false;
-    dop853::StepControl control;
     int64_t next = 0;  // the next strobe's k
     int64_t counted = 0;
     double period = 0;
     double t_prev = 0, h_prev = 0;
     double y_prev[N] = {};
+    // The latest step's stages and dense output, when a strobe falls inside it.
+    double k[dop853::STAGES + 1][N];
+    double dense[N][8];
 };
 
 template <int Path>
@@ -52,6 +146,7 @@ void run_lanes(const RunSetup& setup, const LaneStart* starts, int count,
                std::vector<Sample>* const* out, bool* finished, std::atomic<int64_t>* periods);
 
 // The kernel: inlined whole into each SIMD path's copy.
+template <bool AVX>
 [[gnu::always_inline]] inline void lanes_kernel(const RunSetup& setup, const LaneStart* starts,
                                                 int count, std::vector<Sample>* const* out,
                                                 bool* finished,
@@ -61,6 +156,7 @@ void run_lanes(const RunSetup& setup, const LaneStart* starts, int count,
     system.well = setup.well.well;
     V t{}, y[N]{}, k[dop853::STAGES + 1][N]{};
     Lane lane[L];
+    LaneControl control;
     for (int i = 0; i < L; ++i) {
         // Idle lanes run a quiet well from rest: finite values, nothing stored.
         const bool used = i < count;
@@ -76,7 +172,7 @@ void run_lanes(const RunSetup& setup, const LaneStart* starts, int count,
     system(t, y, k[1]);
     for (int i = 0; i < L; ++i) {
         const double yi[N] = {y[0][i], y[1][i]}, fi[N] = {k[1][0][i], k[1][1][i]};
-        lane[i].control.h = dop853::first_step<N>(setup.tol, yi, fi);
+        control.h[i] = dop853::first_step<N>(setup.tol, yi, fi);
         lane[i].y_prev[0] = yi[0];
         lane[i].y_prev[1] = yi[1];
     }
@@ -99,14 +195,12 @@ void run_lanes(const RunSetup& setup, const LaneStart* starts, int count,
         system.F[i] = 0;
         y[0][i] = y[1][i] = 0;
         t[i] = 0;
-        l.control.h = 0.01;
+        control.h[i] = 0.01;
     };
     // The strobes lane i has reached (its state at t, the latest step from t_prev with the
     // stages k). Dop853::advance_to and at, in order.
     auto take_strobes = [&](int i) {
         Lane& l = lane[i];
-        double ks[dop853::STAGES + 1][N];
-        double dense[N][8] = {};
         bool dense_ready = false;
         const double ti = t[i];
         while (l.running && l.next < strobes) {
@@ -125,13 +219,13 @@ void run_lanes(const RunSetup& setup, const LaneStart* starts, int count,
                 // Inside the latest step (a target at its start was taken the step before).
                 if (!dense_ready) {
                     for (int s = 1; s <= 13; ++s)
-                        for (int n = 0; n < N; ++n) ks[s][n] = k[s][n][i];
+                        for (int n = 0; n < N; ++n) l.k[s][n] = k[s][n][i];
                     const double yi[N] = {y[0][i], y[1][i]};
                     dop853::prepare_dense<N>(WellSystem{starts[i].params}, l.t_prev, l.h_prev,
-                                             l.y_prev, yi, ks, dense);
+                                             l.y_prev, yi, l.k, l.dense);
                     dense_ready = true;
                 }
-                dop853::dense_at<N>(dense, (target - l.t_prev) / l.h_prev, at);
+                dop853::dense_at<N>(l.dense, (target - l.t_prev) / l.h_prev, at);
             }
             if (!(std::fabs(at[0]) < ESCAPE) || !(std::fabs(at[1]) < ESCAPE)) {
                 stop(i, false);
@@ -145,28 +239,28 @@ void run_lanes(const RunSetup& setup, const LaneStart* starts, int count,
     for (int i = 0; i < count; ++i) take_strobes(i);
 
     for (;;) {
-        V h{};
         bool any = false;
         for (int i = 0; i < L; ++i) {
-            if (lane[i].running && !lane[i].control.usable(t[i])) stop(i, false);
+            // Dop853::step's test, before each attempt.
+            if (lane[i].running) {
+                dop853::StepControl alone;
+                alone.h = control.h[i];
+                if (!alone.usable(t[i])) stop(i, false);
+            }
             any = any || lane[i].running;
-            h[i] = lane[i].control.h;
         }
         if (!any) break;
+        const V h = control.h;
         V y_new[N], err5[N], err3[N];
         dop853::attempt<N>(system, t, h, y, k, y_new, err5, err3);
         const V t_new = t + h;
+        const M accepts = control.judge<AVX>(setup.tol, y, y_new, err5, err3);
         bool accepted[L];
-        for (int i = 0; i < L; ++i) {
-            accepted[i] = false;
-            if (!lane[i].running) continue;
-            const double yi[N] = {y[0][i], y[1][i]}, yn[N] = {y_new[0][i], y_new[1][i]};
-            const double e5[N] = {err5[0][i], err5[1][i]}, e3[N] = {err3[0][i], err3[1][i]};
-            accepted[i] =
-                lane[i].control.judge(dop853::error_norm<N>(setup.tol, h[i], yi, yn, e5, e3));
-        }
-        // f at every lane's new end (stage 13, the next start's stage 1 where accepted).
-        system(t_new, y_new, k[13]);
+        for (int i = 0; i < L; ++i) accepted[i] = lane[i].running && accepts[i] != 0;
+        // f at every lane's new end (stage 13, the next start's stage 1 where accepted): at
+        // t + h, stage 12's time (c_12 = 1, and 1 h is h), so with stage 12's sine.
+        static_assert(dop853::C[12] == 1.0);
+        system.derivative(y_new, k[13], system.stage_sines[12]);
         for (int i = 0; i < L; ++i) {
             if (!accepted[i]) continue;
             Lane& l = lane[i];
@@ -189,7 +283,7 @@ template <>
 [[gnu::flatten]] void run_lanes<0>(const RunSetup& setup, const LaneStart* starts, int count,
                                    std::vector<Sample>* const* out, bool* finished,
                                    std::atomic<int64_t>* periods) {
-    lanes_kernel(setup, starts, count, out, finished, periods);
+    lanes_kernel<false>(setup, starts, count, out, finished, periods);
 }
 
 template <>
@@ -198,7 +292,7 @@ template <>
                                                         std::vector<Sample>* const* out,
                                                         bool* finished,
                                                         std::atomic<int64_t>* periods) {
-    lanes_kernel(setup, starts, count, out, finished, periods);
+    lanes_kernel<true>(setup, starts, count, out, finished, periods);
 }
 
 }  // namespace
