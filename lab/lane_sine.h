@@ -61,22 +61,15 @@ template <class V>
     const V rh = (V)((M)rh0 ^ (odd << 63));
     const V rl = (V)((M)rl0 ^ (odd << 63));
     const M negate = (M)((U)bits >> 63) ^ (M)((U)quadrant >> 1);
-    // The table's entries lane by lane through memory (inserting them into vectors one by one
-    // costs more). ia is in [0, TABLE_STEPS] whatever x is (j from n's low bits).
-    alignas(sizeof(V)) double entries[4][L];
+    V a_hi, a_lo, b_hi, b_lo;
     for (int i = 0; i < L; ++i) {
         const SineEntry& a = SINE_TABLE[ia[i]];
         const SineEntry& b = SINE_TABLE[TABLE_STEPS - ia[i]];
-        entries[0][i] = a.hi;
-        entries[1][i] = a.lo;
-        entries[2][i] = b.hi;
-        entries[3][i] = b.lo;
+        a_hi[i] = a.hi;
+        a_lo[i] = a.lo;
+        b_hi[i] = b.hi;
+        b_lo[i] = b.lo;
     }
-    V a_hi, a_lo, b_hi, b_lo;
-    __builtin_memcpy(&a_hi, entries[0], sizeof(V));
-    __builtin_memcpy(&a_lo, entries[1], sizeof(V));
-    __builtin_memcpy(&b_hi, entries[2], sizeof(V));
-    __builtin_memcpy(&b_lo, entries[3], sizeof(V));
 
     const V z = rh * rh;
     const V z2 = z * z;

@@ -157,6 +157,7 @@ template <bool AVX>
     V t{}, y[N]{}, k[dop853::STAGES + 1][N]{};
     Lane lane[L];
     LaneControl control;
+    M running{};  // all ones where lane[i].running
     for (int i = 0; i < L; ++i) {
         // Idle lanes run a quiet well from rest: finite values, nothing stored.
         const bool used = i < count;
@@ -166,6 +167,7 @@ template <bool AVX>
         y[0][i] = used ? starts[i].x0 : 0.0;
         y[1][i] = used ? starts[i].v0 : 0.0;
         lane[i].running = used;
+        running[i] = used ? -1 : 0;
         lane[i].period = TWO_PI / system.w[i];
         if (used) finished[i] = true;
     }
@@ -191,6 +193,7 @@ template <bool AVX>
         }
         count_periods(l);
         l.running = false;
+        running[i] = 0;
         // A harmless state to idle on.
         system.F[i] = 0;
         y[0][i] = y[1][i] = 0;
@@ -254,9 +257,7 @@ template <bool AVX>
         V y_new[N], err5[N], err3[N];
         dop853::attempt<N>(system, t, h, y, k, y_new, err5, err3);
         const V t_new = t + h;
-        const M accepts = control.judge<AVX>(setup.tol, y, y_new, err5, err3);
-        bool accepted[L];
-        for (int i = 0; i < L; ++i) accepted[i] = lane[i].running && accepts[i] != 0;
+        const M accepted = control.judge<AVX>(setup.tol, y, y_new, err5, err3) & running;
         // f at every lane's new end (stage 13, the next start's stage 1 where accepted): at
         // t + h, stage 12's time (c_12 = 1, and 1 h is h), so with stage 12's sine.
         static_assert(dop853::C[12] == 1.0);
@@ -266,16 +267,14 @@ template <bool AVX>
             Lane& l = lane[i];
             l.t_prev = t[i];
             l.h_prev = h[i];
-            for (int n = 0; n < N; ++n) {
-                l.y_prev[n] = y[n][i];
-                y[n][i] = y_new[n][i];
-            }
-            t[i] = t_new[i];
-            take_strobes(i);
+            for (int n = 0; n < N; ++n) l.y_prev[n] = y[n][i];
         }
+        for (int n = 0; n < N; ++n) y[n] = accepted ? y_new[n] : y[n];
+        t = accepted ? t_new : t;
+        // The strobes need this step's stages, k[1] its start's derivative among them.
         for (int i = 0; i < L; ++i)
-            if (accepted[i])
-                for (int n = 0; n < N; ++n) k[1][n][i] = k[13][n][i];
+            if (accepted[i]) take_strobes(i);
+        for (int n = 0; n < N; ++n) k[1][n] = accepted ? k[13][n] : k[1][n];
     }
 }
 
