@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <cstdio>
 #include <thread>
 
 #include "lab/runs.h"
@@ -81,9 +82,15 @@ BENCHMARK(BM_GslRk8pdColumnsOneThread)->Arg(9)->Arg(11)->Unit(benchmark::kMillis
 #endif
 
 // Columns of F over [0, 12] on one thread, one at a time (range 1: 0) or in lanes (1), per
-// column: the diagram's cost on one core.
+// column: the diagram's cost on one core. Range 0 picks the tolerance: 1e-9 and 1e-11, rk8pd's
+// below, and 7e-10 and 7e-12, where the Lab's global error over the first 20 periods is no
+// larger than rk8pd's at 1e-9 and 1e-11 (docs/lab.md: at equal tolerance it is up to a third
+// larger).
+constexpr double TOLERANCES[] = {1e-9, 7e-10, 1e-11, 7e-12};
+
 void BM_LabColumnsOneThread(benchmark::State& state) {
-    lab::RunSetup setup = column_setup(std::pow(10.0, -double(state.range(0))));
+    const double tolerance = TOLERANCES[state.range(0)];
+    lab::RunSetup setup = column_setup(tolerance);
     setup.width = 64;
     setup.from = 0;
     setup.to = 12;
@@ -96,9 +103,13 @@ void BM_LabColumnsOneThread(benchmark::State& state) {
     }
     state.counters["per_column"] = benchmark::Counter(
         setup.width, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    char label[48];
+    std::snprintf(label, sizeof label, "%s, tolerance %g", state.range(1) ? "lanes" : "alone",
+                  tolerance);
+    state.SetLabel(label);
 }
 BENCHMARK(BM_LabColumnsOneThread)
-    ->ArgsProduct({{9, 11}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2, 3}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
 // A 640-column diagram of F from 0 to 12 on every thread.
