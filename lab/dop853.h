@@ -53,8 +53,7 @@ template <int N, class T, class System>
 // (prepare_stages) and take it up at each stage (stage); otherwise it is called.
 template <int N, class T, class System>
 [[gnu::always_inline]] inline void attempt(const System& system, const T& t0, const T& h,
-                                           const T* y0, T (*k)[N], T* y_new, T* err5,
-                                           T* err3) {
+                                           const T* y0, T (*k)[N], T* y_new, T* err5, T* err3) {
     if constexpr (requires { system.prepare_stages(t0, h); }) system.prepare_stages(t0, h);
 #pragma GCC unroll 16
     for (const Row& row : A) {
@@ -298,8 +297,7 @@ class Dop853 {
             start_stale_ = false;
         }
         Vec err5, err3;
-        dop853::attempt<N>(system_, t_, h, y_.data(), k_, y_new.data(), err5.data(),
-                           err3.data());
+        dop853::attempt<N>(system_, t_, h, y_.data(), k_, y_new.data(), err5.data(), err3.data());
         evaluations_ += 11;
         return dop853::error_norm<N>(tol_, h, y_.data(), y_new.data(), err5.data(), err3.data());
     }

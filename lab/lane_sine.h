@@ -22,8 +22,7 @@ struct UnsignedLanes {
 
 // drive_sin(x[i]) into out[i] wherever decided[i] is 0.
 [[gnu::noinline, gnu::cold]] inline void lane_sines_undecided(int lanes, const double* x,
-                                                             const int64_t* decided,
-                                                             double* out) {
+                                                              const int64_t* decided, double* out) {
     for (int i = 0; i < lanes; ++i)
         if (!decided[i]) out[i] = drive_sin(x[i]);
 }
@@ -41,8 +40,8 @@ template <class V>
     const V ax = (V)(bits & ~SIGN);
     // The fast range as double comparisons (NaN is outside), which vectorise where 64-bit
     // integer ones may not: |x| in [2^-26, 2^16).
-    const M fast = (ax >= common::bit_cast<double>(SMALL_BITS)) &
-                   (ax < common::bit_cast<double>(NEAR_BITS));
+    const M fast =
+        (ax >= common::bit_cast<double>(SMALL_BITS)) & (ax < common::bit_cast<double>(NEAR_BITS));
     // reduce_near (cody_waite with the near parts).
     const V shifted = ax * INV_STEP + SHIFTER;
     const V nd = shifted - SHIFTER;
@@ -118,8 +117,8 @@ template <class V>
         static_assert(sizeof(V) == 64, "four or eight lanes");
         const auto low = __builtin_shufflevector(x, x, 0, 1, 2, 3);
         const auto high = __builtin_shufflevector(x, x, 4, 5, 6, 7);
-        return __builtin_shufflevector(lane_sines_part(low), lane_sines_part(high), 0, 1, 2, 3,
-                                       4, 5, 6, 7);
+        return __builtin_shufflevector(lane_sines_part(low), lane_sines_part(high), 0, 1, 2, 3, 4,
+                                       5, 6, 7);
     }
 }
 

@@ -31,8 +31,8 @@ struct WellLanes {
 
     [[gnu::always_inline]] void derivative(const V* y, V* dy, const V& sine) const {
         dy[0] = y[1];
-        const V rest = well == Well::quartic ? QuarticLaw::rest(y[0], y[1], b)
-                                             : CubicLaw::rest(y[0], y[1], b);
+        const V rest =
+            well == Well::quartic ? QuarticLaw::rest(y[0], y[1], b) : CubicLaw::rest(y[0], y[1], b);
         dy[1] = sine * F + rest;
     }
     [[gnu::always_inline]] void operator()(const V& t, const V* y, V* dy) const {
@@ -93,13 +93,14 @@ struct LaneControl {
     V prev_root16 = V{} + dop853::StepControl{}.prev_root16;
 
     template <bool AVX>
-    [[gnu::always_inline]] M judge(const Tolerance& tol, const V* y0, const V* y_new,
-                                   const V* err5, const V* err3) {
+    [[gnu::always_inline]] M judge(const Tolerance& tol, const V* y0, const V* y_new, const V* err5,
+                                   const V* err3) {
         const V zero{};
         V e5 = zero, e3 = zero;
         M finite_y = ~M{};
         for (int n = 0; n < N; ++n) {
-            const V scale = tol.absolute + tol.relative * lane_max(lane_abs(y0[n]), lane_abs(y_new[n]));
+            const V scale =
+                tol.absolute + tol.relative * lane_max(lane_abs(y0[n]), lane_abs(y_new[n]));
             const V q5 = err5[n] / scale, q3 = err3[n] / scale;
             e5 += q5 * q5;
             e3 += q3 * q3;
@@ -149,8 +150,7 @@ void run_lanes(const RunSetup& setup, const LaneStart* starts, int count,
 template <bool AVX>
 [[gnu::always_inline]] inline void lanes_kernel(const RunSetup& setup, const LaneStart* starts,
                                                 int count, std::vector<Sample>* const* out,
-                                                bool* finished,
-                                                std::atomic<int64_t>* periods) {
+                                                bool* finished, std::atomic<int64_t>* periods) {
     const int64_t strobes = setup.transient + setup.samples;
     WellLanes system{};
     system.well = setup.well.well;
@@ -297,8 +297,7 @@ template <>
 }  // namespace
 
 void strobe_lanes(const RunSetup& setup, const LaneStart* starts, int count,
-                  std::vector<Sample>* const* out, bool* finished,
-                  std::atomic<int64_t>* periods) {
+                  std::vector<Sample>* const* out, bool* finished, std::atomic<int64_t>* periods) {
     static const bool avx2 = __builtin_cpu_supports("avx2");
     if (avx2)
         run_lanes<1>(setup, starts, count, out, finished, periods);

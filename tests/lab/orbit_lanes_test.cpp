@@ -63,7 +63,8 @@ TEST(OrbitLanes, ColumnsInLanesAreTheColumnsAlone) {
             const lab::Tile& laned = lanes[size_t(column)];
             escaped += alone.escaped;
             ASSERT_EQ(laned.escaped, alone.escaped) << c.name << ", column " << column;
-            ASSERT_EQ(laned.samples.size(), alone.samples.size()) << c.name << ", column " << column;
+            ASSERT_EQ(laned.samples.size(), alone.samples.size())
+                << c.name << ", column " << column;
             for (size_t n = 0; n < alone.samples.size(); ++n) {
                 const lab::Sample &a = alone.samples[n], &b = laned.samples[n];
                 EXPECT_TRUE(same_bits(a.a, b.a) && same_bits(a.x, b.x) && same_bits(a.v, b.v))
@@ -80,9 +81,20 @@ TEST(OrbitLanes, ColumnsInLanesAreTheColumnsAlone) {
 TEST(OrbitLanes, LaneSinesAreDriveSin) {
     typedef double V4 __attribute__((vector_size(32)));
     typedef double V8 __attribute__((vector_size(64)));
-    std::vector<double> xs = {0.0, -0.0, 1e-30, -1e-9, 0x1p-26, 0x1p16, -0x1p16, 0x1.fffffffffffffp15,
-                              1e7, 3e30, std::numeric_limits<double>::infinity(),
-                              std::numeric_limits<double>::quiet_NaN(), M_PI, -M_PI / 2};
+    std::vector<double> xs = {0.0,
+                              -0.0,
+                              1e-30,
+                              -1e-9,
+                              0x1p-26,
+                              0x1p16,
+                              -0x1p16,
+                              0x1.fffffffffffffp15,
+                              1e7,
+                              3e30,
+                              std::numeric_limits<double>::infinity(),
+                              std::numeric_limits<double>::quiet_NaN(),
+                              M_PI,
+                              -M_PI / 2};
     // Near every multiple of pi/2048 up to a few periods (the table's ends, the quadrants),
     // and random arguments over the range the runs reach.
     for (int m = 0; m < 4 * 2048 * 3; ++m) {
