@@ -1,18 +1,19 @@
 // The lanes' step: the stages of every lane's attempt in vectors (GCC vector extensions, every
 // add and multiply separate: the tree is built with -ffp-contract=off), the same functions
-// Dop853 calls (lab/dop853.h) with a vector for a double; then each lane's error norm, step
-// control, strobes and dense output in plain doubles, by Dop853's own functions, on that
-// lane's values. A lane that has finished idles on harmless values until the group is done.
-// One copy per SIMD path, picked at run time; vectors wider than the default target's are
-// passed only between functions inlined into one kernel (flatten), never across a call.
+// Dop853 calls (dynamics/dop853.h) with a vector for a double; the error norm and the step
+// control as the same operations in vectors (LaneControl); each lane's strobes and dense
+// output in plain doubles, by Dop853's own functions, on that lane's values. A lane that has
+// finished idles on harmless values until the group is done. One copy per SIMD path, picked
+// at run time; vectors wider than the default target's are passed only between functions
+// inlined into one kernel (flatten), never across a call.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
 #include "lab/orbit_lanes.h"
 
 #include <cmath>
 
-#include "lab/dop853.h"
-#include "lab/lane_sine.h"
+#include "dynamics/dop853.h"
+#include "dynamics/lane_sine.h"
 
 namespace lab {
 

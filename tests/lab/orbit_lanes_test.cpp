@@ -13,8 +13,8 @@
 #include <random>
 #include <vector>
 
-#include "chaoplot/drive_sine.h"
-#include "lab/lane_sine.h"
+#include "dynamics/drive_sine.h"
+#include "dynamics/lane_sine.h"
 #include "lab/runs.h"
 
 namespace {

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "chaoplot/drive_sine.h"
-#include "chaoplot/lane_pack.h"
+#include "dynamics/drive_sine.h"
+#include "dynamics/lane_pack.h"
 
 namespace lab {
 
@@ -40,8 +40,8 @@ template <class V>
     const V ax = (V)(bits & ~SIGN);
     // The fast range as double comparisons (NaN is outside), which vectorise where 64-bit
     // integer ones may not: |x| in [2^-26, 2^16).
-    const M fast =
-        (ax >= common::bit_cast<double>(SMALL_BITS)) & (ax < common::bit_cast<double>(NEAR_BITS));
+    const M fast = (ax >= dynamics::bit_cast<double>(SMALL_BITS)) &
+                   (ax < dynamics::bit_cast<double>(NEAR_BITS));
     // reduce_near (cody_waite with the near parts).
     const V shifted = ax * INV_STEP + SHIFTER;
     const V nd = shifted - SHIFTER;
@@ -88,7 +88,7 @@ template <class V>
     const V u = t + small;
     // n != 0 as 0 or 1 (n is below 2^32).
     const M nonzero = (M)((U)(n + int64_t(0xFFFFFFFF)) >> 32);
-    const V abs_error = (V)(int64_t(common::bit_cast<uint64_t>(ABS_ERROR)) & (none - nonzero));
+    const V abs_error = (V)(int64_t(dynamics::bit_cast<uint64_t>(ABS_ERROR)) & (none - nonzero));
     const V abs_s = (V)((M)s & ~SIGN);
     const V err = abs_s * REL_ERROR + abs_error;
     const V left = s + (u - err);

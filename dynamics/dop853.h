@@ -13,7 +13,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "lab/dop853_tableau.h"
+#include "dynamics/dop853_tableau.h"
 
 namespace lab {
 
@@ -24,8 +24,8 @@ struct Tolerance {
 
 // The method's arithmetic, apart from its control: each function is written once for a value
 // type T, a double or a vector of doubles (GCC's vector extensions) whose lanes are separate
-// runs, so that runs made side by side in lanes (lab/orbit_lanes.cpp) do lane by lane exactly
-// the operations of a run made alone.
+// runs, so that runs made side by side in lanes (the Lab's orbit columns) do lane by lane
+// exactly the operations of a run made alone.
 namespace dop853 {
 
 // Stage `row.stage` from the start y0 at time t0 with step h: its derivative into k[row.stage].
