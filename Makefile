@@ -1,6 +1,7 @@
 # Entry points for a fresh checkout: `make run` and `make test` check the Debian packages the
 # build needs (installing the missing ones when run as root), configure build/, build, and
-# then start chaoplot or run the whole test suite. `make bench` runs the benchmarks.
+# then start chaoplot or run the whole test suite. `make bench` runs the benchmarks, `make
+# bench-numpy` the Lab against numpy.
 
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
@@ -42,7 +43,7 @@ WEB_TEST_PACKAGES := $(WEB_PACKAGES) npm chromium firefox-esr
 EMSCRIPTEN_TOOLCHAIN := /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
 export NODE_PATH ?= /usr/share/nodejs
 
-.PHONY: all deps configure build run test bench clean web web-deps web-test-deps web-configure \
+.PHONY: all deps configure build run test bench bench-numpy clean web web-deps web-test-deps web-configure \
 	web-test dosbox-test install uninstall deb deb-deps install-test
 
 all: build
@@ -149,6 +150,12 @@ bench: build
 	  echo "== $$name"; \
 	  ./$(BUILD)/bench/$$name; \
 	done
+
+# The Lab's orbit diagram against a numpy version of it at equal accuracy (Debian's
+# /usr/bin/python3 with python3-numpy, which only this needs), at the Lab's default tolerance.
+bench-numpy: build
+	@$(call install_missing,python3-numpy)
+	bash bench/lab_vs_numpy.sh $(BUILD) 1e-11
 
 # $(WEB_BUILD) is configured once with the node suites on (again only when its cache is missing
 # or was configured without them); `make web` then builds the site alone, `make web-test` the

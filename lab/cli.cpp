@@ -7,9 +7,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "lab/files.h"
@@ -393,12 +395,19 @@ std::vector<Tile> run_with_progress(const RunSetup& setup, int threads,
             if (tile.computed) periods += per_tile;
     }
     std::vector<Tile> tiles;
-    std::atomic<bool> finished{false};
+    // The line is looked at every 50 ms; the end of the work wakes it at once, so a short run
+    // is not kept waiting for the next look.
+    std::mutex mutex;
+    std::condition_variable done_signal;
+    bool finished = false;
     stop_requested.store(false);
     StopSignals signals;
     std::thread worker([&] {
-        tiles = compute_tiles(setup, threads, &periods, resumed);
+        std::vector<Tile> made = compute_tiles(setup, threads, &periods, resumed);
+        const std::lock_guard<std::mutex> lock(mutex);
+        tiles = std::move(made);
         finished = true;
+        done_signal.notify_one();
     });
     const auto start = std::chrono::steady_clock::now();
     auto seconds = [&] {
@@ -411,10 +420,14 @@ std::vector<Tile> run_with_progress(const RunSetup& setup, int threads,
     const bool quiet = job_rank() != 0;
     const int ranks = job_size();
     double last = 0;  // when the line was last written
-    while (!finished) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (done_signal.wait_for(lock, std::chrono::milliseconds(50), [&] { return finished; }))
+                break;
+        }
         const double elapsed = seconds();
-        if (quiet || elapsed < 1 || finished || (shown && elapsed - last < 0.5)) continue;
+        if (quiet || elapsed < 1 || (shown && elapsed - last < 0.5)) continue;
         last = elapsed;
         const double done =
             std::min(total, double(periods.load(std::memory_order_relaxed)) * ranks);
@@ -836,7 +849,7 @@ std::string describe(const RunSetup& s, size_t samples, int escaped) {
              json_string(s.colouring == Colouring::lyapunov ? "largest Lyapunov exponent"
                                                             : "period") +
              ", \"size\": [" + std::to_string(s.width) + ", " + std::to_string(s.height) + "]},\n";
-    j += "  \"method\": \"Dormand-Prince 8(5,3) with step control; strobed by its 7th-order "
+    j += "  \"method\": \"Dormand-Prince 8(5,3) with PI step control; strobed by its 7th-order "
          "dense output at t = (k + phase) 2 pi / w\",\n";
     j += "  \"tolerance\": {\"relative\": " + number_text(s.tol.relative) +
          ", \"absolute\": " + number_text(s.tol.absolute) + "},\n";

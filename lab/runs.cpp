@@ -2,8 +2,11 @@
 // sampled by the dense output at the exact drive phases t_k = (k + phase) 2 pi / w.
 #include "lab/runs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
+
+#include "lab/orbit_lanes.h"
 
 namespace lab {
 
@@ -254,13 +257,69 @@ Tile run_tile(const RunSetup& setup, int index, std::atomic<int64_t>* periods) {
     return tile;
 }
 
+namespace {
+
+// Orbit diagrams of independent columns go through the lanes (continued ones are one chain).
+bool lane_columns(const RunSetup& setup) {
+    return setup.kind == Kind::orbit && !setup.continuation && setup.starts >= 1;
+}
+
+// Columns claimed[0..n) in lanes: every (column, start) pair a lane, ORBIT_LANES at a time;
+// each tile's samples in start order, as run_tile makes them.
+void run_columns(const RunSetup& setup, const int* claimed, int n, std::vector<Tile>& tiles,
+                 std::atomic<int64_t>* periods) {
+    const int starts = setup.starts;
+    std::vector<std::vector<Sample>> samples(size_t(n) * size_t(starts));
+    std::vector<char> finished(samples.size());
+    for (size_t first = 0; first < samples.size(); first += ORBIT_LANES) {
+        const int lanes = int(std::min<size_t>(ORBIT_LANES, samples.size() - first));
+        LaneStart lane_starts[ORBIT_LANES];
+        std::vector<Sample>* out[ORBIT_LANES];
+        bool ok[ORBIT_LANES];
+        for (int l = 0; l < lanes; ++l) {
+            const size_t pair = first + size_t(l);
+            const int tile = claimed[pair / size_t(starts)], s = int(pair % size_t(starts));
+            lane_starts[l] = {tile_params(setup, tile), column_value(setup, tile),
+                              setup.x0 + s * setup.start_step, setup.v0};
+            out[l] = &samples[pair];
+        }
+        strobe_lanes(setup, lane_starts, lanes, out, ok, periods);
+        for (int l = 0; l < lanes; ++l) finished[first + size_t(l)] = ok[l];
+    }
+    for (int c = 0; c < n; ++c) {
+        Tile& tile = tiles[size_t(claimed[c])];
+        tile = Tile{};
+        for (int s = 0; s < starts; ++s) {
+            const size_t pair = size_t(c) * size_t(starts) + size_t(s);
+            tile.samples.insert(tile.samples.end(), samples[pair].begin(), samples[pair].end());
+            if (!finished[pair]) ++tile.escaped;
+        }
+        tile.computed = true;
+    }
+}
+
+}  // namespace
+
 std::vector<Tile> run_tiles(const RunSetup& setup, int threads, std::atomic<int64_t>* periods,
                             const std::function<int()>& claim) {
     const int count = tile_count(setup);
     std::vector<Tile> tiles(size_t(count > 0 ? count : 0));
     std::atomic<int> next{0};
+    auto take = [&] { return claim ? claim() : next.fetch_add(1); };
     auto work = [&] {
-        for (int i; (i = claim ? claim() : next.fetch_add(1)) < count;) {
+        if (lane_columns(setup)) {
+            // Orbit columns a group at a time, their starts side by side in lanes.
+            const int group = std::max(1, ORBIT_LANES / setup.starts);
+            for (;;) {
+                int claimed[ORBIT_LANES], n = 0;
+                for (int i; n < group && (i = take()) < count;) claimed[n++] = i;
+                if (n == 0) break;
+                run_columns(setup, claimed, n, tiles, periods);
+                if (n < group) break;
+            }
+            return;
+        }
+        for (int i; (i = take()) < count;) {
             tiles[size_t(i)] = run_tile(setup, i, periods);
             tiles[size_t(i)].computed = true;
         }

@@ -51,7 +51,9 @@ TEST(Lyapunov, SignAgreesWithThePeriodAcrossAPlane) {
     // F from 0.5 to 12 and w from 0.6 to 1.4 on a coarse grid: periodic pixels have a negative
     // exponent, chaotic ones a positive one, and the grid holds both. The transient is long
     // enough for the slowest of these to settle (near a bifurcation the exponent is close to
-    // 0 and the motion takes hundreds of periods to show its period).
+    // 0 and the motion takes hundreds of periods to show its period: at F = 9.91, w = 1.17 a
+    // period 3 contracts by e^-0.004 a period and repeats to 1e-5 only after more than a
+    // thousand).
     lab::RunSetup setup;
     setup.kind = lab::Kind::plane;
     setup.param = 'F';
@@ -62,7 +64,7 @@ TEST(Lyapunov, SignAgreesWithThePeriodAcrossAPlane) {
     setup.to2 = 1.4;
     setup.width = 12;
     setup.height = 8;
-    setup.transient = 600;
+    setup.transient = 3000;
     setup.samples = 200;
     setup.tol = {1e-9, 1e-9};
     int periodic = 0, chaotic = 0;
