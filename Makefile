@@ -33,10 +33,11 @@ DEB_PACKAGES := dpkg-dev file lintian desktop-file-utils appstream man-db groff
 DOSBOX_PACKAGES := dosbox nasm xvfb xdotool python3
 
 # The browser build: the page, .js and .wasm in $(WEB_SITE) (serve that folder with any static
-# server), its CMake tree in $(WEB_BUILD). Emscripten's JS tools need Debian's node modules.
+# server), its CMake tree in $(WEB_BUILD). Emscripten's JS tools need Debian's node modules;
+# pandoc renders the user's guide that the page links to into the site.
 WEB_BUILD ?= build-wasm
 WEB_SITE ?= build-web
-WEB_PACKAGES := emscripten nodejs cmake make googletest
+WEB_PACKAGES := emscripten nodejs cmake make googletest pandoc
 WEB_TEST_PACKAGES := $(WEB_PACKAGES) npm chromium firefox-esr
 EMSCRIPTEN_TOOLCHAIN := /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
 export NODE_PATH ?= /usr/share/nodejs

@@ -109,7 +109,7 @@ add_custom_command(
   VERBATIM)
 
 # index.html is the page with its constants and its script written into it: the site is the
-# page, the .js and the .wasm, and nothing else.
+# page, the .js and the .wasm, and the guide the page links to.
 set(PAGE_OUT ${VORTREL_SITE_DIR}/index.html)
 add_custom_command(
   OUTPUT ${PAGE_OUT}
@@ -119,7 +119,27 @@ add_custom_command(
           ${VORTREL_ROOT}/web/assemble_page.cmake
   COMMENT "Writing the page"
   VERBATIM)
-add_custom_target(web_page ALL DEPENDS ${PAGE_OUT})
+
+# The user's guide beside the page, with the pictures it shows, for the "What is this?"
+# panel's link to a program's section (web/render_guide.cmake). Without pandoc the site is not
+# built at all, rather than built with a panel whose link leads nowhere.
+find_program(VORTREL_PANDOC pandoc)
+if(NOT VORTREL_PANDOC)
+  message(FATAL_ERROR "The page's site needs pandoc, to render the user's guide it links to "
+                      "(Debian: apt-get install pandoc; `make web` installs it as root).")
+endif()
+set(GUIDE_OUT ${VORTREL_SITE_DIR}/guide.html)
+file(GLOB GUIDE_PICTURES CONFIGURE_DEPENDS ${VORTREL_ROOT}/docs/pictures/*)
+add_custom_command(
+  OUTPUT ${GUIDE_OUT}
+  COMMAND ${CMAKE_COMMAND} -DPANDOC=${VORTREL_PANDOC} -DGUIDE=${VORTREL_ROOT}/docs/guide.md
+          -DFILTER=${VORTREL_ROOT}/web/guide_links.lua -DCONSTANTS=${PAGE_CONSTANTS}
+          -DOUT_DIR=${VORTREL_SITE_DIR} -P ${VORTREL_ROOT}/web/render_guide.cmake
+  DEPENDS ${VORTREL_ROOT}/docs/guide.md ${GUIDE_PICTURES} ${VORTREL_ROOT}/web/guide_links.lua
+          ${VORTREL_ROOT}/web/render_guide.cmake ${PAGE_CONSTANTS}
+  COMMENT "Writing the guide for the page"
+  VERBATIM)
+add_custom_target(web_page ALL DEPENDS ${PAGE_OUT} ${GUIDE_OUT})
 
 # The threaded module beside it (host/web_threads.cmake), from a configuration of its own in
 # which every library is compiled for shared memory; the page loads it only when the browser

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "lab/dop853.h"
-#include "lab/well.h"
+#include "dynamics/dop853.h"
+#include "dynamics/well.h"
 
 namespace lab {
 

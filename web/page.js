@@ -269,6 +269,10 @@ const ABOUT = {
 };
 // The panel is open on the first visit only.
 const VISITED = "vortrel-visited";
+// The user's guide the build writes beside the page (web/render_guide.cmake): each program's
+// section has the program's name as its anchor. The panel opens it in a tab of its own, so
+// that following it never leaves the run (it pauses as any hidden page's does).
+const GUIDE = "guide.html";
 
 // The run keys the on-screen controls press, as the keyboard's would be: the run itself (the
 // live-run core) pauses, changes the speed and saves the picture, as for the keys.
@@ -666,14 +670,26 @@ const ui = {
     return this.running;
   },
 
-  // The panel says what the program is.
+  // The panel says what the program is, and links to its section of the guide.
   showAbout(program) {
-    const text = ABOUT[program] || [];
-    this.aboutText.replaceChildren(...text.map((t) => {
+    const text = ABOUT[program];
+    if (!text) {
+      this.aboutText.replaceChildren();
+      return;
+    }
+    const paragraphs = text.map((t) => {
       const p = document.createElement("p");
       p.textContent = t;
       return p;
-    }));
+    });
+    const link = document.createElement("a");
+    link.href = GUIDE + "#" + program;
+    link.target = "_blank";
+    link.rel = "noopener";
+    link.textContent = `${program} in the user's guide`;
+    const more = document.createElement("p");
+    more.append("More: ", link, " (opens in a new tab).");
+    this.aboutText.replaceChildren(...paragraphs, more);
   },
 
   // The run of the address: started, or refused with the line that says what in the link
@@ -751,12 +767,16 @@ function wire() {
   ui.keyStrip = document.getElementById("keys");
   ui.screenText = document.getElementById("screen-text");
   ui.aboutText = document.getElementById("about-text");
+  // A page without storage (refused by the browser's settings or a private window's policy:
+  // localStorage itself, or writing to it, throws) takes every visit for the first.
+  let visited = false;
   try {
-    document.getElementById("about").open = !localStorage.getItem(VISITED);
-    localStorage.setItem(VISITED, "1");
+    visited = localStorage.getItem(VISITED) !== null;
+    if (!visited) localStorage.setItem(VISITED, "1");
   } catch (error) {
-    // No storage for this page (a private window's policy): the panel stays closed.
+    // Nothing remembered: `visited` stays what could be read, false when nothing could.
   }
+  document.getElementById("about").open = !visited;
   for (const name of ["pause", "slower", "faster", "save"]) {
     ui[name] = document.getElementById(name);
     const run = RUN_KEYS[name];

@@ -842,4 +842,4 @@ async function runLive(context) {
   }
 }
 
-module.exports = { runLive };
+module.exports = { runLive, liveCase, STEP_TIMEOUT_MS };

@@ -4,16 +4,16 @@
 #include <cmath>
 #include <vector>
 
-#include "chaoplot/integrate.h"
-#include "chaoplot/params.h"
-#include "chaoplot/rk4.h"
+#include "dynamics/force_laws.h"
+#include "dynamics/rk4.h"
+#include "dynamics/sim_params.h"
 
 namespace {
 
+// Each test's parameters, all zero but what it sets.
 class ForceLaw : public ::testing::Test {
   protected:
-    void SetUp() override { params = DEFAULT_PARAMS; }
-    void TearDown() override { params = DEFAULT_PARAMS; }
+    SimParams params{};
 };
 
 TEST_F(ForceLaw, WellAndBarrierOfBothBasins) {
@@ -42,6 +42,7 @@ TEST_F(ForceLaw, FrictionAndDriveTerms) {
 }
 
 TEST_F(ForceLaw, QuarticIsOddWithoutDrive) {
+    params.friction = 0.05;  // the friction term is odd too
     params.drive_force = 0;
     for (double x : {0.3, 1.7, -4.2})
         for (double v : {0.0, -0.9, 2.5}) {
@@ -72,6 +73,7 @@ double recording_spring(const SimParams&, double t, double x, double v) {
 
 class Rk4Step : public ::testing::Test {
   protected:
+    SimParams params{};  // handed to the recording laws, which read none of it
     void SetUp() override {
         calls.clear();
         watched = nullptr;

@@ -8,14 +8,14 @@
 // inlined into one kernel (flatten), never across a call: no ABI is involved.
 #pragma GCC diagnostic ignored "-Wpsabi"
 
-#include "chaoplot/lanes.h"
+#include "dynamics/lanes.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "chaoplot/forces.h"
-#include "chaoplot/lane_pack.h"
-#include "chaoplot/step_control.h"
+#include "dynamics/forces.h"
+#include "dynamics/lane_pack.h"
+#include "dynamics/step_control.h"
 
 namespace {
 

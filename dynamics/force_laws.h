@@ -7,8 +7,8 @@
 #include <cmath>
 #include <type_traits>
 
-#include "chaoplot/drive_sine.h"
-#include "chaoplot/params.h"
+#include "dynamics/drive_sine.h"
+#include "dynamics/sim_params.h"
 
 // A force law: the acceleration a(t, x, v) of the unit-mass particle at time t, displacement
 // x and velocity v (time, length and length per time units), under the run's parameters

@@ -9,10 +9,10 @@
 #include <cstdint>
 #include <limits>
 
-#include "chaoplot/force_laws.h"
-#include "chaoplot/params.h"
-#include "chaoplot/rk4.h"
-#include "common/bit_cast.h"
+#include "dynamics/bit_cast.h"
+#include "dynamics/force_laws.h"
+#include "dynamics/rk4.h"
+#include "dynamics/sim_params.h"
 
 // The interface both forces have, for the driver loops:
 //   start(t, x, v): the acceleration at the start of a pass;
@@ -50,7 +50,7 @@ class PointerForce {
 // Bit equality: -0 and +0 give sines of different sign, and NaN must not match itself by
 // accident of ==.
 inline bool same_double(double a, double b) {
-    return common::bit_cast<uint64_t>(a) == common::bit_cast<uint64_t>(b);
+    return dynamics::bit_cast<uint64_t>(a) == dynamics::bit_cast<uint64_t>(b);
 }
 
 // rk4_step of the law Law with the drive terms of its stage times given: drive_mid at t + h/2

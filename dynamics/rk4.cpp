@@ -1,6 +1,6 @@
 // The fourth-order step through a force law's pointer: rk4.h's stages with the force at each
 // stage's time.
-#include "chaoplot/rk4.h"
+#include "dynamics/rk4.h"
 
 void rk4_step(double x, double v, double a1, double t, double h, double& x_out, double& v_out,
               AccelFn accel, const SimParams& p) {

@@ -17,13 +17,13 @@
 // The step is accepted when e <= 1. Since d grows as h^5, the step that would just meet the
 // tolerance is h e^(-1/5): a rejected step is cut by the more cautious e^(-1/4), an accepted
 // one grows by e^(-1/5), both times 0.9 for safety, and at most fourfold
-// (0.9 (6e-4)^(-1/5) is about 3.97). The roots are correctly rounded (chaoplot/roots.h), not
+// (0.9 (6e-4)^(-1/5) is about 3.97). The roots are correctly rounded (dynamics/roots.h), not
 // the C library's pow, whose last bit differs from one library to the next.
 #pragma once
 
 #include <cmath>
 
-#include "chaoplot/roots.h"
+#include "dynamics/roots.h"
 
 // The step of a run's first attempt, in time units.
 constexpr double FIRST_STEP = 0.1;

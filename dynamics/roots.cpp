@@ -1,24 +1,24 @@
-// The correctly rounded fourth and fifth roots (chaoplot/roots.h says how).
-#include "chaoplot/roots.h"
+// The correctly rounded fourth and fifth roots (dynamics/roots.h says how).
+#include "dynamics/roots.h"
 
 #include <cmath>
 #include <cstdint>
 
-#include "common/bit_cast.h"
+#include "dynamics/bit_cast.h"
 
 namespace roots {
 
 namespace {
 
 uint64_t bits_of(double x) {
-    return common::bit_cast<uint64_t>(x);
+    return dynamics::bit_cast<uint64_t>(x);
 }
 
 // a = hi + lo, hi a's top 26 significant bits (masked, so no contraction or rounding mode can
 // change it), lo the other 27 with a's sign: hi hi and hi lo are exact, lo lo short of
 // 2^-104 a^2, far below what the residual needs.
 void split(double a, double& hi, double& lo) {
-    hi = common::bit_cast<double>(bits_of(a) & 0xFFFFFFFFF8000000ull);
+    hi = dynamics::bit_cast<double>(bits_of(a) & 0xFFFFFFFFF8000000ull);
     lo = a - hi;
 }
 
@@ -204,7 +204,8 @@ double fifth_root_guess(double x) {
     const int e = static_cast<int>(bits >> 52) - 1023;
     const int k = (e >= 0 ? e : e - 4) / 5;  // floor(e / 5)
     const int r = e - 5 * k;
-    const double m = common::bit_cast<double>((bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
+    const double m =
+        dynamics::bit_cast<double>((bits & 0x000FFFFFFFFFFFFFull) | 0x3FF0000000000000ull);
     const RootEntry& entry = FIFTH_ROOTS[(bits >> 45) & 127];
     const double d = m * entry.inverse - 1;
     constexpr double B1 = 0x1.999999999999ap-3, B2 = -0x1.47ae147ae147bp-4,
@@ -213,7 +214,7 @@ double fifth_root_guess(double x) {
                                                 0x1.8406003b2ae5cp+0, 0x1.bdb8cdadbe120p+0};
     const double d2 = d * d;
     const double series = (1 + B1 * d) + d2 * (B2 + B3 * d + B4 * d2);
-    const double scale = common::bit_cast<double>(static_cast<uint64_t>(k + 1023) << 52);
+    const double scale = dynamics::bit_cast<double>(static_cast<uint64_t>(k + 1023) << 52);
     return ((entry.root * TWO_TO_FIFTHS[r]) * series) * scale;
 }
 
@@ -277,7 +278,7 @@ double root(double x) {
     const double lo = (y - hi) + c;  // |y| >= |c|: exact
     // Half the gap to hi's neighbour on lo's side (a quarter ulp below a power of two).
     const uint64_t hi_bits = bits_of(hi);
-    double half_gap = common::bit_cast<double>(hi_bits & 0x7FF0000000000000ull) * 0x1p-53;
+    double half_gap = dynamics::bit_cast<double>(hi_bits & 0x7FF0000000000000ull) * 0x1p-53;
     if (lo < 0 && (hi_bits & 0x000FFFFFFFFFFFFFull) == 0) half_gap *= 0.5;
     if (std::fabs(lo) <= half_gap * (1 - 0x1p-16)) [[likely]]
         return hi;

@@ -1,10 +1,10 @@
 // drive_sin on every build (natively and under node): the correctly rounded sine, bit for bit,
-// of the hardest cases the search tool found (tests/chaoplot/drive_sine_hard_cases.h, checked
+// of the hardest cases the search tool found (tests/dynamics/drive_sine_hard_cases.h, checked
 // against MPFR by drive_sine_mpfr_test.cpp) and of the edges of its paths; the accurate path
 // alone gives the same; and the sine is odd. The wide comparison with MPFR itself is native
 // (drive_sine_mpfr_test.cpp): the browser build has no MPFR, and these tables carry its
 // answers there.
-#include "chaoplot/drive_sine.h"
+#include "dynamics/drive_sine.h"
 
 #include <gtest/gtest.h>
 
@@ -14,7 +14,7 @@
 #include <limits>
 #include <random>
 
-#include "tests/chaoplot/drive_sine_hard_cases.h"
+#include "tests/dynamics/drive_sine_hard_cases.h"
 
 namespace {
 

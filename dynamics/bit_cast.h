@@ -1,4 +1,4 @@
-// common::bit_cast: the object representation of one trivially copyable value read as another
+// dynamics::bit_cast: the object representation of one trivially copyable value read as another
 // type of the same size. It is std::bit_cast where the standard library has it; a C++ library
 // without it (libc++ before 16) gets bit_cast_by_copy, the same exact copy through memcpy,
 // which compilers turn into a register move.
@@ -12,7 +12,7 @@
 #include <bit>
 #endif
 
-namespace common {
+namespace dynamics {
 
 // Always built, so that the tests hold it to std::bit_cast on a library that has both.
 template <class To, class From>
@@ -39,4 +39,4 @@ To bit_cast(const From& from) noexcept {
 }
 #endif
 
-}  // namespace common
+}  // namespace dynamics

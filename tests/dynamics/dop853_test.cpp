@@ -1,6 +1,6 @@
 // The 8th-order method against problems with known solutions: its order of convergence, the
 // accuracy of its step control, and the dense output between steps.
-#include "lab/dop853.h"
+#include "dynamics/dop853.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 // computed ahead) both expand the stages.
 #pragma once
 
-#include "chaoplot/force_laws.h"
+#include "dynamics/force_laws.h"
 
 // One RK4 step of length h from (x, v), whose acceleration a1 is already known. The two
 // middle stages evaluate `mid(x, v)`, the force at t + h/2, and the last one `end(x, v)`, the

@@ -1,7 +1,7 @@
 // The lockstep kernel against fixed_core, column by column: every lane of a block ends on the
 // very doubles the constant-step driver ends its column's run on, after as many passes, with
 // the same plotter calls and pixels, on every SIMD path this machine has.
-#include "chaoplot/lanes.h"
+#include "dynamics/lanes.h"
 
 #include <gtest/gtest.h>
 
@@ -9,10 +9,10 @@
 #include <limits>
 #include <vector>
 
-#include "chaoplot/drivers.h"
-#include "chaoplot/forces.h"
-#include "chaoplot/params.h"
-#include "chaoplot/plot.h"
+#include "dynamics/drivers.h"
+#include "dynamics/forces.h"
+#include "dynamics/sim_params.h"
+#include "dynamics/strobe.h"
 
 namespace {
 
@@ -28,6 +28,20 @@ struct ColumnEnd {
     double t, x, v;
     std::vector<Call> calls;
 };
+
+// What every case starts from: at rest, chaoplot's friction and vertical scale; each case sets
+// the step, the times and the drive.
+constexpr SimParams BASE = {.start_displacement = 0,
+                            .start_velocity = 0,
+                            .friction = 0.05,
+                            .drive_force = 1,
+                            .drive_frequency = 1,
+                            .start_time = 0,
+                            .duration = 50,
+                            .horizontal_scale = 4,
+                            .vertical_scale = 4,
+                            .accuracy = 0.0001,
+                            .graph_colour = 15};
 
 bool same_bits(double a, double b) {
     return std::memcmp(&a, &b, sizeof a) == 0;
@@ -124,7 +138,7 @@ TEST(Lanes, EveryLaneIsItsColumnsConstantStepRun) {
             for (bool shared : {false, true}) {
                 SCOPED_TRACE(testing::Message() << c.name << ", path " << int(path)
                                                 << (shared ? ", shared sines" : ""));
-                SimParams p = DEFAULT_PARAMS;
+                SimParams p = BASE;
                 p.accuracy = c.accuracy;
                 p.start_time = c.start_time;
                 p.duration = c.duration;

@@ -1,24 +1,24 @@
 // The two integration driver loops, adaptive and constant step, as templates over the force
-// (forces.h), the plotter and the keyboard poll. integrate_adaptive and integrate_fixed
-// run them on the parameters they are given and the program-wide plotter memory; the
-// bifurcation sweep's workers run them with a parameter copy of their own, a recording
-// plotter and no keyboard.
+// (forces.h), the plotter and the keyboard poll. chaoplot's integrate_adaptive and
+// integrate_fixed (integrate.cpp) run them on the parameters they are given, the program-wide
+// plotter memory and the keyboard; the bifurcation sweep's workers run them with a parameter
+// copy of their own, a recording plotter and no keyboard.
 #pragma once
 
 #include <cmath>
 #include <cstdint>
 
-#include "chaoplot/params.h"
-#include "chaoplot/plot.h"
-#include "chaoplot/step_control.h"
-#include "platform/pc.h"
+#include "dynamics/sim_params.h"
+#include "dynamics/step_control.h"
+#include "dynamics/strobe.h"
 
 // What a run ended on: the time and state after its last step (never plotted).
 struct RunEnd {
     double t, x, v;
 };
 
-constexpr int16_t DRIVER_KEY_ESC = pc::ESC;
+// The key code a poll hands back to end a run: Esc, as the PC reads it.
+constexpr int16_t DRIVER_KEY_ESC = 27;
 
 // The adaptive driver: step doubling with an error estimate, step-size control and local
 // extrapolation (step_control.h). Reads x0, v0 at the start, t0 and D every pass, the

@@ -8,7 +8,7 @@
 #include <cmath>
 #include <random>
 
-#include "chaoplot/roots.h"
+#include "dynamics/roots.h"
 #include "tests/support/mpfr_reference.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "lab/dop853_tableau.h"
+#include "dynamics/dop853_tableau.h"
 
 namespace lab {
 

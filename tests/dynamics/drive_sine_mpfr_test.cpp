@@ -10,8 +10,8 @@
 #include <cstdint>
 #include <random>
 
-#include "chaoplot/drive_sine.h"
-#include "tests/chaoplot/drive_sine_hard_cases.h"
+#include "dynamics/drive_sine.h"
+#include "tests/dynamics/drive_sine_hard_cases.h"
 #include "tests/support/mpfr_reference.h"
 
 namespace {

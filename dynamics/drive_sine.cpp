@@ -1,7 +1,7 @@
 // drive_sin's rare paths: the reduction of |x| >= 2^24 by 2/pi's bits in integers, and the
 // accurate sine in fixed point for the arguments whose rounding the fast evaluation leaves open
-// (chaoplot/drive_sine.h says how the two fit together).
-#include "chaoplot/drive_sine.h"
+// (dynamics/drive_sine.h says how the two fit together).
+#include "dynamics/drive_sine.h"
 
 #include <algorithm>
 #include <cmath>

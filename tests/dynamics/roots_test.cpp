@@ -3,14 +3,14 @@
 // round differently), pow's special values, and the exact midpoint comparison on midpoints
 // whose power is an exact double. The wide comparison with MPFR is native
 // (roots_mpfr_test.cpp).
-#include "chaoplot/roots.h"
+#include "dynamics/roots.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <limits>
 
-#include "common/bit_cast.h"
+#include "dynamics/bit_cast.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ constexpr RootCase ROOTS[] = {
 };
 
 uint64_t bits(double x) {
-    return common::bit_cast<uint64_t>(x);
+    return dynamics::bit_cast<uint64_t>(x);
 }
 
 TEST(Roots, CorrectlyRoundedAtEveryScale) {

@@ -8,10 +8,10 @@
 
 #include <cstdint>
 
-#include "chaoplot/force_laws.h"
-#include "chaoplot/forces.h"
-#include "chaoplot/params.h"
-#include "chaoplot/plot.h"
+#include "dynamics/force_laws.h"
+#include "dynamics/forces.h"
+#include "dynamics/sim_params.h"
+#include "dynamics/strobe.h"
 
 // Columns of a block: a multiple of every vector width below (2, 4 and 8 doubles).
 constexpr int LANES = 16;

@@ -1,9 +1,9 @@
 // The driven well of chaoplot as a system for the Lab's integrator: x'' = F sin(w t) - b x' -
-// V'(x), the same force laws (chaoplot/force_laws.h) in the same order of operations, and the
+// V'(x), the same force laws (dynamics/force_laws.h) in the same order of operations, and the
 // drive's sine the correctly rounded one every build shares.
 #pragma once
 
-#include "chaoplot/force_laws.h"
+#include "dynamics/force_laws.h"
 
 namespace lab {
 
