@@ -206,7 +206,7 @@ uninstall:
 # The Debian package, in $(DEB_BUILD)/package/: its own build for /usr, with the hardening
 # Debian asks for (checked libc calls, full RELRO), built without its tests or benchmarks.
 DEB_BUILD ?= build-deb
-DEB_TARGETS := chaoplot chain2d string1d vortrel-window manuals changelog
+DEB_TARGETS := chaoplot chain2d string1d vortrel-lab vortrel-window manuals changelog
 DEB_LDFLAGS := -Wl,-z,relro -Wl,-z,now
 deb-deps:
 	@$(call install_missing,$(DEB_PACKAGES))
