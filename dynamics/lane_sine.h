@@ -11,7 +11,7 @@
 #include "dynamics/drive_sine.h"
 #include "dynamics/lane_pack.h"
 
-namespace lab {
+namespace dynamics {
 
 // The unsigned 64-bit integer vector as wide as V: its right shifts are logical, which AVX2
 // has for 64-bit lanes (arithmetic ones it has not, and GCC makes them lane by lane).
@@ -122,4 +122,4 @@ template <class V>
     }
 }
 
-}  // namespace lab
+}  // namespace dynamics

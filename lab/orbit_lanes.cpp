@@ -19,6 +19,8 @@ namespace lab {
 
 namespace {
 
+namespace dop853 = dynamics::dop853;
+
 constexpr int L = ORBIT_LANES;
 using V = double __attribute__((vector_size(8 * L)));
 
@@ -32,17 +34,17 @@ struct WellLanes {
 
     [[gnu::always_inline]] void derivative(const V* y, V* dy, const V& sine) const {
         dy[0] = y[1];
-        const V rest =
-            well == Well::quartic ? QuarticLaw::rest(y[0], y[1], b) : CubicLaw::rest(y[0], y[1], b);
+        const V rest = well == dynamics::Well::quartic ? QuarticLaw::rest(y[0], y[1], b)
+                                                       : CubicLaw::rest(y[0], y[1], b);
         dy[1] = sine * F + rest;
     }
     [[gnu::always_inline]] void operator()(const V& t, const V* y, V* dy) const {
-        derivative(y, dy, lane_sines(w * t));
+        derivative(y, dy, dynamics::lane_sines(w * t));
     }
     [[gnu::always_inline]] void prepare_stages(const V& t0, const V& h) const {
         for (const dop853::Row& row : dop853::A) {
             if (row.stage > 12) break;
-            stage_sines[row.stage] = lane_sines(w * (t0 + dop853::C[row.stage] * h));
+            stage_sines[row.stage] = dynamics::lane_sines(w * (t0 + dop853::C[row.stage] * h));
         }
     }
     [[gnu::always_inline]] void stage(int i, const V&, const V* y, V* dy) const {
@@ -94,8 +96,8 @@ struct LaneControl {
     V prev_root16 = V{} + dop853::StepControl{}.prev_root16;
 
     template <bool AVX>
-    [[gnu::always_inline]] M judge(const Tolerance& tol, const V* y0, const V* y_new, const V* err5,
-                                   const V* err3) {
+    [[gnu::always_inline]] M judge(const dynamics::Tolerance& tol, const V* y0, const V* y_new,
+                                   const V* err5, const V* err3) {
         const V zero{};
         V e5 = zero, e3 = zero;
         M finite_y = ~M{};
@@ -225,8 +227,8 @@ template <bool AVX>
                     for (int s = 1; s <= 13; ++s)
                         for (int n = 0; n < N; ++n) l.k[s][n] = k[s][n][i];
                     const double yi[N] = {y[0][i], y[1][i]};
-                    dop853::prepare_dense<N>(WellSystem{starts[i].params}, l.t_prev, l.h_prev,
-                                             l.y_prev, yi, l.k, l.dense);
+                    dop853::prepare_dense<N>(dynamics::WellSystem{starts[i].params}, l.t_prev,
+                                             l.h_prev, l.y_prev, yi, l.k, l.dense);
                     dense_ready = true;
                 }
                 dop853::dense_at<N>(l.dense, (target - l.t_prev) / l.h_prev, at);
