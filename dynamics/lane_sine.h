@@ -61,13 +61,32 @@ template <class V>
     const V rl = (V)((M)rl0 ^ (odd << 63));
     const M negate = (M)((U)bits >> 63) ^ (M)((U)quadrant >> 1);
     V a_hi, a_lo, b_hi, b_lo;
-    for (int i = 0; i < L; ++i) {
-        const SineEntry& a = SINE_TABLE[ia[i]];
-        const SineEntry& b = SINE_TABLE[TABLE_STEPS - ia[i]];
-        a_hi[i] = a.hi;
-        a_lo[i] = a.lo;
-        b_hi[i] = b.hi;
-        b_lo[i] = b.lo;
+    if constexpr (L == 4) {
+        // Each entry (hi, lo) loaded whole and the four transposed into a vector of his and
+        // one of los: half the moves of assembling the vectors an element at a time.
+        typedef double Pair __attribute__((vector_size(16)));
+        Pair a[4], b[4];
+        for (int i = 0; i < 4; ++i) {
+            __builtin_memcpy(&a[i], &SINE_TABLE[ia[i]], sizeof(Pair));
+            __builtin_memcpy(&b[i], &SINE_TABLE[TABLE_STEPS - ia[i]], sizeof(Pair));
+        }
+        const V a02 = __builtin_shufflevector(a[0], a[2], 0, 1, 2, 3);
+        const V a13 = __builtin_shufflevector(a[1], a[3], 0, 1, 2, 3);
+        const V b02 = __builtin_shufflevector(b[0], b[2], 0, 1, 2, 3);
+        const V b13 = __builtin_shufflevector(b[1], b[3], 0, 1, 2, 3);
+        a_hi = __builtin_shufflevector(a02, a13, 0, 4, 2, 6);
+        a_lo = __builtin_shufflevector(a02, a13, 1, 5, 3, 7);
+        b_hi = __builtin_shufflevector(b02, b13, 0, 4, 2, 6);
+        b_lo = __builtin_shufflevector(b02, b13, 1, 5, 3, 7);
+    } else {
+        for (int i = 0; i < L; ++i) {
+            const SineEntry& a = SINE_TABLE[ia[i]];
+            const SineEntry& b = SINE_TABLE[TABLE_STEPS - ia[i]];
+            a_hi[i] = a.hi;
+            a_lo[i] = a.lo;
+            b_hi[i] = b.hi;
+            b_lo[i] = b.lo;
+        }
     }
 
     const V z = rh * rh;
@@ -95,7 +114,13 @@ template <class V>
     const M decided = fast & (left == s + (u + err));
     V out = (V)((M)left ^ (negate << 63));
     int64_t all = -1;
-    for (int i = 0; i < L; ++i) all &= decided[i];
+    if constexpr (L == 4) {
+        // Folded in the vector: fewer moves out of it than a lane at a time.
+        const M half = decided & __builtin_shufflevector(decided, decided, 2, 3, 0, 1);
+        all = (half & __builtin_shufflevector(half, half, 1, 0, 3, 2))[0];
+    } else {
+        for (int i = 0; i < L; ++i) all &= decided[i];
+    }
     if (__builtin_expect(all == 0, 0)) {
         // Out of line, through memory: the call would otherwise spill every vector around it.
         alignas(sizeof(V)) double xs[L], outs[L];
