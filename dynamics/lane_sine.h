@@ -27,10 +27,41 @@ struct UnsignedLanes {
         if (!decided[i]) out[i] = drive_sin(x[i]);
 }
 
-// Four lanes at a time: GCC makes the comparisons of wider vectors than the target's lane by
-// lane, so a wider V goes through this in parts (lane_sines).
+// Whether every lane of a mask is set.
+template <class M>
+[[gnu::always_inline]] inline bool all_lanes(const M& m) {
+    constexpr int L = int(sizeof(M) / sizeof(int64_t));
+    if constexpr (L == 4) {
+        // Folded in the vector: fewer moves out of it than a lane at a time.
+        const M half = m & __builtin_shufflevector(m, m, 2, 3, 0, 1);
+        return (half & __builtin_shufflevector(half, half, 1, 0, 3, 2))[0] != 0;
+    } else {
+        int64_t all = -1;
+        for (int i = 0; i < L; ++i) all &= m[i];
+        return all != 0;
+    }
+}
+
+// The lanes the fast evaluation left undecided (decided[i] 0) given to drive_sin.
+template <class V, class M>
+[[gnu::always_inline]] inline void lane_sines_settle(const V& x, const M& decided, V& out) {
+    constexpr int L = int(sizeof(V) / sizeof(double));
+    // Out of line, through memory: the call would otherwise spill every vector around it.
+    alignas(sizeof(V)) double xs[L], outs[L];
+    int64_t flags[L];
+    __builtin_memcpy(xs, &x, sizeof(V));
+    __builtin_memcpy(outs, &out, sizeof(V));
+    __builtin_memcpy(flags, &decided, sizeof(V));
+    lane_sines_undecided(L, xs, flags, outs);
+    __builtin_memcpy(&out, outs, sizeof(V));
+}
+
+// The fast evaluation of every lane of x (four at a time: GCC makes the comparisons of wider
+// vectors than the target's lane by lane): drive_sin's value wherever decided is set on
+// return; lane_sines_settle gives the rest.
 template <class V>
-[[gnu::always_inline]] inline V lane_sines_part(const V& x) {
+[[gnu::always_inline]] inline V lane_sines_fast(const V& x,
+                                                typename MaskOf<V>::type& decided_lanes) {
     using namespace drive_sine;
     constexpr int L = int(sizeof(V) / sizeof(double));
     using M = typename MaskOf<V>::type;
@@ -111,26 +142,15 @@ template <class V>
     const V abs_s = (V)((M)s & ~SIGN);
     const V err = abs_s * REL_ERROR + abs_error;
     const V left = s + (u - err);
-    const M decided = fast & (left == s + (u + err));
-    V out = (V)((M)left ^ (negate << 63));
-    int64_t all = -1;
-    if constexpr (L == 4) {
-        // Folded in the vector: fewer moves out of it than a lane at a time.
-        const M half = decided & __builtin_shufflevector(decided, decided, 2, 3, 0, 1);
-        all = (half & __builtin_shufflevector(half, half, 1, 0, 3, 2))[0];
-    } else {
-        for (int i = 0; i < L; ++i) all &= decided[i];
-    }
-    if (__builtin_expect(all == 0, 0)) {
-        // Out of line, through memory: the call would otherwise spill every vector around it.
-        alignas(sizeof(V)) double xs[L], outs[L];
-        int64_t flags[L];
-        __builtin_memcpy(xs, &x, sizeof(V));
-        __builtin_memcpy(outs, &out, sizeof(V));
-        __builtin_memcpy(flags, &decided, sizeof(V));
-        lane_sines_undecided(L, xs, flags, outs);
-        __builtin_memcpy(&out, outs, sizeof(V));
-    }
+    decided_lanes = fast & (left == s + (u + err));
+    return (V)((M)left ^ (negate << 63));
+}
+
+template <class V>
+[[gnu::always_inline]] inline V lane_sines_part(const V& x) {
+    typename MaskOf<V>::type decided;
+    V out = lane_sines_fast(x, decided);
+    if (__builtin_expect(!all_lanes(decided), 0)) lane_sines_settle(x, decided, out);
     return out;
 }
 

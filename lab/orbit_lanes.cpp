@@ -42,9 +42,21 @@ struct WellLanes {
         derivative(y, dy, dynamics::lane_sines(w * t));
     }
     [[gnu::always_inline]] void prepare_stages(const V& t0, const V& h) const {
+        // The fast evaluation of them all, then one test of whether any lane of any of them
+        // needs drive_sin itself (rarely).
+        V x[13];
+        MaskOf<V>::type decided[13];
+        MaskOf<V>::type all = ~MaskOf<V>::type{};
         for (const dop853::Row& row : dop853::A) {
             if (row.stage > 12) break;
-            stage_sines[row.stage] = dynamics::lane_sines(w * (t0 + dop853::C[row.stage] * h));
+            x[row.stage] = w * (t0 + dop853::C[row.stage] * h);
+            stage_sines[row.stage] = dynamics::lane_sines_fast(x[row.stage], decided[row.stage]);
+            all &= decided[row.stage];
+        }
+        if (__builtin_expect(!dynamics::all_lanes(all), 0)) {
+            for (int i = 2; i <= 12; ++i)
+                if (!dynamics::all_lanes(decided[i]))
+                    dynamics::lane_sines_settle(x[i], decided[i], stage_sines[i]);
         }
     }
     [[gnu::always_inline]] void stage(int i, const V&, const V* y, V* dy) const {
