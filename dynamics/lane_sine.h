@@ -146,6 +146,7 @@ template <class V>
     return (V)((M)left ^ (negate << 63));
 }
 
+// Every lane's drive_sin, four lanes at a time (a wider V goes through this in parts).
 template <class V>
 [[gnu::always_inline]] inline V lane_sines_part(const V& x) {
     typename MaskOf<V>::type decided;
