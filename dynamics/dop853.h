@@ -15,7 +15,7 @@
 
 #include "dynamics/dop853_tableau.h"
 
-namespace lab {
+namespace dynamics {
 
 struct Tolerance {
     double relative = 1e-11;
@@ -331,4 +331,4 @@ class Dop853 {
     int64_t steps_ = 0, evaluations_ = 0;
 };
 
-}  // namespace lab
+}  // namespace dynamics

@@ -8,7 +8,7 @@
 // for the dense output. A[i][j] is a_ij, zero where the book has none.
 #pragma once
 
-namespace lab::dop853 {
+namespace dynamics::dop853 {
 
 inline constexpr int STAGES = 16;
 
@@ -160,4 +160,4 @@ inline constexpr double D[4][STAGES + 1] = {
      -0.39177261675615439165231486172e+02, -0.14972683625798562581422125276e+03},
 };
 
-}  // namespace lab::dop853
+}  // namespace dynamics::dop853

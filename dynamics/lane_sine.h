@@ -11,7 +11,7 @@
 #include "dynamics/drive_sine.h"
 #include "dynamics/lane_pack.h"
 
-namespace lab {
+namespace dynamics {
 
 // The unsigned 64-bit integer vector as wide as V: its right shifts are logical, which AVX2
 // has for 64-bit lanes (arithmetic ones it has not, and GCC makes them lane by lane).
@@ -27,10 +27,41 @@ struct UnsignedLanes {
         if (!decided[i]) out[i] = drive_sin(x[i]);
 }
 
-// Four lanes at a time: GCC makes the comparisons of wider vectors than the target's lane by
-// lane, so a wider V goes through this in parts (lane_sines).
+// Whether every lane of a mask is set.
+template <class M>
+[[gnu::always_inline]] inline bool all_lanes(const M& m) {
+    constexpr int L = int(sizeof(M) / sizeof(int64_t));
+    if constexpr (L == 4) {
+        // Folded in the vector: fewer moves out of it than a lane at a time.
+        const M half = m & __builtin_shufflevector(m, m, 2, 3, 0, 1);
+        return (half & __builtin_shufflevector(half, half, 1, 0, 3, 2))[0] != 0;
+    } else {
+        int64_t all = -1;
+        for (int i = 0; i < L; ++i) all &= m[i];
+        return all != 0;
+    }
+}
+
+// The lanes the fast evaluation left undecided (decided[i] 0) given to drive_sin.
+template <class V, class M>
+[[gnu::always_inline]] inline void lane_sines_settle(const V& x, const M& decided, V& out) {
+    constexpr int L = int(sizeof(V) / sizeof(double));
+    // Out of line, through memory: the call would otherwise spill every vector around it.
+    alignas(sizeof(V)) double xs[L], outs[L];
+    int64_t flags[L];
+    __builtin_memcpy(xs, &x, sizeof(V));
+    __builtin_memcpy(outs, &out, sizeof(V));
+    __builtin_memcpy(flags, &decided, sizeof(V));
+    lane_sines_undecided(L, xs, flags, outs);
+    __builtin_memcpy(&out, outs, sizeof(V));
+}
+
+// The fast evaluation of every lane of x (four at a time: GCC makes the comparisons of wider
+// vectors than the target's lane by lane): drive_sin's value wherever decided is set on
+// return; lane_sines_settle gives the rest.
 template <class V>
-[[gnu::always_inline]] inline V lane_sines_part(const V& x) {
+[[gnu::always_inline]] inline V lane_sines_fast(const V& x,
+                                                typename MaskOf<V>::type& decided_lanes) {
     using namespace drive_sine;
     constexpr int L = int(sizeof(V) / sizeof(double));
     using M = typename MaskOf<V>::type;
@@ -61,13 +92,32 @@ template <class V>
     const V rl = (V)((M)rl0 ^ (odd << 63));
     const M negate = (M)((U)bits >> 63) ^ (M)((U)quadrant >> 1);
     V a_hi, a_lo, b_hi, b_lo;
-    for (int i = 0; i < L; ++i) {
-        const SineEntry& a = SINE_TABLE[ia[i]];
-        const SineEntry& b = SINE_TABLE[TABLE_STEPS - ia[i]];
-        a_hi[i] = a.hi;
-        a_lo[i] = a.lo;
-        b_hi[i] = b.hi;
-        b_lo[i] = b.lo;
+    if constexpr (L == 4) {
+        // Each entry (hi, lo) loaded whole and the four transposed into a vector of his and
+        // one of los: half the moves of assembling the vectors an element at a time.
+        typedef double Pair __attribute__((vector_size(16)));
+        Pair a[4], b[4];
+        for (int i = 0; i < 4; ++i) {
+            __builtin_memcpy(&a[i], &SINE_TABLE[ia[i]], sizeof(Pair));
+            __builtin_memcpy(&b[i], &SINE_TABLE[TABLE_STEPS - ia[i]], sizeof(Pair));
+        }
+        const V a02 = __builtin_shufflevector(a[0], a[2], 0, 1, 2, 3);
+        const V a13 = __builtin_shufflevector(a[1], a[3], 0, 1, 2, 3);
+        const V b02 = __builtin_shufflevector(b[0], b[2], 0, 1, 2, 3);
+        const V b13 = __builtin_shufflevector(b[1], b[3], 0, 1, 2, 3);
+        a_hi = __builtin_shufflevector(a02, a13, 0, 4, 2, 6);
+        a_lo = __builtin_shufflevector(a02, a13, 1, 5, 3, 7);
+        b_hi = __builtin_shufflevector(b02, b13, 0, 4, 2, 6);
+        b_lo = __builtin_shufflevector(b02, b13, 1, 5, 3, 7);
+    } else {
+        for (int i = 0; i < L; ++i) {
+            const SineEntry& a = SINE_TABLE[ia[i]];
+            const SineEntry& b = SINE_TABLE[TABLE_STEPS - ia[i]];
+            a_hi[i] = a.hi;
+            a_lo[i] = a.lo;
+            b_hi[i] = b.hi;
+            b_lo[i] = b.lo;
+        }
     }
 
     const V z = rh * rh;
@@ -92,20 +142,16 @@ template <class V>
     const V abs_s = (V)((M)s & ~SIGN);
     const V err = abs_s * REL_ERROR + abs_error;
     const V left = s + (u - err);
-    const M decided = fast & (left == s + (u + err));
-    V out = (V)((M)left ^ (negate << 63));
-    int64_t all = -1;
-    for (int i = 0; i < L; ++i) all &= decided[i];
-    if (__builtin_expect(all == 0, 0)) {
-        // Out of line, through memory: the call would otherwise spill every vector around it.
-        alignas(sizeof(V)) double xs[L], outs[L];
-        int64_t flags[L];
-        __builtin_memcpy(xs, &x, sizeof(V));
-        __builtin_memcpy(outs, &out, sizeof(V));
-        __builtin_memcpy(flags, &decided, sizeof(V));
-        lane_sines_undecided(L, xs, flags, outs);
-        __builtin_memcpy(&out, outs, sizeof(V));
-    }
+    decided_lanes = fast & (left == s + (u + err));
+    return (V)((M)left ^ (negate << 63));
+}
+
+// Every lane's drive_sin, four lanes at a time (a wider V goes through this in parts).
+template <class V>
+[[gnu::always_inline]] inline V lane_sines_part(const V& x) {
+    typename MaskOf<V>::type decided;
+    V out = lane_sines_fast(x, decided);
+    if (__builtin_expect(!all_lanes(decided), 0)) lane_sines_settle(x, decided, out);
     return out;
 }
 
@@ -122,4 +168,4 @@ template <class V>
     }
 }
 
-}  // namespace lab
+}  // namespace dynamics

@@ -5,7 +5,7 @@
 
 #include "dynamics/force_laws.h"
 
-namespace lab {
+namespace dynamics {
 
 enum class Well { quartic, cubic };
 
@@ -27,4 +27,4 @@ struct WellSystem {
     }
 };
 
-}  // namespace lab
+}  // namespace dynamics

@@ -19,6 +19,8 @@ namespace lab {
 
 namespace {
 
+namespace dop853 = dynamics::dop853;
+
 constexpr int L = ORBIT_LANES;
 using V = double __attribute__((vector_size(8 * L)));
 
@@ -32,17 +34,29 @@ struct WellLanes {
 
     [[gnu::always_inline]] void derivative(const V* y, V* dy, const V& sine) const {
         dy[0] = y[1];
-        const V rest =
-            well == Well::quartic ? QuarticLaw::rest(y[0], y[1], b) : CubicLaw::rest(y[0], y[1], b);
+        const V rest = well == dynamics::Well::quartic ? QuarticLaw::rest(y[0], y[1], b)
+                                                       : CubicLaw::rest(y[0], y[1], b);
         dy[1] = sine * F + rest;
     }
     [[gnu::always_inline]] void operator()(const V& t, const V* y, V* dy) const {
-        derivative(y, dy, lane_sines(w * t));
+        derivative(y, dy, dynamics::lane_sines(w * t));
     }
     [[gnu::always_inline]] void prepare_stages(const V& t0, const V& h) const {
+        // The fast evaluation of them all, then one test of whether any lane of any of them
+        // needs drive_sin itself (rarely).
+        V x[13];
+        MaskOf<V>::type decided[13];
+        MaskOf<V>::type all = ~MaskOf<V>::type{};
         for (const dop853::Row& row : dop853::A) {
             if (row.stage > 12) break;
-            stage_sines[row.stage] = lane_sines(w * (t0 + dop853::C[row.stage] * h));
+            x[row.stage] = w * (t0 + dop853::C[row.stage] * h);
+            stage_sines[row.stage] = dynamics::lane_sines_fast(x[row.stage], decided[row.stage]);
+            all &= decided[row.stage];
+        }
+        if (__builtin_expect(!dynamics::all_lanes(all), 0)) {
+            for (int i = 2; i <= 12; ++i)
+                if (!dynamics::all_lanes(decided[i]))
+                    dynamics::lane_sines_settle(x[i], decided[i], stage_sines[i]);
         }
     }
     [[gnu::always_inline]] void stage(int i, const V&, const V* y, V* dy) const {
@@ -94,8 +108,8 @@ struct LaneControl {
     V prev_root16 = V{} + dop853::StepControl{}.prev_root16;
 
     template <bool AVX>
-    [[gnu::always_inline]] M judge(const Tolerance& tol, const V* y0, const V* y_new, const V* err5,
-                                   const V* err3) {
+    [[gnu::always_inline]] M judge(const dynamics::Tolerance& tol, const V* y0, const V* y_new,
+                                   const V* err5, const V* err3) {
         const V zero{};
         V e5 = zero, e3 = zero;
         M finite_y = ~M{};
@@ -130,14 +144,19 @@ struct LaneControl {
     double min_root16 = dop853::StepControl{}.prev_root16;  // its least
 };
 
-// A lane's scalar side: its next strobe, the latest step's ends.
+// Whether any lane of m is set: folded in the vector.
+[[gnu::always_inline]] inline bool any_lane(const M& m) {
+    static_assert(L == 4);
+    const M half = m | __builtin_shufflevector(m, m, 2, 3, 0, 1);
+    return (half | __builtin_shufflevector(half, half, 1, 0, 3, 2))[0] != 0;
+}
+
+// A lane's scalar side: its next strobe, the latest step's stages.
 struct Lane {
     bool running = false;
     int64_t next = 0;  // the next strobe's k
     int64_t counted = 0;
     double period = 0;
-    double t_prev = 0, h_prev = 0;
-    double y_prev[N] = {};
     // The latest step's stages and dense output, when a strobe falls inside it.
     double k[dop853::STAGES + 1][N];
     double dense[N][8];
@@ -159,6 +178,10 @@ template <bool AVX>
     Lane lane[L];
     LaneControl control;
     M running{};  // all ones where lane[i].running
+    // The latest accepted step's start, size and starting state; each running lane's next
+    // strobe time (where it stopped looking), which the lanes' times are held against at once.
+    V t_prev{}, h_prev{}, y_prev[N]{};
+    V next_target = V{} + INFINITY;
     for (int i = 0; i < L; ++i) {
         // Idle lanes run a quiet well from rest: finite values, nothing stored.
         const bool used = i < count;
@@ -176,8 +199,8 @@ template <bool AVX>
     for (int i = 0; i < L; ++i) {
         const double yi[N] = {y[0][i], y[1][i]}, fi[N] = {k[1][0][i], k[1][1][i]};
         control.h[i] = dop853::first_step<N>(setup.tol, yi, fi);
-        lane[i].y_prev[0] = yi[0];
-        lane[i].y_prev[1] = yi[1];
+        y_prev[0][i] = yi[0];
+        y_prev[1][i] = yi[1];
     }
 
     auto count_periods = [&](Lane& l) {
@@ -214,7 +237,10 @@ template <bool AVX>
                 ++l.next;
                 continue;
             }
-            if (ti < target) return;
+            if (ti < target) {
+                next_target[i] = target;
+                return;
+            }
             double at[N];
             if (target == ti) {
                 at[0] = y[0][i];
@@ -224,12 +250,12 @@ template <bool AVX>
                 if (!dense_ready) {
                     for (int s = 1; s <= 13; ++s)
                         for (int n = 0; n < N; ++n) l.k[s][n] = k[s][n][i];
-                    const double yi[N] = {y[0][i], y[1][i]};
-                    dop853::prepare_dense<N>(WellSystem{starts[i].params}, l.t_prev, l.h_prev,
-                                             l.y_prev, yi, l.k, l.dense);
+                    const double yi[N] = {y[0][i], y[1][i]}, yp[N] = {y_prev[0][i], y_prev[1][i]};
+                    dop853::prepare_dense<N>(dynamics::WellSystem{starts[i].params}, t_prev[i],
+                                             h_prev[i], yp, yi, l.k, l.dense);
                     dense_ready = true;
                 }
-                dop853::dense_at<N>(l.dense, (target - l.t_prev) / l.h_prev, at);
+                dop853::dense_at<N>(l.dense, (target - t_prev[i]) / h_prev[i], at);
             }
             if (!(std::fabs(at[0]) < ESCAPE) || !(std::fabs(at[1]) < ESCAPE)) {
                 stop(i, false);
@@ -243,17 +269,15 @@ template <bool AVX>
     for (int i = 0; i < count; ++i) take_strobes(i);
 
     for (;;) {
-        bool any = false;
-        for (int i = 0; i < L; ++i) {
-            // Dop853::step's test, before each attempt.
-            if (lane[i].running) {
-                dop853::StepControl alone;
-                alone.h = control.h[i];
-                if (!alone.usable(t[i])) stop(i, false);
-            }
-            any = any || lane[i].running;
+        // Dop853::step's test before each attempt, in every lane at once: the step size
+        // usable at the lane's time.
+        const V abs_h = lane_abs(control.h);
+        const M usable = (abs_h > lane_abs(t) * 1e-15) & (abs_h <= V{} + __DBL_MAX__);
+        if (__builtin_expect(any_lane(running & ~usable), 0)) {
+            for (int i = 0; i < L; ++i)
+                if (running[i] && !usable[i]) stop(i, false);
         }
-        if (!any) break;
+        if (!any_lane(running)) break;
         const V h = control.h;
         V y_new[N], err5[N], err3[N];
         dop853::attempt<N>(system, t, h, y, k, y_new, err5, err3);
@@ -263,18 +287,20 @@ template <bool AVX>
         // t + h, stage 12's time (c_12 = 1, and 1 h is h), so with stage 12's sine.
         static_assert(dop853::C[12] == 1.0);
         system.derivative(y_new, k[13], system.stage_sines[12]);
-        for (int i = 0; i < L; ++i) {
-            if (!accepted[i]) continue;
-            Lane& l = lane[i];
-            l.t_prev = t[i];
-            l.h_prev = h[i];
-            for (int n = 0; n < N; ++n) l.y_prev[n] = y[n][i];
+        t_prev = accepted ? t : t_prev;
+        h_prev = accepted ? h : h_prev;
+        for (int n = 0; n < N; ++n) {
+            y_prev[n] = accepted ? y[n] : y_prev[n];
+            y[n] = accepted ? y_new[n] : y[n];
         }
-        for (int n = 0; n < N; ++n) y[n] = accepted ? y_new[n] : y[n];
         t = accepted ? t_new : t;
-        // The strobes need this step's stages, k[1] its start's derivative among them.
-        for (int i = 0; i < L; ++i)
-            if (accepted[i]) take_strobes(i);
+        // The strobes need this step's stages, k[1] its start's derivative among them. A lane
+        // not yet at its next strobe has none to take.
+        const M due = accepted & ~(t < next_target);
+        if (any_lane(due)) {
+            for (int i = 0; i < L; ++i)
+                if (due[i]) take_strobes(i);
+        }
         for (int n = 0; n < N; ++n) k[1][n] = accepted ? k[13][n] : k[1][n];
     }
 }

@@ -17,7 +17,7 @@ inline constexpr int ORBIT_LANES = 4;
 
 // One lane's start: the column's parameters and value, its initial state.
 struct LaneStart {
-    WellParams params;
+    dynamics::WellParams params;
     double a;  // the column's parameter value, each sample's `a`
     double x0, v0;
 };

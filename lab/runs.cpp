@@ -20,15 +20,16 @@ constexpr double ESCAPE = 1e6;
 // (x0, v0) begins at t = 0 and strobes k = 0, 1, ...; a continued one (`from` given: the last
 // strobe of the previous column) begins at the drive phase that strobe was taken at, t =
 // phase T, and strobes k = 1, 2, .... `end` receives the last strobe's state.
-bool strobe_start(const RunSetup& setup, const WellParams& params, double x0, double a_value,
-                  bool time_as_a, std::vector<Sample>& out, std::atomic<int64_t>* periods,
-                  const std::array<double, 2>* from = nullptr,
+bool strobe_start(const RunSetup& setup, const dynamics::WellParams& params, double x0,
+                  double a_value, bool time_as_a, std::vector<Sample>& out,
+                  std::atomic<int64_t>* periods, const std::array<double, 2>* from = nullptr,
                   std::array<double, 2>* end = nullptr) {
     const double period = TWO_PI / params.w;
     const double t0 = from ? setup.phase * period : 0.0;
     const int64_t k0 = from ? 1 : 0;
-    Dop853<2, WellSystem> solver(WellSystem{params}, t0,
-                                 from ? *from : std::array<double, 2>{x0, setup.v0}, setup.tol);
+    dynamics::Dop853<2, dynamics::WellSystem> solver(
+        dynamics::WellSystem{params}, t0, from ? *from : std::array<double, 2>{x0, setup.v0},
+        setup.tol);
     std::array<double, 2> y{};
     const int64_t strobes = setup.transient + setup.samples;
     // The counter is shared by every thread: added to in batches.
@@ -57,7 +58,7 @@ bool strobe_start(const RunSetup& setup, const WellParams& params, double x0, do
     return true;
 }
 
-void set_param(WellParams& p, char name, double value) {
+void set_param(dynamics::WellParams& p, char name, double value) {
     switch (name) {
         case 'w':
             p.w = value;
@@ -89,11 +90,11 @@ int period_of(const std::vector<std::array<double, 2>>& settled) {
 
 }  // namespace
 
-PlanePoint plane_point(const RunSetup& setup, const WellParams& params,
+PlanePoint plane_point(const RunSetup& setup, const dynamics::WellParams& params,
                        std::atomic<int64_t>* periods) {
     PlanePoint point{0, 0, std::nan(""), -1};
-    Dop853<4, TangentSystem> solver(TangentSystem{params}, 0.0, {setup.x0, setup.v0, 1.0, 0.0},
-                                    setup.tol);
+    dynamics::Dop853<4, TangentSystem> solver(TangentSystem{params}, 0.0,
+                                              {setup.x0, setup.v0, 1.0, 0.0}, setup.tol);
     const double period = TWO_PI / params.w;
     const int64_t strobes = setup.transient + setup.samples;
     std::vector<std::array<double, 2>> settled;
@@ -132,7 +133,8 @@ double basin_v(const RunSetup& setup, int row) {
 
 BasinPoint basin_point(const RunSetup& setup, double x0, double v0, std::atomic<int64_t>* periods) {
     BasinPoint point{x0, v0, -1, 0, 0};
-    Dop853<2, WellSystem> solver(WellSystem{setup.well}, 0.0, {x0, v0}, setup.tol);
+    dynamics::Dop853<2, dynamics::WellSystem> solver(dynamics::WellSystem{setup.well}, 0.0,
+                                                     {x0, v0}, setup.tol);
     const double period = TWO_PI / setup.well.w;
     const int64_t strobes = setup.transient + setup.samples;
     std::vector<std::array<double, 2>> settled;
@@ -188,8 +190,8 @@ double column_value(const RunSetup& setup, int column) {
     return setup.from + (setup.to - setup.from) * double(column) / double(setup.width - 1);
 }
 
-WellParams tile_params(const RunSetup& setup, int tile) {
-    WellParams p = setup.well;
+dynamics::WellParams tile_params(const RunSetup& setup, int tile) {
+    dynamics::WellParams p = setup.well;
     if (setup.kind != Kind::orbit) return p;  // orbit: `tile` is the column
     set_param(p, setup.param, column_value(setup, tile));
     return p;
@@ -216,7 +218,7 @@ Tile run_tile(const RunSetup& setup, int index, std::atomic<int64_t>* periods) {
     if (setup.kind == Kind::plane) {
         // A row: the second parameter fixed, the first across the columns.
         for (int column = 0; column < setup.width; ++column) {
-            WellParams params = setup.well;
+            dynamics::WellParams params = setup.well;
             set_param(params, setup.param, plane_x(setup, column));
             set_param(params, setup.param2, plane_y(setup, index));
             PlanePoint point = plane_point(setup, params, periods);
@@ -233,7 +235,7 @@ Tile run_tile(const RunSetup& setup, int index, std::atomic<int64_t>* periods) {
         std::array<double, 2> state{};
         bool carried = false;
         for (int column = 0; column < setup.width; ++column) {
-            const WellParams params = tile_params(setup, column);
+            const dynamics::WellParams params = tile_params(setup, column);
             std::array<double, 2> end{};
             carried = strobe_start(setup, params, setup.x0, column_value(setup, column), false,
                                    tile.samples, periods, carried ? &state : nullptr, &end);
@@ -242,7 +244,7 @@ Tile run_tile(const RunSetup& setup, int index, std::atomic<int64_t>* periods) {
         }
         return tile;
     }
-    const WellParams params = tile_params(setup, index);
+    const dynamics::WellParams params = tile_params(setup, index);
     if (setup.kind == Kind::orbit) {
         const double value = column_value(setup, index);
         for (int s = 0; s < setup.starts; ++s)

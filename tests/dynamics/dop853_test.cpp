@@ -22,7 +22,7 @@ struct ExpSin {
 };
 
 double fixed_step_error(double h, double end) {
-    lab::Dop853<2, Harmonic> solver(Harmonic{}, 0.0, {1.0, 0.0}, {});
+    dynamics::Dop853<2, Harmonic> solver(Harmonic{}, 0.0, {1.0, 0.0}, {});
     const int steps = int(std::lround(end / h));
     for (int n = 0; n < steps; ++n) EXPECT_TRUE(solver.step_fixed(h));
     return std::fabs(solver.y()[0] - std::cos(solver.t()));
@@ -44,7 +44,7 @@ TEST(Dop853, ConvergesAtOrderEight) {
 
 TEST(Dop853, StepControlMeetsTheTolerance) {
     for (double tol : {1e-6, 1e-9, 1e-12}) {
-        lab::Dop853<2, Harmonic> solver(Harmonic{}, 0.0, {1.0, 0.0}, {tol, tol});
+        dynamics::Dop853<2, Harmonic> solver(Harmonic{}, 0.0, {1.0, 0.0}, {tol, tol});
         std::array<double, 2> y;
         ASSERT_TRUE(solver.advance_to(20.0, y));
         // The global error after about three periods stays within a small multiple of the
@@ -52,8 +52,8 @@ TEST(Dop853, StepControlMeetsTheTolerance) {
         EXPECT_LT(std::fabs(y[0] - std::cos(20.0)), 50 * tol) << tol;
         EXPECT_LT(std::fabs(y[1] + std::sin(20.0)), 50 * tol) << tol;
     }
-    lab::Dop853<2, Harmonic> loose(Harmonic{}, 0.0, {1.0, 0.0}, {1e-6, 1e-6});
-    lab::Dop853<2, Harmonic> tight(Harmonic{}, 0.0, {1.0, 0.0}, {1e-12, 1e-12});
+    dynamics::Dop853<2, Harmonic> loose(Harmonic{}, 0.0, {1.0, 0.0}, {1e-6, 1e-6});
+    dynamics::Dop853<2, Harmonic> tight(Harmonic{}, 0.0, {1.0, 0.0}, {1e-12, 1e-12});
     std::array<double, 2> y;
     ASSERT_TRUE(loose.advance_to(20.0, y));
     ASSERT_TRUE(tight.advance_to(20.0, y));
@@ -63,7 +63,7 @@ TEST(Dop853, StepControlMeetsTheTolerance) {
 TEST(Dop853, DenseOutputIsAccurateInsideEverySteps) {
     // Large steps at a tight tolerance: every interior point the dense output gives is as
     // good as the step ends are (its order is 7, the steps' 8).
-    lab::Dop853<2, Harmonic> solver(Harmonic{}, 0.0, {1.0, 0.0}, {1e-11, 1e-11});
+    dynamics::Dop853<2, Harmonic> solver(Harmonic{}, 0.0, {1.0, 0.0}, {1e-11, 1e-11});
     int checked = 0;
     double worst = 0, longest = 0;
     while (solver.t() < 30) {
@@ -87,7 +87,7 @@ TEST(Dop853, DenseOutputConvergesAtOrderSeven) {
     // At a fixed step h the interpolant's error mid-step shrinks by about 2^7 to 2^8 per
     // halving (the local error of a 7th-order interpolant is O(h^8)).
     auto mid_error = [](double h) {
-        lab::Dop853<1, ExpSin> solver(ExpSin{}, 0.0, {1.0}, {});
+        dynamics::Dop853<1, ExpSin> solver(ExpSin{}, 0.0, {1.0}, {});
         EXPECT_TRUE(solver.step_fixed(h));
         // The step's own error taken out: the interpolant against the step's end-point
         // solution is what is measured, at 0.37 h where no node sits.
@@ -101,7 +101,7 @@ TEST(Dop853, DenseOutputConvergesAtOrderSeven) {
 }
 
 TEST(Dop853, AStrobeAtAStepEndIsThatStep) {
-    lab::Dop853<2, Harmonic> solver(Harmonic{}, 0.0, {1.0, 0.0}, {1e-10, 1e-10});
+    dynamics::Dop853<2, Harmonic> solver(Harmonic{}, 0.0, {1.0, 0.0}, {1e-10, 1e-10});
     ASSERT_TRUE(solver.step());
     const auto end = solver.at(solver.t());
     EXPECT_EQ(end[0], solver.y()[0]);

@@ -35,12 +35,12 @@ struct LaneCase {
 
 TEST(OrbitLanes, ColumnsInLanesAreTheColumnsAlone) {
     const LaneCase cases[] = {
-        {"F swept, 11 columns", 'F', 0, 12, 11, 1, 0, lab::Well::quartic, 7.5},
-        {"w swept, 3 starts", 'w', 0.6, 1.6, 5, 3, 0, lab::Well::quartic, 7.5},
-        {"b swept, phase", 'b', 0.01, 0.4, 6, 1, 0.3, lab::Well::quartic, 7.5},
-        {"negative phase", 'F', 2, 9, 4, 2, -0.6, lab::Well::quartic, 7.5},
+        {"F swept, 11 columns", 'F', 0, 12, 11, 1, 0, dynamics::Well::quartic, 7.5},
+        {"w swept, 3 starts", 'w', 0.6, 1.6, 5, 3, 0, dynamics::Well::quartic, 7.5},
+        {"b swept, phase", 'b', 0.01, 0.4, 6, 1, 0.3, dynamics::Well::quartic, 7.5},
+        {"negative phase", 'F', 2, 9, 4, 2, -0.6, dynamics::Well::quartic, 7.5},
         // The cubic well driven hard enough that some columns escape over its rim.
-        {"cubic, escapes", 'F', 0.1, 0.6, 9, 1, 0, lab::Well::cubic, 0},
+        {"cubic, escapes", 'F', 0.1, 0.6, 9, 1, 0, dynamics::Well::cubic, 0},
     };
     for (const LaneCase& c : cases) {
         lab::RunSetup setup;
@@ -72,7 +72,7 @@ TEST(OrbitLanes, ColumnsInLanesAreTheColumnsAlone) {
                     << " alone, " << b.x << " in lanes";
             }
         }
-        if (c.well == lab::Well::cubic) {
+        if (c.well == dynamics::Well::cubic) {
             EXPECT_GT(escaped, 0) << c.name;
         }
     }
@@ -110,8 +110,8 @@ TEST(OrbitLanes, LaneSinesAreDriveSin) {
         V4 x4;
         for (int l = 0; l < 8; ++l) x8[l] = xs[i + size_t(l)];
         for (int l = 0; l < 4; ++l) x4[l] = xs[i + size_t(l)];
-        const V8 s8 = lab::lane_sines(x8);
-        const V4 s4 = lab::lane_sines(x4);
+        const V8 s8 = dynamics::lane_sines(x8);
+        const V4 s4 = dynamics::lane_sines(x4);
         for (int l = 0; l < 8; ++l) {
             const double x = xs[i + size_t(l)], want = drive_sin(x);
             ASSERT_TRUE(same_bits(s8[l], want) || (std::isnan(want) && std::isnan(s8[l])))
