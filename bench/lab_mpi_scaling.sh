@@ -18,7 +18,13 @@ build=${1:?usage: lab_mpi_scaling.sh MPI_BUILD [WIDTHxHEIGHT] [ROUNDS] [THREADS]
 size=${2:-128x96}
 rounds=${3:-3}
 threads=${4:-1}
+# Counts are read as numbers and CPUS is written into the pinning wrapper below: both are
+# held to digits first, so neither is evaluated as shell arithmetic or code.
+[[ $rounds =~ ^[1-9][0-9]*$ && $threads =~ ^[1-9][0-9]*$ ]] ||
+    { echo "lab_mpi_scaling: ROUNDS and THREADS are whole numbers from 1" >&2; exit 2; }
 cpus=${5:-$(seq -s, 0 $((4 * threads - 1)))}
+[[ $cpus =~ ^[0-9]+(,[0-9]+)*$ ]] ||
+    { echo "lab_mpi_scaling: CPUS is a comma list of cpu numbers, such as 0,1,2,3" >&2; exit 2; }
 lab=$build/vortrel-lab
 [ -x "$lab" ] || { echo "lab_mpi_scaling: no $lab" >&2; exit 2; }
 command -v mpirun >/dev/null || { echo "lab_mpi_scaling: mpirun is not installed" >&2; exit 2; }

@@ -35,12 +35,17 @@ accuracy_run() {  # TOLERANCE PREFIX
 }
 accuracy_run 1e-14 "$work/reference"
 accuracy_run "$tol" "$work/lab"
+# It is called in a loop's condition, where set -e does not hold: a failed measurement ends
+# the script here, rather than leaving two empty errors that compare as "at least as accurate".
 numpy_error_at() {  # STEPS: numpy's error at that many steps a period (and the Lab's)
     local report
     report=$("$python" "$here/numpy_orbit.py" --columns 64 --transient 0 --samples 20 \
-        --steps-per-period "$1" --reference "$work/reference.npy" --compare "$work/lab.npy")
+        --steps-per-period "$1" --reference "$work/reference.npy" --compare "$work/lab.npy") ||
+        { echo "lab_vs_numpy: numpy_orbit.py failed at $1 steps a period" >&2; exit 1; }
     numpy_error=$(sed -n 's/^numpy RK4 error: //p' <<<"$report")
     lab_error=$(sed -n "s/^compared run's error: //p" <<<"$report")
+    [ -n "$numpy_error" ] && [ -n "$lab_error" ] ||
+        { echo "lab_vs_numpy: numpy_orbit.py measured no errors: $report" >&2; exit 1; }
 }
 at_least_as_accurate() { awk -v n="$numpy_error" -v l="$lab_error" 'BEGIN { exit !(n <= l) }'; }
 # Doubling to the first step count at least as accurate, then halving the interval below it

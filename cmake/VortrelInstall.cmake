@@ -92,6 +92,8 @@ install(FILES ${VORTREL_ROOT}/docs/guide.md ${VORTREL_ROOT}/docs/lab.md
 # The Lab's pictures at the check's small size are the test's, not the reader's.
 install(DIRECTORY ${VORTREL_ROOT}/docs/pictures DESTINATION ${VORTREL_DOC_DIR}
         PATTERN lab_check EXCLUDE)
+# The guide's pictures of the web page on a phone, a tablet and a laptop.
+install(DIRECTORY ${VORTREL_ROOT}/docs/page-pictures DESTINATION ${VORTREL_DOC_DIR})
 set(VORTREL_CHANGELOG_GZ ${CMAKE_BINARY_DIR}/changelog.gz)
 add_custom_command(OUTPUT ${VORTREL_CHANGELOG_GZ}
                    COMMAND ${VORTREL_GZIP} -9n -c ${VORTREL_PACKAGING}/changelog

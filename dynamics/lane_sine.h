@@ -1,4 +1,4 @@
-// drive_sin of every lane of a vector at once: the fast evaluation of chaoplot/drive_sine.h
+// drive_sin of every lane of a vector at once: the fast evaluation of dynamics/drive_sine.h
 // (reduce_near, approximate, the rounding test) operation for operation in vector lanes, the
 // table read lane by lane. Where the test decides, that is the correctly rounded sine, which
 // is what drive_sin gives; lanes it cannot decide, or outside [2^-26, 2^16) in magnitude (zero,

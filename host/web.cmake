@@ -129,7 +129,9 @@ if(NOT VORTREL_PANDOC)
                       "(Debian: apt-get install pandoc; `make web` installs it as root).")
 endif()
 set(GUIDE_OUT ${VORTREL_SITE_DIR}/guide.html)
-file(GLOB GUIDE_PICTURES CONFIGURE_DEPENDS ${VORTREL_ROOT}/docs/pictures/*)
+# Every picture the guide may show: its own, the Lab's and those of the page on the devices.
+file(GLOB_RECURSE GUIDE_PICTURES CONFIGURE_DEPENDS ${VORTREL_ROOT}/docs/pictures/*.png
+     ${VORTREL_ROOT}/docs/page-pictures/*.png)
 add_custom_command(
   OUTPUT ${GUIDE_OUT}
   COMMAND ${CMAKE_COMMAND} -DPANDOC=${VORTREL_PANDOC} -DGUIDE=${VORTREL_ROOT}/docs/guide.md

@@ -168,8 +168,9 @@ lab_run() {  # lab_run FILE ARGS...
     status=$?
     if [ "$status" -ne 0 ]; then
         fail "$file: vortrel-lab exited with status $status: $(tail -c 300 "$lab_scratch/stderr")"
+    elif [ ! -s "$lab_scratch/run.png" ] || ! mv "$lab_scratch/run.png" "$out/$file.png"; then
+        fail "$file: vortrel-lab wrote no picture, or it could not be moved to $out"
     else
-        mv "$lab_scratch/run.png" "$out/$file.png"
         # The full-size figures take a while: say how long each took.
         [[ $file == lab_check/* ]] || echo "pictures: $file.png in $((SECONDS - start)) s" >&2
     fi

@@ -314,8 +314,10 @@ function screenKeys(page) {
 }
 
 // The "What is this?" panel of each program: what it shows and its keys, with the finger's
-// part on a touch screen.
+// part on a touch screen. Looked up by the link's program name: no prototype, so that a name
+// such as "constructor" finds nothing here either and is the module's to refuse.
 const ABOUT = {
+  __proto__: null,
   chaoplot: [
     "A driven, damped particle in a well: its motion against time, in phase space, as a " +
       "Poincaré section, and the bifurcation diagram over the driving force.",
@@ -356,9 +358,12 @@ const RUN_KEYS = {
 // The launcher's options a link may give, by their names in the link: each value goes to the
 // launcher as the option's word, so a bad one gets the launcher's own refusal (said in the
 // link's terms). no-mouse is a flag: a value given with it is refused as the command line
-// refuses --no-mouse=VALUE.
-const LINK_OPTIONS = { keys: "--keys", mouse: "--mouse", speed: "--speed", frames: "--frames" };
-const LINK_FLAGS = { "no-mouse": "--no-mouse" };
+// refuses --no-mouse=VALUE. Looked up by the link's names, so without a prototype: a link's
+// "constructor" or "__proto__" is a name the page cannot do, as any other.
+const LINK_OPTIONS = {
+  __proto__: null, keys: "--keys", mouse: "--mouse", speed: "--speed", frames: "--frames",
+};
+const LINK_FLAGS = { __proto__: null, "no-mouse": "--no-mouse" };
 const LINK_NAMES = "program=, keys=, mouse=, frames=, speed= and no-mouse";
 
 // The address's parameters in order, as name and value (null for a name without "="), each

@@ -164,7 +164,7 @@ check_root() {
     # The guide, its pictures and the package's documents.
     [ -f "$share/doc/vortrel/guide.md" ] || fail "$where: no guide"
     [ -f "$share/doc/vortrel/lab.md" ] || fail "$where: no lab.md"
-    for picture in $(grep -ho 'pictures/[a-z0-9_]*\.png' "$share/doc/vortrel/guide.md" \
+    for picture in $(grep -ho '[a-z-]*pictures/[a-z0-9_]*\.png' "$share/doc/vortrel/guide.md" \
         "$share/doc/vortrel/lab.md" | sort -u); do
         [ -f "$share/doc/vortrel/$picture" ] || fail "$where: the guide's $picture is missing"
     done
