@@ -41,17 +41,19 @@ struct ProgramLaw {
 // A law is the part of a = F sin(w t) - b v - V'(x) that does not depend on time, `rest(x, v,
 // b)`, in the order of operations of the law called through its pointer: d = (-b) v, then
 // V'(x) taken off. T is double, or a vector of doubles for the lockstep sweep's lanes; b is a
-// double, or a vector of each lane's own friction.
+// double, or a vector of each lane's own friction. Always inlined: a vector wider than the
+// default target's must never be passed across a call between the lanes' target-specific
+// kernels and this code, which an unoptimised build would otherwise do.
 struct QuarticLaw : ProgramLaw<QuarticLaw> {
     template <class T, class B>
-    static T rest(T x, T v, B b) {
+    [[gnu::always_inline]] static T rest(T x, T v, B b) {
         T d = (-b) * v;
         return d - (x * x) * x;  // V'(x) = x^3
     }
 };
 struct CubicLaw : ProgramLaw<CubicLaw> {
     template <class T, class B>
-    static T rest(T x, T v, B b) {
+    [[gnu::always_inline]] static T rest(T x, T v, B b) {
         T d = (-b) * v;
         return (d - x) + x * x;  // V'(x) = x - x^2
     }
