@@ -21,6 +21,7 @@
 #include <mutex>
 #include <new>
 #include <optional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -368,6 +369,16 @@ void run_shared(void* shared) {
     body(*static_cast<Shared*>(shared));
 }
 
+// What a build without threads has in place of a crew: no thread, and so no thread library
+// in the module at all.
+struct NoCrew {
+    NoCrew(void (*)(void*), void*) {}
+    static bool add() { return false; }
+    static void wait() {}
+    static unsigned size() { return 0; }
+};
+using Crew = std::conditional_t<platform::THREADS_BUILT, sweep_pool::Crew, NoCrew>;
+
 // The workers of one sweep, threads of the pool (sweep_pool.h); told to stop when it goes,
 // however the sweep ends, and waited for until every one has left it.
 class Workers {
@@ -404,7 +415,7 @@ class Workers {
 
   private:
     Sweep& sweep_;
-    sweep_pool::Crew crew_;
+    Crew crew_;
 };
 
 // The rest of a column no worker will finish, from its pass `skip` on, on this thread.
