@@ -1,6 +1,7 @@
 # Entry points for a fresh checkout: `make run` and `make test` check the Debian packages the
 # build needs (installing the missing ones when run as root), configure build/, build, and
-# then start chaoplot or run the whole test suite. `make bench` runs the benchmarks.
+# then start chaoplot or run the whole test suite. `make bench` runs the benchmarks, `make
+# bench-numpy` the Lab against numpy.
 
 BUILD ?= build
 BUILD_TYPE ?= RelWithDebInfo
@@ -33,15 +34,16 @@ DEB_PACKAGES := dpkg-dev file lintian desktop-file-utils appstream man-db groff
 DOSBOX_PACKAGES := dosbox nasm xvfb xdotool python3
 
 # The browser build: the page, .js and .wasm in $(WEB_SITE) (serve that folder with any static
-# server), its CMake tree in $(WEB_BUILD). Emscripten's JS tools need Debian's node modules.
+# server), its CMake tree in $(WEB_BUILD). Emscripten's JS tools need Debian's node modules;
+# pandoc renders the user's guide that the page links to into the site.
 WEB_BUILD ?= build-wasm
 WEB_SITE ?= build-web
-WEB_PACKAGES := emscripten nodejs cmake make googletest
+WEB_PACKAGES := emscripten nodejs cmake make googletest pandoc
 WEB_TEST_PACKAGES := $(WEB_PACKAGES) npm chromium firefox-esr
 EMSCRIPTEN_TOOLCHAIN := /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake
 export NODE_PATH ?= /usr/share/nodejs
 
-.PHONY: all deps configure build run test bench clean web web-deps web-test-deps web-configure \
+.PHONY: all deps configure build run test bench bench-numpy clean web web-deps web-test-deps web-configure \
 	web-test dosbox-test install uninstall deb deb-deps install-test
 
 all: build
@@ -149,6 +151,12 @@ bench: build
 	  ./$(BUILD)/bench/$$name; \
 	done
 
+# The Lab's orbit diagram against a numpy version of it at equal accuracy (Debian's
+# /usr/bin/python3 with python3-numpy, which only this needs), at the Lab's default tolerance.
+bench-numpy: build
+	@$(call install_missing,python3-numpy)
+	bash bench/lab_vs_numpy.sh $(BUILD) 1e-11
+
 # $(WEB_BUILD) is configured once with the node suites on (again only when its cache is missing
 # or was configured without them); `make web` then builds the site alone, `make web-test` the
 # suites too (GoogleTest from Debian's googletest source package), and runs them under node.
@@ -168,13 +176,15 @@ web: web-configure
 
 # After the node suites, the page in headless Chromium against the native headless build, case
 # by case, and driven by real key and mouse events (tests/web/run.sh; it runs npm ci in
-# tests/web when its packages are missing).
+# tests/web when its packages are missing); then the guide's pictures of the page made afresh
+# and, with the committed ones, held to their devices' sizes and to not being blank.
 web-test: build web-configure web-test-deps
 	@[ "$(V)" = 1 ] || echo "Building $(WEB_BUILD) with the node suites: $(WEB_TEST_BUILD_TIME)" \
 	  "(output in $(WEB_BUILD)/build.log)"; \
 	$(call with_progress,$(WEB_BUILD)/build.log,cmake --build $(WEB_BUILD) -j$(JOBS))
 	ctest --test-dir $(WEB_BUILD) --output-on-failure -j$(JOBS)
 	bash tests/web/run.sh $(BUILD) $(WEB_SITE)
+	bash tools/pictures.sh --page $(WEB_SITE) $(WEB_BUILD)/page-pictures docs/page-pictures
 
 # `make install` puts the programs under $(PREFIX) (DESTDIR=... stages them), with the paths
 # their manual pages name; `make uninstall` (with the same DESTDIR) removes what the last
@@ -196,7 +206,7 @@ uninstall:
 # The Debian package, in $(DEB_BUILD)/package/: its own build for /usr, with the hardening
 # Debian asks for (checked libc calls, full RELRO), built without its tests or benchmarks.
 DEB_BUILD ?= build-deb
-DEB_TARGETS := chaoplot chain2d string1d vortrel-window manuals changelog
+DEB_TARGETS := chaoplot chain2d string1d vortrel-lab vortrel-window manuals changelog
 DEB_LDFLAGS := -Wl,-z,relro -Wl,-z,now
 deb-deps:
 	@$(call install_missing,$(DEB_PACKAGES))

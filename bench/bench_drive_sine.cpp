@@ -1,4 +1,4 @@
-// The drive term's sine: drive_sin (correctly rounded, chaoplot/drive_sine.h) against the C
+// The drive term's sine: drive_sin (correctly rounded, dynamics/drive_sine.h) against the C
 // library's std::sin, side by side, at arguments near 1, 1e3, 1e6, 1e7 and 1e8 (consecutive
 // calls 1e-3 apart, as w t runs in a long run):
 // - throughput: independent calls, as a step's five sines are;
@@ -11,7 +11,7 @@
 #include <cmath>
 
 #include "bench/medians.h"
-#include "chaoplot/drive_sine.h"
+#include "dynamics/drive_sine.h"
 
 namespace {
 

@@ -11,12 +11,12 @@
 #include <vector>
 
 #include "bench/medians.h"
-#include "chaoplot/drivers.h"
-#include "chaoplot/forces.h"
 #include "chaoplot/integrate.h"
 #include "chaoplot/params.h"
 #include "chaoplot/plot.h"
 #include "chaoplot/program.h"
+#include "dynamics/drivers.h"
+#include "dynamics/forces.h"
 #include "planar/planar.h"
 #include "platform/machine.h"
 

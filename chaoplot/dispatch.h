@@ -7,11 +7,11 @@
 #include <cstdint>
 #include <utility>
 
-#include "chaoplot/drivers.h"
-#include "chaoplot/force_laws.h"
-#include "chaoplot/forces.h"
 #include "chaoplot/integrate.h"
 #include "chaoplot/params.h"
+#include "dynamics/drivers.h"
+#include "dynamics/force_laws.h"
+#include "dynamics/forces.h"
 
 // A driver is its Integrator, which the lookup matches, and `run`, its loop.
 struct AdaptiveDriver {

@@ -6,6 +6,9 @@
 #include "chaoplot/params.h"
 #include "chaoplot/plot.h"
 #include "common/console.h"
+#include "platform/pc.h"
+
+static_assert(DRIVER_KEY_ESC == pc::ESC, "the drivers end a run on the keyboard's Esc");
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-#include "chaoplot/force_laws.h"
 #include "chaoplot/params.h"
 #include "chaoplot/plot.h"
+#include "dynamics/force_laws.h"
 
 // A driver: integrates from t = 0, (start_displacement, start_velocity) of `p` until t
 // reaches start_time + duration or Esc is read, calling plot(p, t, x, v, a) once per accepted

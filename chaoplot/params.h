@@ -1,39 +1,15 @@
-// The parameter set and menu selections of chaoplot, and the six-decimal text form in which
+// The program's parameter record and menu selections, and the six-decimal text form in which
 // every value is shown and edited.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 
+#include "dynamics/sim_params.h"
+
 // The colours a graph may be drawn in, and the graphs there are.
 constexpr int16_t GRAPH_COLOURS = 16;
 constexpr int16_t GRAPH_TYPES = 5;
-
-// The parameters of a run of x'' + b x' + V'(x) = F sin(w t) for a particle of unit mass, as
-// the menu edits them (any double may be entered; nothing here is range-checked). Times are in
-// the equation's time unit, displacements in its length unit.
-struct SimParams {
-    double start_displacement;  // x at t = 0
-    double start_velocity;      // v = x' at t = 0
-    double friction;            // b, per time unit (0: undamped; negative feeds energy in)
-    double drive_force;         // F, the driving acceleration's amplitude (length / time^2)
-    double drive_frequency;     // w, radians per time unit; the drive period is 2 pi / w
-    // t0: every run integrates from t = 0, and plots from the first accepted step with t >= t0.
-    double start_time;
-    // D: a run ends once t reaches t0 + D (the time graphs span it across the 640 columns);
-    // the phase-space and Poincare runs are given ENDLESS_DURATION instead and end by Esc.
-    double duration;
-    // The displacement shown 320 pixels right of the centre (phase space, Poincare).
-    double horizontal_scale;
-    // The displacement or velocity shown 240 pixels from the centre row (every graph).
-    double vertical_scale;
-    // The adaptive driver's error tolerance: an attempt is accepted when the larger relative
-    // error of its doubled step is at most this (step_control.h). The constant-step driver
-    // takes it as its step length, in time units, instead. 0, negative or non-finite values
-    // are allowed; the drivers still end (or poll Esc) on every pass.
-    double accuracy;
-    int16_t graph_colour;  // below GRAPH_COLOURS: the colour index of the graph's pixels and lines
-};
 
 // The three choices of the menu that are not values.
 struct MenuChoices {

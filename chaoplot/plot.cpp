@@ -1,4 +1,4 @@
-// The five graph plotters, their memory between calls and the double-to-pixel conversion.
+// The five graph plotters and their memory between calls.
 #include "chaoplot/plot.h"
 
 #include "planar/planar.h"
@@ -6,20 +6,16 @@
 
 PlotTrack plot_track = {0, 0, 0, 0, 0, 0};
 
+static_assert(FRAME_ROWS == PLANAR_HEIGHT, "the strobe's rows are the screen's");
+
 namespace {
 
-constexpr double INT64_LIMIT = 9223372036854775808.0;  // 2^63
 // The graphs' frame on the mode 12h screen: the time graphs span its columns, and every other
 // axis is centred on it, rows counted down from the top.
 constexpr double SPAN = PLANAR_WIDTH;
 constexpr double CENTRE_COLUMN = PLANAR_WIDTH / 2;
 constexpr double CENTRE_ROW = PLANAR_HEIGHT / 2;
 constexpr int64_t BOTTOM_ROW = PLANAR_HEIGHT - 1;
-
-// The low 16 bits of a 64-bit integer, as a signed pixel coordinate (two's complement).
-int16_t low_word(int64_t n) {
-    return int16_t(uint16_t(uint64_t(n)));
-}
 
 // Where a line graph puts a point: join it to the previous one, or record the first one.
 // Segments are drawn between the full 64-bit points. While both ends fit 16 bits that is
@@ -49,62 +45,7 @@ void line_graph(double column, double value, int16_t colour) {
     line_point(x, y, colour);
 }
 
-// A strobe point is a single pixel. One whose coordinate does not fit 16 bits lies far off
-// the screen and is not drawn, where its low 16 bits would put it on the screen.
-bool strobe_pixel(double z, int16_t& pixel) {
-    int64_t n;
-    if (!to_coordinate(z, n) || n < INT16_MIN || n > INT16_MAX) return false;
-    pixel = int16_t(n);
-    return true;
-}
-
 }  // namespace
-
-// The cycle index that is kept between calls is 16 bits wide and is what decides "new
-// cycle". The time since the boundary, though, is measured from the full 64-bit index: a
-// 16-bit one wraps after 32768 periods, which an endless run reaches in seconds, and every
-// point after that would be extrapolated over a wrong interval.
-bool strobe_cycle(PlotTrack& track, double drive_frequency, double t, double x, double v, double a,
-                  double& x_b, double& v_b) {
-    double period;
-    int64_t n_wide;
-    if (!strobe_cycle_index(drive_frequency, t, period, n_wide)) return false;  // skip
-    int16_t n = low_word(n_wide);
-    bool boundary = false;
-    if (!track.has_prev) {
-        track.has_prev = -1;
-    } else if (n != track.prev_cycle) {
-        double f = t - double(n_wide) * period;
-        x_b = x - (v * f + ((0.5 * a) * f) * f);
-        v_b = v - a * f;
-        boundary = true;
-    }
-    track.prev_cycle = n;
-    return boundary;
-}
-
-bool bifurcation_row(double x_b, double vertical_scale, int16_t& row) {
-    return strobe_pixel((x_b * CENTRE_ROW) / vertical_scale + CENTRE_ROW, row);
-}
-
-bool to_coordinate(double z, int64_t& coordinate) {
-    if (!(z >= -INT64_LIMIT && z < INT64_LIMIT)) return false;  // also false for NaN
-    coordinate = int64_t(z);
-    return true;
-}
-
-bool to_pixel(double z, int16_t& pixel) {
-    int64_t n;
-    if (!to_coordinate(z, n)) return false;
-    pixel = low_word(n);
-    return true;
-}
-
-int16_t pixel_of(double z) {
-    int16_t pixel = 0;
-    to_pixel(z, pixel);
-    return pixel;
-}
 
 void plot_displacement_time(const SimParams& p, double t, double x, double, double) {
     line_graph(((t - p.start_time) * SPAN) / p.duration,

@@ -26,11 +26,11 @@
 #include <vector>
 
 #include "chaoplot/dispatch.h"
-#include "chaoplot/lanes.h"
 #include "chaoplot/params.h"
 #include "chaoplot/plot.h"
 #include "chaoplot/sweep_pool.h"
 #include "common/console.h"
+#include "dynamics/lanes.h"
 #include "planar/planar.h"
 #include "platform/pc.h"
 #include "platform/platform.h"

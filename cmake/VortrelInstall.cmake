@@ -1,11 +1,13 @@
 # What `cmake --install` puts where, and the Debian package CPack makes of it (cpack -G DEB):
-#   bin/                       chaoplot, chain2d, string1d
+#   bin/                       chaoplot, chain2d, string1d, vortrel-lab
 #   lib/vortrel/               the window module, found from the binaries' own folder (for
 #                              /usr, lib/<multiarch triplet>/vortrel/)
 #   share/man/man1/            their manual pages, made at build time from the options' table
-#   share/bash-completion/     the completion of their options, from the same table
+#                              (vortrel-lab's from its own)
+#   share/bash-completion/     the completion of their options, from the same tables
 #   share/applications/, share/icons/hicolor/, share/metainfo/   the desktop's entries
-#   share/doc/vortrel/         the guide with its pictures, the copyright and the changelog
+#   share/doc/vortrel/         the guide and the Lab's chapter with their pictures, the
+#                              copyright and the changelog
 #   share/vortrel/web/         the page's site, when one has been built (VORTREL_WEB_SITE)
 # The fonts the machine shows are compiled into the binaries: nothing else is read at run time.
 include_guard(GLOBAL)
@@ -44,14 +46,30 @@ foreach(page ${VORTREL_MANUALS_GZIPPED})
                      COMMAND ${VORTREL_GZIP} -9nf -k ${source}
                      DEPENDS ${source})
 endforeach()
-add_custom_target(manuals ALL DEPENDS ${VORTREL_MANUALS_OUTPUTS} ${VORTREL_MANUALS_GZIPPED})
+# vortrel-lab's page and completion, from its own table of options (lab/manual.cpp).
+set(VORTREL_LAB_MANUALS ${VORTREL_MANUALS_DIR}/vortrel-lab.1 ${VORTREL_MANUALS_DIR}/vortrel-lab.bash)
+add_custom_command(
+  OUTPUT ${VORTREL_LAB_MANUALS}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${VORTREL_MANUALS_DIR}
+  COMMAND vortrel-lab-manual ${VORTREL_MANUALS_DIR} ${VORTREL_MANUALS_DATE} ${PROJECT_VERSION}
+          ${CMAKE_INSTALL_FULL_DATADIR}/doc/vortrel/lab.md
+  DEPENDS vortrel-lab-manual
+  COMMENT "Making vortrel-lab's manual page and bash completion")
+list(APPEND VORTREL_MANUALS_GZIPPED ${VORTREL_MANUALS_DIR}/vortrel-lab.1.gz)
+add_custom_command(OUTPUT ${VORTREL_MANUALS_DIR}/vortrel-lab.1.gz
+                   COMMAND ${VORTREL_GZIP} -9nf -k ${VORTREL_MANUALS_DIR}/vortrel-lab.1
+                   DEPENDS ${VORTREL_MANUALS_DIR}/vortrel-lab.1)
+add_custom_target(manuals ALL DEPENDS ${VORTREL_MANUALS_OUTPUTS} ${VORTREL_LAB_MANUALS}
+                                      ${VORTREL_MANUALS_GZIPPED})
 
-install(TARGETS chaoplot chain2d string1d RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS chaoplot chain2d string1d vortrel-lab RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(VORTREL_WINDOW)
   install(TARGETS vortrel-window LIBRARY DESTINATION ${VORTREL_INSTALL_MODULE_DIR}
           PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 endif()
 install(FILES ${VORTREL_MANUALS_GZIPPED} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+install(FILES ${VORTREL_MANUALS_DIR}/vortrel-lab.bash
+        DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions RENAME vortrel-lab)
 foreach(program chaoplot chain2d string1d)
   # bash-completion loads a command's completion from the file named after it.
   install(FILES ${VORTREL_MANUALS_DIR}/vortrel.bash
@@ -68,9 +86,14 @@ endforeach()
 install(FILES ${VORTREL_PACKAGING}/org.vortrel.vortrel.metainfo.xml
         DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 
-install(FILES ${VORTREL_ROOT}/docs/guide.md ${VORTREL_PACKAGING}/copyright
+install(FILES ${VORTREL_ROOT}/docs/guide.md ${VORTREL_ROOT}/docs/lab.md
+              ${VORTREL_PACKAGING}/copyright
         DESTINATION ${VORTREL_DOC_DIR})
-install(DIRECTORY ${VORTREL_ROOT}/docs/pictures DESTINATION ${VORTREL_DOC_DIR})
+# The Lab's pictures at the check's small size are the test's, not the reader's.
+install(DIRECTORY ${VORTREL_ROOT}/docs/pictures DESTINATION ${VORTREL_DOC_DIR}
+        PATTERN lab_check EXCLUDE)
+# The guide's pictures of the web page on a phone, a tablet and a laptop.
+install(DIRECTORY ${VORTREL_ROOT}/docs/page-pictures DESTINATION ${VORTREL_DOC_DIR})
 set(VORTREL_CHANGELOG_GZ ${CMAKE_BINARY_DIR}/changelog.gz)
 add_custom_command(OUTPUT ${VORTREL_CHANGELOG_GZ}
                    COMMAND ${VORTREL_GZIP} -9n -c ${VORTREL_PACKAGING}/changelog
@@ -98,7 +121,10 @@ string(CONCAT CPACK_DEBIAN_PACKAGE_DESCRIPTION
   " chaoplot: a driven, damped particle in a cubic or quartic well, with its\n"
   "   graphs, phase space, Poincare sections and bifurcation diagrams;\n"
   " chain2d: an elastic chain in the plane, its ends dragged by the mouse;\n"
-  " string1d: a string moving up and down, its left end on the mouse.")
+  " string1d: a string moving up and down, its left end on the mouse.\n"
+  "With them comes vortrel-lab, chaoplot's well as a command-line research\n"
+  "instrument: orbit diagrams, Poincare sections, Lyapunov planes and basins\n"
+  "at any resolution, on every core, with the same bytes for any thread count.")
 set(CPACK_DEBIAN_PACKAGE_SECTION science)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)

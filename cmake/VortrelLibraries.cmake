@@ -6,7 +6,7 @@ include_guard(GLOBAL)
 include(${CMAKE_CURRENT_LIST_DIR}/VortrelFlags.cmake)
 
 macro(vortrel_add_libraries)
-  foreach(folder platform video planar common chaoplot unchained chains)
+  foreach(folder platform video planar common dynamics chaoplot unchained chains)
     add_subdirectory(${VORTREL_ROOT}/${folder} lib/${folder})
   endforeach()
 endmacro()

@@ -21,7 +21,7 @@
 #include "chaoplot/menu.h"
 #include "chaoplot/params.h"
 #include "chaoplot/program.h"
-#include "common/bit_cast.h"
+#include "dynamics/bit_cast.h"
 #include "planar/planar.h"
 #include "platform/machine.h"
 
@@ -296,8 +296,8 @@ class ChaoplotUser : public platform::Host {
             &SimParams::duration,           &SimParams::horizontal_scale,
             &SimParams::vertical_scale,     &SimParams::accuracy};
         for (auto field : fields)
-            if (common::bit_cast<uint64_t>(params.*field) !=
-                common::bit_cast<uint64_t>(menu_params_.*field))
+            if (dynamics::bit_cast<uint64_t>(params.*field) !=
+                dynamics::bit_cast<uint64_t>(menu_params_.*field))
                 fail_("a parameter changed by a plot run: " + std::to_string(params.*field) +
                       " was " + std::to_string(menu_params_.*field));
         if (params.graph_colour != menu_params_.graph_colour ||

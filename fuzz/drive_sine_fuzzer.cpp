@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "chaoplot/drive_sine.h"
+#include "dynamics/drive_sine.h"
 #include "tests/support/mpfr_reference.h"
 
 namespace {

@@ -23,6 +23,7 @@ enum PageEvent : int {
     EVENT_TOUCH = 6,    // fields: x, y, width, height (as EVENT_POINTER), finger, down (0 lifted)
     EVENT_HIDDEN = 7,   // fields: hidden (the page is out of sight), keep running (1: no pause)
     EVENT_RECORDING = 8,  // the page asks for the recording of the run (web_set_recording)
+    EVENT_REDISPLAY = 9,  // the display changed size: the page asks to be called (web_redisplay)
 };
 
 // The numbers an event carries at the most, and the bytes of each of a key's two names.
@@ -55,6 +56,7 @@ constexpr PageConstant PAGE_CONSTANTS[] = {
     {"EVENT_TOUCH", EVENT_TOUCH},
     {"EVENT_HIDDEN", EVENT_HIDDEN},
     {"EVENT_RECORDING", EVENT_RECORDING},
+    {"EVENT_REDISPLAY", EVENT_REDISPLAY},
     {"EVENT_FIELDS", EVENT_FIELDS},
     {"POINTER_UNITS", POINTER_UNITS},
     {"STATE_ENDED", STATE_ENDED},
@@ -102,6 +104,9 @@ void web_set_state(int state, int status, const char* text, const char* title, i
 // each wait for a key and at the end.
 void web_set_recording(const char* keys, const char* mouse, int complete, double frames);
 void web_set_pointer_hidden(int hidden);
+// The page draws its display again at its new size (vortrel_display), at a moment the module
+// can be called: the single-thread page asks for it with EVENT_REDISPLAY while a run is on.
+void web_redisplay();
 void web_toggle_fullscreen();
 void web_download_screen(const char* name);
 void web_write_stderr(const char* text, int length);
@@ -122,4 +127,8 @@ int vortrel_start(const char* text, const int32_t* lengths, int count);
 // The threaded module's word the page counts its queued events in (Atomics.add, then
 // Atomics.notify), which wakes a sleeping program.
 int32_t* vortrel_wake_word();
+// The display's sharp scaling (web_display.cpp): the page gives it each picture it presents
+// and its display's size in device pixels, and draws the rows it returns.
+const int32_t* vortrel_display(const uint32_t* words, int frame_w, int frame_h, int first,
+                               int last, int width, int height);
 }

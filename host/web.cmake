@@ -11,7 +11,7 @@ if(VORTREL_WEB_THREADS)
   return()
 endif()
 
-add_library(web_host STATIC web_host.cpp)
+add_library(web_host STATIC web_host.cpp web_display.cpp)
 target_link_libraries(web_host PUBLIC host)
 # The present's conversion and comparison of every pixel, vectorised on wasm's 128-bit SIMD
 # (which the module needs anyway for the sweep's lanes). The rest of the module stays scalar:
@@ -29,7 +29,7 @@ set(WEB_LINK_OPTIONS
     -sENVIRONMENT=web
     -sALLOW_MEMORY_GROWTH=1
     -sMALLOC=emmalloc
-    -sEXPORTED_FUNCTIONS=_vortrel_run,_malloc,_free
+    -sEXPORTED_FUNCTIONS=_vortrel_run,_vortrel_display,_malloc,_free
     -sEXPORTED_RUNTIME_METHODS=ccall,stringToUTF8,UTF8ToString
     -sFILESYSTEM=0)
 
@@ -109,7 +109,7 @@ add_custom_command(
   VERBATIM)
 
 # index.html is the page with its constants and its script written into it: the site is the
-# page, the .js and the .wasm, and nothing else.
+# page, the .js and the .wasm, and the guide the page links to.
 set(PAGE_OUT ${VORTREL_SITE_DIR}/index.html)
 add_custom_command(
   OUTPUT ${PAGE_OUT}
@@ -119,7 +119,29 @@ add_custom_command(
           ${VORTREL_ROOT}/web/assemble_page.cmake
   COMMENT "Writing the page"
   VERBATIM)
-add_custom_target(web_page ALL DEPENDS ${PAGE_OUT})
+
+# The user's guide beside the page, with the pictures it shows, for the "What is this?"
+# panel's link to a program's section (web/render_guide.cmake). Without pandoc the site is not
+# built at all, rather than built with a panel whose link leads nowhere.
+find_program(VORTREL_PANDOC pandoc)
+if(NOT VORTREL_PANDOC)
+  message(FATAL_ERROR "The page's site needs pandoc, to render the user's guide it links to "
+                      "(Debian: apt-get install pandoc; `make web` installs it as root).")
+endif()
+set(GUIDE_OUT ${VORTREL_SITE_DIR}/guide.html)
+# Every picture the guide may show: its own, the Lab's and those of the page on the devices.
+file(GLOB_RECURSE GUIDE_PICTURES CONFIGURE_DEPENDS ${VORTREL_ROOT}/docs/pictures/*.png
+     ${VORTREL_ROOT}/docs/page-pictures/*.png)
+add_custom_command(
+  OUTPUT ${GUIDE_OUT}
+  COMMAND ${CMAKE_COMMAND} -DPANDOC=${VORTREL_PANDOC} -DGUIDE=${VORTREL_ROOT}/docs/guide.md
+          -DFILTER=${VORTREL_ROOT}/web/guide_links.lua -DCONSTANTS=${PAGE_CONSTANTS}
+          -DOUT_DIR=${VORTREL_SITE_DIR} -P ${VORTREL_ROOT}/web/render_guide.cmake
+  DEPENDS ${VORTREL_ROOT}/docs/guide.md ${GUIDE_PICTURES} ${VORTREL_ROOT}/web/guide_links.lua
+          ${VORTREL_ROOT}/web/render_guide.cmake ${PAGE_CONSTANTS}
+  COMMENT "Writing the guide for the page"
+  VERBATIM)
+add_custom_target(web_page ALL DEPENDS ${PAGE_OUT} ${GUIDE_OUT})
 
 # The threaded module beside it (host/web_threads.cmake), from a configuration of its own in
 # which every library is compiled for shared memory; the page loads it only when the browser

@@ -41,6 +41,7 @@ EM_JS(void, web_set_state, (int state, int status, const char* text, const char*
 EM_JS(void, web_set_recording, (const char* keys, const char* mouse, int complete, double frames),
       { Module.page.setRecording(UTF8ToString(keys), UTF8ToString(mouse), !!complete, frames); });
 EM_JS(void, web_set_pointer_hidden, (int hidden), { Module.page.setPointerHidden(!!hidden); });
+EM_JS(void, web_redisplay, (), { Module.page.redisplay(); });
 EM_JS(void, web_toggle_fullscreen, (), { Module.page.toggleFullscreen(); });
 EM_JS(void, web_download_screen, (const char* name),
       { Module.page.downloadScreen(UTF8ToString(name)); });
@@ -209,6 +210,9 @@ void WebHost::take_input() {
                 break;
             case EVENT_HIDDEN:
                 set_hidden(fields[0] != 0, fields[1] != 0);
+                break;
+            case EVENT_REDISPLAY:
+                web_redisplay();
                 break;
             case EVENT_LEAVE:
                 pointer_left();

@@ -3,7 +3,7 @@
 # configuration of its own (VORTREL_WEB_THREADS: every object compiled with -pthread). The
 # program runs on a worker of the page, whose waits block on shared memory (no Asyncify), and
 # chaoplot's sweep computes on further workers, one per hardware thread.
-add_library(web_host STATIC web_host.cpp web_worker_page.cpp)
+add_library(web_host STATIC web_host.cpp web_worker_page.cpp web_display.cpp)
 target_compile_definitions(web_host PUBLIC VORTREL_PAGE_ON_WORKER)
 target_link_libraries(web_host PUBLIC host)
 target_compile_options(web_host PRIVATE -msimd128)  # as in web.cmake
@@ -29,7 +29,7 @@ target_link_options(vortrel-threads PRIVATE
     # A refused allocation returns null (a thread's stack: the sweep goes on with fewer
     # workers; a program's far heap: its own message) instead of aborting the module.
     -sABORTING_MALLOC=0
-    -sEXPORTED_FUNCTIONS=_vortrel_start,_vortrel_wake_word,_malloc,_free
+    -sEXPORTED_FUNCTIONS=_vortrel_start,_vortrel_wake_word,_vortrel_display,_malloc,_free
     -sEXPORTED_RUNTIME_METHODS=ccall,stringToUTF8,UTF8ToString
     -sFILESYSTEM=0)
 set_target_properties(vortrel-threads PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${VORTREL_SITE_DIR})

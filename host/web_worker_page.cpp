@@ -125,6 +125,11 @@ void web_set_pointer_hidden(int hidden) {
     MAIN_THREAD_EM_ASM({ Module.page.setPointerHidden(!!$0); }, hidden);
 }
 
+void web_redisplay() {
+    picture_drawn();
+    MAIN_THREAD_EM_ASM({ Module.page.redisplay(); });
+}
+
 void web_toggle_fullscreen() {
     picture_drawn();
     MAIN_THREAD_EM_ASM({ Module.page.toggleFullscreen(); });

@@ -7,9 +7,11 @@
 
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <thread>
 
 #include "lab/files.h"
@@ -309,11 +311,10 @@ class StopSignals {
 };
 
 // The tiles of one process, skipping those `resumed` holds already and stopping at a stop
-// request; the resumed tiles are merged in. Several ranks share theirs through
-// run_job_tiles (neither stop nor resume there: mpirun's own signals end a job).
+// request; the resumed tiles are merged in. Several ranks share theirs through run_job_tiles,
+// which skips the resumed ones too (but does not stop: mpirun's own signals end a job).
 std::vector<Tile> compute_tiles(const RunSetup& setup, int threads, std::atomic<int64_t>* periods,
                                 std::vector<Tile>* resumed) {
-    if (job_size() > 1) return run_job_tiles(setup, threads, periods);
     const int count = tile_count(setup);
     std::atomic<int> next{0}, claimed{0};
     auto claim = [&] {
@@ -329,7 +330,8 @@ std::vector<Tile> compute_tiles(const RunSetup& setup, int threads, std::atomic<
             return i;
         }
     };
-    std::vector<Tile> tiles = run_tiles(setup, threads, periods, claim);
+    std::vector<Tile> tiles = job_size() > 1 ? run_job_tiles(setup, threads, periods, resumed)
+                                             : run_tiles(setup, threads, periods, claim);
     if (resumed)
         for (size_t n = 0; n < tiles.size(); ++n)
             if ((*resumed)[n].computed) tiles[n] = std::move((*resumed)[n]);
@@ -387,18 +389,26 @@ int threads_available() {
 std::vector<Tile> run_with_progress(const RunSetup& setup, int threads,
                                     std::vector<Tile>* resumed) {
     std::atomic<int64_t> periods{0};
+    int64_t kept = 0;  // the periods of the resumed tiles
     if (resumed) {
         const int64_t per_tile = total_periods(setup) / std::max(1, tile_count(setup));
         for (const Tile& tile : *resumed)
-            if (tile.computed) periods += per_tile;
+            if (tile.computed) kept += per_tile;
     }
     std::vector<Tile> tiles;
-    std::atomic<bool> finished{false};
+    // The line is looked at every 50 ms; the end of the work wakes it at once, so a short run
+    // is not kept waiting for the next look.
+    std::mutex mutex;
+    std::condition_variable done_signal;
+    bool finished = false;
     stop_requested.store(false);
     StopSignals signals;
     std::thread worker([&] {
-        tiles = compute_tiles(setup, threads, &periods, resumed);
+        std::vector<Tile> made = compute_tiles(setup, threads, &periods, resumed);
+        const std::lock_guard<std::mutex> lock(mutex);
+        tiles = std::move(made);
         finished = true;
+        done_signal.notify_one();
     });
     const auto start = std::chrono::steady_clock::now();
     auto seconds = [&] {
@@ -411,14 +421,18 @@ std::vector<Tile> run_with_progress(const RunSetup& setup, int threads,
     const bool quiet = job_rank() != 0;
     const int ranks = job_size();
     double last = 0;  // when the line was last written
-    while (!finished) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (;;) {
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (done_signal.wait_for(lock, std::chrono::milliseconds(50), [&] { return finished; }))
+                break;
+        }
         const double elapsed = seconds();
-        if (quiet || elapsed < 1 || finished || (shown && elapsed - last < 0.5)) continue;
+        if (quiet || elapsed < 1 || (shown && elapsed - last < 0.5)) continue;
         last = elapsed;
         const double done =
-            std::min(total, double(periods.load(std::memory_order_relaxed)) * ranks);
-        const double rate = done / elapsed;
+            std::min(total, double(kept) + double(periods.load(std::memory_order_relaxed)) * ranks);
+        const double rate = (done - double(kept)) / elapsed;
         char left[32] = "?";
         if (rate > 0) std::snprintf(left, sizeof left, "%.0f s", std::ceil((total - done) / rate));
         std::fprintf(stderr, "\r%s: %5.1f%%, %.3g periods/s, %s left   ", kind_name(setup.kind),
@@ -450,17 +464,15 @@ void print_help() {
         "8th-order method and strobed exactly at t = (k + phase) 2 pi / w by its dense output.\n"
         "Writes PREFIX.png (density, log colour), PREFIX.csv, PREFIX.npy and PREFIX.json.\n"
         "Ctrl+C keeps the finished tiles in PREFIX.partial: replay PREFIX.json --resume.\n\n");
-    for (const Option& o : OPTIONS) {
+    for (const OptionDoc& o : option_docs()) {
         std::string which;
-        if (o.applies != ALL)
-            for (auto [bit, name] : {std::pair{ORBIT, "orbit"},
-                                     {SECTION, "section"},
-                                     {PLANE, "plane"},
-                                     {BASIN, "basin"}})
-                if (o.applies & bit) which += (which.empty() ? " (" : ", ") + std::string(name);
-        if (!which.empty()) which += ")";
-        std::printf("  --%-11s %s%s%s%s\n", o.name, o.help, which.c_str(), o.choices ? ": " : "",
-                    o.choices ? o.choices : "");
+        const bool every_run = o.subcommands.size() >= 4;
+        for (const std::string& name : o.subcommands)
+            if (!every_run || name == "replay") which += (which.empty() ? " (" : ", ") + name;
+        if (!which.empty()) which += every_run ? " too)" : ")";
+        const bool words = o.value.find('|') != std::string::npos;
+        std::printf("  --%-11s %s%s%s%s\n", o.name.c_str(), o.help.c_str(), which.c_str(),
+                    words ? ": " : "", words ? o.value.c_str() : "");
     }
     std::printf("  --columns, --rows, --points: --width, --height, --samples\n");
 }
@@ -583,7 +595,7 @@ int write_basin(const Invocation& inv, const std::vector<Tile>& tiles) {
     bar.heading = "attractor";
     std::vector<std::pair<int, std::string>> entries;
     for (size_t n = 0; n < found.size() && n < 8; ++n)
-        entries.push_back({int(n) + 1, "#" + std::to_string(n + 1) + ": period " +
+        entries.push_back({int(n) + 1, std::string("#") + std::to_string(n + 1) + ": period " +
                                            std::to_string(found[n].period)});
     entries.push_back({0, "chaos"});
     entries.push_back({-1, "escaped"});
@@ -698,6 +710,25 @@ bool take_output_option(const std::string& name, const std::string& value, Invoc
 }
 
 }  // namespace
+
+std::vector<OptionDoc> option_docs() {
+    std::vector<OptionDoc> docs;
+    for (const Option& o : OPTIONS) {
+        const char* value = o.type == Type::number ? "X" : "N";
+        OptionDoc doc{o.name, "", o.choices ? o.choices : value, {}, o.help};
+        for (const Alias& alias : ALIASES)
+            if (doc.name == alias.means) doc.alias = alias.name;
+        for (Kind kind : {Kind::orbit, Kind::section, Kind::plane, Kind::basin})
+            if (o.applies & mask_of(kind)) doc.subcommands.push_back(kind_name(kind));
+        docs.push_back(doc);
+    }
+    const std::vector<std::string> runs = {"orbit", "section", "plane", "basin", "replay"};
+    docs.push_back({"out", "", "PREFIX", runs, "the files' prefix: PREFIX.png, .csv, .npy, .json"});
+    docs.push_back(
+        {"threads", "", "N", runs, "threads to run on (default every core); no byte changes"});
+    docs.push_back({"resume", "", "", {"replay"}, "make only the tiles PREFIX.partial lacks"});
+    return docs;
+}
 
 void stop_after(int tiles) {
     stop_after_tiles = tiles;
@@ -836,7 +867,7 @@ std::string describe(const RunSetup& s, size_t samples, int escaped) {
              json_string(s.colouring == Colouring::lyapunov ? "largest Lyapunov exponent"
                                                             : "period") +
              ", \"size\": [" + std::to_string(s.width) + ", " + std::to_string(s.height) + "]},\n";
-    j += "  \"method\": \"Dormand-Prince 8(5,3) with step control; strobed by its 7th-order "
+    j += "  \"method\": \"Dormand-Prince 8(5,3) with PI step control; strobed by its 7th-order "
          "dense output at t = (k + phase) 2 pi / w\",\n";
     j += "  \"tolerance\": {\"relative\": " + number_text(s.tol.relative) +
          ", \"absolute\": " + number_text(s.tol.absolute) + "},\n";
@@ -918,9 +949,11 @@ int lab_main(const std::vector<std::string>& args) {
             if (!take_output_option(name, args[n + 1], inv, error)) return usage_error(error);
         }
         if (!resume) return run(inv);
-        if (job_size() > 1) return usage_error("--resume runs in one process, not under mpirun");
+        // Rank 0 reads what was kept; every rank learns from it which tiles are left.
         std::vector<Tile> resumed;
-        if (!read_partial(inv.setup, inv.out + ".partial", resumed, error))
+        const bool read =
+            job_rank() != 0 || read_partial(inv.setup, inv.out + ".partial", resumed, error);
+        if (!job_agree_on_resume(read, inv.setup, resumed))
             return usage_error("replay --resume: " + error);
         return run(inv, &resumed);
     }

@@ -32,6 +32,19 @@ std::string describe(const RunSetup& setup, size_t samples, int escaped);
 // The "command" array of a description written by describe().
 bool command_of(const std::string& json, std::vector<std::string>& command, std::string& error);
 
+// An option as --help, the manual page and the completion give it, from the one table the
+// parser reads (and --out, --threads and replay's --resume, which it takes apart).
+struct OptionDoc {
+    std::string name;   // without the dashes
+    std::string alias;  // another name for it, or ""
+    // What its value is: "X" a number, "N" a count, "PREFIX", the words it takes ('|'
+    // between), or "" for a flag.
+    std::string value;
+    std::vector<std::string> subcommands;  // those that take it
+    std::string help;
+};
+std::vector<OptionDoc> option_docs();
+
 // For tests: stop the next run after it has started `tiles` tiles, as Ctrl+C would (-1: no
 // such stop).
 void stop_after(int tiles);

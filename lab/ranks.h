@@ -17,8 +17,15 @@ int job_rank();
 int job_size();
 
 // Every tile on rank 0 (and the same as run_tiles there); the other ranks get an empty
-// vector and must write nothing.
-std::vector<Tile> run_job_tiles(const RunSetup& setup, int threads, std::atomic<int64_t>* periods);
+// vector and must write nothing. The tiles `finished` marks computed (a resumed run's, the
+// same on every rank) are left to the caller: no rank makes them again.
+std::vector<Tile> run_job_tiles(const RunSetup& setup, int threads, std::atomic<int64_t>* periods,
+                                const std::vector<Tile>* finished = nullptr);
+
+// A resumed run's start, rank 0's word for every rank: whether it goes on (rank 0 read its
+// partial file, or could not), and which of `tiles` are finished, marked computed (their
+// contents stay on rank 0, which writes the files). Returns that `ok`; one process keeps its own.
+bool job_agree_on_resume(bool ok, const RunSetup& setup, std::vector<Tile>& tiles);
 
 // For the program's entry: MPI_Init_thread / MPI_Finalize when built with MPI.
 void job_start(int* argc, char*** argv);

@@ -2,8 +2,11 @@
 // sampled by the dense output at the exact drive phases t_k = (k + phase) 2 pi / w.
 #include "lab/runs.h"
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
+
+#include "lab/orbit_lanes.h"
 
 namespace lab {
 
@@ -17,15 +20,16 @@ constexpr double ESCAPE = 1e6;
 // (x0, v0) begins at t = 0 and strobes k = 0, 1, ...; a continued one (`from` given: the last
 // strobe of the previous column) begins at the drive phase that strobe was taken at, t =
 // phase T, and strobes k = 1, 2, .... `end` receives the last strobe's state.
-bool strobe_start(const RunSetup& setup, const WellParams& params, double x0, double a_value,
-                  bool time_as_a, std::vector<Sample>& out, std::atomic<int64_t>* periods,
-                  const std::array<double, 2>* from = nullptr,
+bool strobe_start(const RunSetup& setup, const dynamics::WellParams& params, double x0,
+                  double a_value, bool time_as_a, std::vector<Sample>& out,
+                  std::atomic<int64_t>* periods, const std::array<double, 2>* from = nullptr,
                   std::array<double, 2>* end = nullptr) {
     const double period = TWO_PI / params.w;
     const double t0 = from ? setup.phase * period : 0.0;
     const int64_t k0 = from ? 1 : 0;
-    Dop853<2, WellSystem> solver(WellSystem{params}, t0,
-                                 from ? *from : std::array<double, 2>{x0, setup.v0}, setup.tol);
+    dynamics::Dop853<2, dynamics::WellSystem> solver(
+        dynamics::WellSystem{params}, t0, from ? *from : std::array<double, 2>{x0, setup.v0},
+        setup.tol);
     std::array<double, 2> y{};
     const int64_t strobes = setup.transient + setup.samples;
     // The counter is shared by every thread: added to in batches.
@@ -54,7 +58,7 @@ bool strobe_start(const RunSetup& setup, const WellParams& params, double x0, do
     return true;
 }
 
-void set_param(WellParams& p, char name, double value) {
+void set_param(dynamics::WellParams& p, char name, double value) {
     switch (name) {
         case 'w':
             p.w = value;
@@ -86,11 +90,11 @@ int period_of(const std::vector<std::array<double, 2>>& settled) {
 
 }  // namespace
 
-PlanePoint plane_point(const RunSetup& setup, const WellParams& params,
+PlanePoint plane_point(const RunSetup& setup, const dynamics::WellParams& params,
                        std::atomic<int64_t>* periods) {
     PlanePoint point{0, 0, std::nan(""), -1};
-    Dop853<4, TangentSystem> solver(TangentSystem{params}, 0.0, {setup.x0, setup.v0, 1.0, 0.0},
-                                    setup.tol);
+    dynamics::Dop853<4, TangentSystem> solver(TangentSystem{params}, 0.0,
+                                              {setup.x0, setup.v0, 1.0, 0.0}, setup.tol);
     const double period = TWO_PI / params.w;
     const int64_t strobes = setup.transient + setup.samples;
     std::vector<std::array<double, 2>> settled;
@@ -129,7 +133,8 @@ double basin_v(const RunSetup& setup, int row) {
 
 BasinPoint basin_point(const RunSetup& setup, double x0, double v0, std::atomic<int64_t>* periods) {
     BasinPoint point{x0, v0, -1, 0, 0};
-    Dop853<2, WellSystem> solver(WellSystem{setup.well}, 0.0, {x0, v0}, setup.tol);
+    dynamics::Dop853<2, dynamics::WellSystem> solver(dynamics::WellSystem{setup.well}, 0.0,
+                                                     {x0, v0}, setup.tol);
     const double period = TWO_PI / setup.well.w;
     const int64_t strobes = setup.transient + setup.samples;
     std::vector<std::array<double, 2>> settled;
@@ -185,8 +190,8 @@ double column_value(const RunSetup& setup, int column) {
     return setup.from + (setup.to - setup.from) * double(column) / double(setup.width - 1);
 }
 
-WellParams tile_params(const RunSetup& setup, int tile) {
-    WellParams p = setup.well;
+dynamics::WellParams tile_params(const RunSetup& setup, int tile) {
+    dynamics::WellParams p = setup.well;
     if (setup.kind != Kind::orbit) return p;  // orbit: `tile` is the column
     set_param(p, setup.param, column_value(setup, tile));
     return p;
@@ -213,7 +218,7 @@ Tile run_tile(const RunSetup& setup, int index, std::atomic<int64_t>* periods) {
     if (setup.kind == Kind::plane) {
         // A row: the second parameter fixed, the first across the columns.
         for (int column = 0; column < setup.width; ++column) {
-            WellParams params = setup.well;
+            dynamics::WellParams params = setup.well;
             set_param(params, setup.param, plane_x(setup, column));
             set_param(params, setup.param2, plane_y(setup, index));
             PlanePoint point = plane_point(setup, params, periods);
@@ -230,7 +235,7 @@ Tile run_tile(const RunSetup& setup, int index, std::atomic<int64_t>* periods) {
         std::array<double, 2> state{};
         bool carried = false;
         for (int column = 0; column < setup.width; ++column) {
-            const WellParams params = tile_params(setup, column);
+            const dynamics::WellParams params = tile_params(setup, column);
             std::array<double, 2> end{};
             carried = strobe_start(setup, params, setup.x0, column_value(setup, column), false,
                                    tile.samples, periods, carried ? &state : nullptr, &end);
@@ -239,7 +244,7 @@ Tile run_tile(const RunSetup& setup, int index, std::atomic<int64_t>* periods) {
         }
         return tile;
     }
-    const WellParams params = tile_params(setup, index);
+    const dynamics::WellParams params = tile_params(setup, index);
     if (setup.kind == Kind::orbit) {
         const double value = column_value(setup, index);
         for (int s = 0; s < setup.starts; ++s)
@@ -254,13 +259,69 @@ Tile run_tile(const RunSetup& setup, int index, std::atomic<int64_t>* periods) {
     return tile;
 }
 
+namespace {
+
+// Orbit diagrams of independent columns go through the lanes (continued ones are one chain).
+bool lane_columns(const RunSetup& setup) {
+    return setup.kind == Kind::orbit && !setup.continuation && setup.starts >= 1;
+}
+
+// Columns claimed[0..n) in lanes: every (column, start) pair a lane, ORBIT_LANES at a time;
+// each tile's samples in start order, as run_tile makes them.
+void run_columns(const RunSetup& setup, const int* claimed, int n, std::vector<Tile>& tiles,
+                 std::atomic<int64_t>* periods) {
+    const int starts = setup.starts;
+    std::vector<std::vector<Sample>> samples(size_t(n) * size_t(starts));
+    std::vector<char> finished(samples.size());
+    for (size_t first = 0; first < samples.size(); first += ORBIT_LANES) {
+        const int lanes = int(std::min<size_t>(ORBIT_LANES, samples.size() - first));
+        LaneStart lane_starts[ORBIT_LANES];
+        std::vector<Sample>* out[ORBIT_LANES];
+        bool ok[ORBIT_LANES];
+        for (int l = 0; l < lanes; ++l) {
+            const size_t pair = first + size_t(l);
+            const int tile = claimed[pair / size_t(starts)], s = int(pair % size_t(starts));
+            lane_starts[l] = {tile_params(setup, tile), column_value(setup, tile),
+                              setup.x0 + s * setup.start_step, setup.v0};
+            out[l] = &samples[pair];
+        }
+        strobe_lanes(setup, lane_starts, lanes, out, ok, periods);
+        for (int l = 0; l < lanes; ++l) finished[first + size_t(l)] = ok[l];
+    }
+    for (int c = 0; c < n; ++c) {
+        Tile& tile = tiles[size_t(claimed[c])];
+        tile = Tile{};
+        for (int s = 0; s < starts; ++s) {
+            const size_t pair = size_t(c) * size_t(starts) + size_t(s);
+            tile.samples.insert(tile.samples.end(), samples[pair].begin(), samples[pair].end());
+            if (!finished[pair]) ++tile.escaped;
+        }
+        tile.computed = true;
+    }
+}
+
+}  // namespace
+
 std::vector<Tile> run_tiles(const RunSetup& setup, int threads, std::atomic<int64_t>* periods,
                             const std::function<int()>& claim) {
     const int count = tile_count(setup);
     std::vector<Tile> tiles(size_t(count > 0 ? count : 0));
     std::atomic<int> next{0};
+    auto take = [&] { return claim ? claim() : next.fetch_add(1); };
     auto work = [&] {
-        for (int i; (i = claim ? claim() : next.fetch_add(1)) < count;) {
+        if (lane_columns(setup)) {
+            // Orbit columns a group at a time, their starts side by side in lanes.
+            const int group = std::max(1, ORBIT_LANES / setup.starts);
+            for (;;) {
+                int claimed[ORBIT_LANES], n = 0;
+                for (int i; n < group && (i = take()) < count;) claimed[n++] = i;
+                if (n == 0) break;
+                run_columns(setup, claimed, n, tiles, periods);
+                if (n < group) break;
+            }
+            return;
+        }
+        for (int i; (i = take()) < count;) {
             tiles[size_t(i)] = run_tile(setup, i, periods);
             tiles[size_t(i)].computed = true;
         }

@@ -8,10 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "lab/dop853.h"
-#include "lab/well.h"
+#include "dynamics/dop853.h"
+#include "dynamics/well.h"
 
 namespace lab {
+
+// The kind of well is part of every run's description, which the command line spells and parses.
+using dynamics::Well;
 
 inline constexpr double TWO_PI = 6.283185307179586476925286766559;
 
@@ -27,8 +30,8 @@ inline constexpr int MAX_PERIOD = 8;
 // threads make it).
 struct RunSetup {
     Kind kind = Kind::orbit;
-    WellParams well;
-    Tolerance tol;
+    dynamics::WellParams well;
+    dynamics::Tolerance tol;
     double x0 = 1, v0 = 0;    // the first start
     int starts = 1;           // starts per column (orbit) or trajectories (section)
     double start_step = 0.1;  // start s is (x0 + s * start_step, v0)
@@ -70,10 +73,11 @@ struct PlanePoint {
 // The well with its tangent-linear equations: y = (x, v, dx, dv), dx' = dv,
 // dv' = -b dv - V''(x) dx.
 struct TangentSystem {
-    WellParams p;
+    dynamics::WellParams p;
     void operator()(double t, const double* y, double* dy) const {
-        WellSystem{p}(t, y, dy);
-        const double curvature = p.well == Well::quartic ? 3 * (y[0] * y[0]) : 1 - 2 * y[0];
+        dynamics::WellSystem{p}(t, y, dy);
+        const double curvature =
+            p.well == Well::quartic ? 3 * (y[0] * y[0]) : 1 - 2 * y[0];
         dy[2] = y[3];
         dy[3] = (-p.b) * y[3] - curvature * y[2];
     }
@@ -101,7 +105,7 @@ int tile_count(const RunSetup& setup);
 // The parameter value of orbit column `column`: from + (to - from) * column / (width - 1).
 double column_value(const RunSetup& setup, int column);
 // The well's parameters of a tile (orbit: the swept one set to the column's value).
-WellParams tile_params(const RunSetup& setup, int tile);
+dynamics::WellParams tile_params(const RunSetup& setup, int tile);
 // A basin's start (x0, v0) at pixel (column, row), row 0 the top (y_hi), pixel centres.
 double basin_x(const RunSetup& setup, int column);
 double basin_v(const RunSetup& setup, int row);
@@ -115,7 +119,7 @@ double plane_y(const RunSetup& setup, int row);
 // The largest Lyapunov exponent and the period of the settled motion from (x0, v0) under
 // `params`: the tangent-linear equations integrated alongside, renormalised every drive
 // period.
-PlanePoint plane_point(const RunSetup& setup, const WellParams& params,
+PlanePoint plane_point(const RunSetup& setup, const dynamics::WellParams& params,
                        std::atomic<int64_t>* periods = nullptr);
 
 // Drive periods integrated by the whole run (every start's transient and samples).

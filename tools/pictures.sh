@@ -1,22 +1,51 @@
 #!/usr/bin/env bash
 # The pictures of the user's guide (docs/guide.md), each the screenshot of one headless run of
-# a program, so that they are remade in one command and always show what the programs draw.
-# Headless runs keep a virtual clock, so every run gives the same picture byte for byte each
-# time: given a reference folder, the pictures made are compared with it, and a
-# picture that differs, is missing there or is no longer made fails the check.
+# a program, so that they are remade in one command and always show what the programs draw;
+# and the Lab's figures (lab_*.png), each one vortrel-lab run. Headless runs keep a virtual
+# clock and the Lab's runs are the same bytes on any number of threads, so every run gives
+# the same picture byte for byte each time: given a reference folder, the pictures made are
+# compared with it, and a picture that differs, is missing there or is no longer made fails
+# the check.
 #
-#   bash tools/pictures.sh BUILD_DIR OUT_DIR [REFERENCE_DIR]
+# The Lab's full-size figures take minutes; each is also made with a smaller size and fewer
+# periods, as lab_check/NAME.png, in seconds. --quick leaves the full-size ones out (they must
+# still be in the reference folder) and checks the lab_check ones: the test does that, so a
+# change to what the Lab computes or draws fails it until the figures are remade.
 #
-# bash tools/pictures.sh build docs/pictures          remakes the guide's pictures
-# bash tools/pictures.sh build /tmp/p docs/pictures   makes them apart and compares (the test)
+#   bash tools/pictures.sh [--quick] BUILD_DIR OUT_DIR [REFERENCE_DIR]
+#
+# bash tools/pictures.sh build docs/pictures                   remakes every picture
+# bash tools/pictures.sh build /tmp/p docs/pictures            makes them all apart and compares
+# bash tools/pictures.sh --quick build /tmp/p docs/pictures    the same, the Lab small (the test)
 #
 # Status 0 when every picture was made (and matches), 1 otherwise, 2 for bad arguments.
+#
+#   bash tools/pictures.sh --page SITE OUT_DIR [REFERENCE_DIR]
+#
+# makes the guide's pictures of the web page instead (docs/page-pictures/: the built site in
+# headless Chromium as a phone, a tablet and a laptop show it; tools/page_pictures.js). A
+# browser's screenshot is not the same byte for byte each time, so they are held to what is:
+# each one made, at its device's size, not blank; and so is each in REFERENCE_DIR.
+# bash tools/pictures.sh --page build-web docs/page-pictures   remakes them in place
 set -u
 
-build=${1:?build folder (holding chaoplot, chain2d and string1d)}
+if [ "${1:-}" = --page ]; then
+    [ $# -ge 3 ] || { echo "usage: bash tools/pictures.sh --page SITE OUT_DIR [REFERENCE_DIR]" >&2; exit 2; }
+    here=$(cd "$(dirname "$0")" && pwd)
+    [ -f "$2/index.html" ] || { echo "pictures: $2 holds no built page (make web)" >&2; exit 2; }
+    [ -d "$here/../tests/web/node_modules/puppeteer-core" ] ||
+        (cd "$here/../tests/web" && npm ci --no-audit --no-fund --loglevel=error) || exit 2
+    node "$here/page_pictures.js" "$2" "$3" || exit 1
+    [ -z "${4:-}" ] || node "$here/page_pictures.js" --check "$4" || exit 1
+    exit 0
+fi
+
+quick=0
+[ "${1:-}" != --quick ] || { quick=1; shift; }
+build=${1:?build folder (holding chaoplot, chain2d, string1d and vortrel-lab)}
 out=${2:?folder for the pictures}
 reference=${3:-}
-for program in chaoplot chain2d string1d; do
+for program in chaoplot chain2d string1d vortrel-lab; do
     [ -x "$build/$program" ] || { echo "pictures: $build/$program is not built" >&2; exit 2; }
 done
 command -v convert >/dev/null ||
@@ -25,7 +54,7 @@ command -v convert >/dev/null ||
     echo "pictures: no reference folder $reference" >&2
     exit 2
 }
-mkdir -p "$out" || exit 2
+mkdir -p "$out/lab_check" || exit 2
 
 failures=0
 made=()
@@ -124,7 +153,62 @@ string_pulse='1:0,120,0;12:0,89,0;14:0,63,0;16:0,46,0;18:0,40,0;20:0,46,0;22:0,6
 picture string1d string1d --frames 50 --mouse "$string_pulse"
 picture string1d_reflected string1d --frames 130 --mouse "$string_pulse"
 
+# ---- vortrel-lab: the Lab's figures (the guide's Lab chapter) ----
+# lab NAME ARGS... --check CHECK-ARGS...: the run ARGS as NAME.png, and with CHECK-ARGS after
+# them (later options win) as lab_check/NAME.png. The run's other files (its numbers, some
+# hundred megabytes for a big figure) are written to a scratch folder and dropped; the
+# description is in the PNG's text chunks.
+lab_scratch=$(mktemp -d "${TMPDIR:-/tmp}/pictures-lab.XXXXXX") || exit 2
+trap 'rm -rf "$lab_scratch"' EXIT
+lab_run() {  # lab_run FILE ARGS...
+    local file=$1 status start=$SECONDS
+    shift
+    rm -f "$out/$file.png"
+    "$build/vortrel-lab" "$@" --out "$lab_scratch/run" </dev/null >/dev/null 2>"$lab_scratch/stderr"
+    status=$?
+    if [ "$status" -ne 0 ]; then
+        fail "$file: vortrel-lab exited with status $status: $(tail -c 300 "$lab_scratch/stderr")"
+    elif [ ! -s "$lab_scratch/run.png" ] || ! mv "$lab_scratch/run.png" "$out/$file.png"; then
+        fail "$file: vortrel-lab wrote no picture, or it could not be moved to $out"
+    else
+        # The full-size figures take a while: say how long each took.
+        [[ $file == lab_check/* ]] || echo "pictures: $file.png in $((SECONDS - start)) s" >&2
+    fi
+    rm -f "$lab_scratch"/run.*
+    made+=("$file")
+}
+skipped=()
+lab() {
+    local name=$1 args=()
+    shift
+    while [ "$1" != --check ]; do args+=("$1"); shift; done
+    shift
+    if [ "$quick" -eq 1 ]; then
+        skipped+=("$name")
+    else
+        lab_run "$name" "${args[@]}"
+    fi
+    lab_run "lab_check/$name" "${args[@]}" "$@"
+}
+# An orbit diagram of F from 0 to 12, two starts a column.
+lab lab_orbit orbit --from 0 --to 12 --width 3840 --height 2160 --transient 300 --samples 500 \
+    --starts 2 --rtol 1e-10 --atol 1e-10 \
+    --check --width 384 --height 216 --transient 100 --samples 50
+# The Ueda section (b = 0.05, F = 7.5, w = 1): 16 starts of 125,000 drive periods each.
+lab lab_section section --starts 16 --transient 100 --samples 125000 --width 2000 --height 2000 \
+    --check --starts 4 --samples 2000 --width 200 --height 200
+# The largest Lyapunov exponent over F and w.
+lab lab_plane plane --width 480 --height 360 --transient 100 --samples 100 \
+    --check --width 48 --height 36 --transient 40 --samples 40
+# The cubic well near its resonance: two attractors and the escape.
+lab lab_basin basin --well cubic --b 0.05 --F 0.04 --w 0.85 --xlo -1.2 --xhi 1.3 --ylo -1 \
+    --yhi 1 --width 1000 --height 800 \
+    --check --width 100 --height 80
+
 if [ -n "$reference" ]; then
+    for name in "${skipped[@]}"; do
+        [ -f "$reference/$name.png" ] || fail "$name.png (not made with --quick) is missing from $reference"
+    done
     for name in "${made[@]}"; do
         if [ ! -f "$reference/$name.png" ]; then
             fail "$name.png is made but missing from $reference"
@@ -132,12 +216,15 @@ if [ -n "$reference" ]; then
             fail "$name.png differs from $reference/$name.png (remake with: bash tools/pictures.sh $build $reference)"
         fi
     done
-    for file in "$reference"/*.png; do
+    for file in "$reference"/*.png "$reference"/lab_check/*.png; do
         [ -e "$file" ] || continue
-        name=$(basename "$file" .png)
-        [[ " ${made[*]} " == *" $name "* ]] || fail "$file is no longer made by this script"
+        name=${file#"$reference"/}
+        name=${name%.png}
+        [[ " ${made[*]} ${skipped[*]} " == *" $name "* ]] ||
+            fail "$file is no longer made by this script"
     done
 fi
 
 [ "$failures" -eq 0 ] || { echo "pictures: $failures failed" >&2; exit 1; }
-echo "pictures: ${#made[@]} made in $out${reference:+, all as in $reference}"
+echo "pictures: ${#made[@]} made in $out${reference:+, all as in $reference}" \
+    "${skipped[*]:+(not made: ${skipped[*]})}"

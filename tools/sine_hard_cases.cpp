@@ -1,11 +1,11 @@
 // Searches for hard cases of drive_sin: arguments whose exact sine lies closest to a midpoint
 // between two doubles, where rounding needs the most precision. Prints them as the table of
-// tests/chaoplot/drive_sine_hard_cases.h, each checked with MPFR at 600 bits:
+// tests/dynamics/drive_sine_hard_cases.h, each checked with MPFR at 600 bits:
 //
 //     g++ -O2 -std=c++20 -ffp-contract=off -pthread -I. -o /tmp/sine_hard_cases
-//         tools/sine_hard_cases.cpp chaoplot/drive_sine.cpp chaoplot/drive_sine_tables.cpp
+//         tools/sine_hard_cases.cpp dynamics/drive_sine.cpp dynamics/drive_sine_tables.cpp
 //         -lmpfr -lgmp
-//     /tmp/sine_hard_cases [SAMPLES_PER_RANGE] > tests/chaoplot/drive_sine_hard_cases.h
+//     /tmp/sine_hard_cases [SAMPLES_PER_RANGE] > tests/dynamics/drive_sine_hard_cases.h
 //
 // Two families:
 // - random: in each range of |x|, random doubles (log-uniform); the fast evaluation's s + u
@@ -27,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-#include "chaoplot/drive_sine.h"
+#include "dynamics/drive_sine.h"
 
 namespace {
 

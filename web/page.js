@@ -71,8 +71,12 @@ class Page {
     this.frames++;
     if (this.firstFrameMs === null) this.firstFrameMs = performance.now() - this.started;
     // A person who asked for less motion sees a frame loop's first picture still, paused,
-    // until Continue.
+    // until Continue: the pause goes ahead of the display's drawing, which the threaded run
+    // does not wait for.
     if (this.frames === 1 && this.stillAtStart) this.queue(ui.runKey("pause"));
+    // After the canvas took its rows: the scaler's memory may grow, which would take `rgba`'s
+    // away.
+    display.draw(this.module, rgba.byteOffset, width, height, first, last);
   }
 
   sleep(ms) {
@@ -138,6 +142,12 @@ class Page {
     });
   }
 
+  // The display's new size is drawn now, as the module asked (EVENT_REDISPLAY).
+  redisplay() {
+    this.redisplayAsked = false;
+    display.draw(this.module, 0, 0, 0, 0, 0);
+  }
+
   setPointerHidden(hidden) {
     this.canvas.style.cursor = hidden ? "none" : "";
   }
@@ -195,6 +205,66 @@ class Page {
   }
 }
 
+// The screen as the person sees it: the picture at the display's own pixels, scaled by the
+// module (vortrel_display: the window's sharp scaler, one implementation for both), so that a
+// picture pixel is a whole number of device pixels, blended only where the factor's fraction
+// falls. Its size is the display canvas's box in device pixels, kept current through resizes,
+// zoom, fullscreen and turns of a phone. Drawn at each present, and on a new size from the
+// picture the module kept; nothing while the page is out of sight.
+const display = {
+  canvas: null,
+  context: null,
+  width: 0,
+  height: 0,
+  stale: false,  // a new size came while the page was out of sight
+
+  // Scales rows [first, last) of the picture at `words` (0: the picture kept) onto the
+  // display and draws what changed. The module must not be suspended.
+  draw(module, words, frameW, frameH, first, last) {
+    if (!module) return;
+    const answer = module._vortrel_display(words, frameW, frameH, first, last,
+      this.width, this.height) >> 2;
+    const [at, width, height, top, bottom, left, right] = module.HEAP32.subarray(answer, answer + 7);
+    if (this.canvas.width !== width || this.canvas.height !== height) {
+      this.canvas.width = width;
+      this.canvas.height = height;
+    }
+    if (top >= bottom || left >= right) return;
+    const band = module.HEAPU8.subarray(at + top * width * 4, at + bottom * width * 4);
+    const pixels = band.buffer instanceof ArrayBuffer
+      ? new Uint8ClampedArray(band.buffer, band.byteOffset, band.length)
+      : new Uint8ClampedArray(band);  // shared memory: ImageData takes a copy only
+    // Only the columns that changed are copied onto the canvas (a chain's, a curve's).
+    this.context.putImageData(new ImageData(pixels, width, bottom - top), 0, top, left, 0,
+      right - left, bottom - top);
+  },
+
+  // The display's box measured anew, in device pixels: drawn again at a new size.
+  resize(width, height) {
+    if (width === this.width && height === this.height) return;
+    this.width = width;
+    this.height = height;
+    ui.redisplay();
+  },
+
+  // Follows the display canvas's size in device pixels: its CSS box times devicePixelRatio,
+  // which fit() makes whole numbers, measured again when the box changes (a resize, a zoom,
+  // fullscreen, a phone turned) and when the page asks (the ratio changed by itself: a window
+  // moved to another screen). (Not the device-pixel-content-box, which Chromium's emulation
+  // of a device's scale leaves at the CSS size.)
+  watch(canvas) {
+    this.canvas = canvas;
+    this.context = canvas.getContext("2d", { alpha: false });
+    new ResizeObserver(() => this.measure()).observe(canvas);
+  },
+
+  measure() {
+    const box = this.canvas.getBoundingClientRect();
+    const ratio = window.devicePixelRatio || 1;
+    this.resize(Math.round(box.width * ratio), Math.round(box.height * ratio));
+  },
+};
+
 // The modifier bits of a key event. AltGr is a typing modifier of the layout, not Alt (on
 // some systems it comes as Ctrl+Alt).
 function modifiers(e) {
@@ -244,8 +314,10 @@ function screenKeys(page) {
 }
 
 // The "What is this?" panel of each program: what it shows and its keys, with the finger's
-// part on a touch screen.
+// part on a touch screen. Looked up by the link's program name: no prototype, so that a name
+// such as "constructor" finds nothing here either and is the module's to refuse.
 const ABOUT = {
+  __proto__: null,
   chaoplot: [
     "A driven, damped particle in a well: its motion against time, in phase space, as a " +
       "Poincaré section, and the bifurcation diagram over the driving force.",
@@ -269,6 +341,10 @@ const ABOUT = {
 };
 // The panel is open on the first visit only.
 const VISITED = "vortrel-visited";
+// The user's guide the build writes beside the page (web/render_guide.cmake): each program's
+// section has the program's name as its anchor. The panel opens it in a tab of its own, so
+// that following it never leaves the run (it pauses as any hidden page's does).
+const GUIDE = "guide.html";
 
 // The run keys the on-screen controls press, as the keyboard's would be: the run itself (the
 // live-run core) pauses, changes the speed and saves the picture, as for the keys.
@@ -282,9 +358,12 @@ const RUN_KEYS = {
 // The launcher's options a link may give, by their names in the link: each value goes to the
 // launcher as the option's word, so a bad one gets the launcher's own refusal (said in the
 // link's terms). no-mouse is a flag: a value given with it is refused as the command line
-// refuses --no-mouse=VALUE.
-const LINK_OPTIONS = { keys: "--keys", mouse: "--mouse", speed: "--speed", frames: "--frames" };
-const LINK_FLAGS = { "no-mouse": "--no-mouse" };
+// refuses --no-mouse=VALUE. Looked up by the link's names, so without a prototype: a link's
+// "constructor" or "__proto__" is a name the page cannot do, as any other.
+const LINK_OPTIONS = {
+  __proto__: null, keys: "--keys", mouse: "--mouse", speed: "--speed", frames: "--frames",
+};
+const LINK_FLAGS = { __proto__: null, "no-mouse": "--no-mouse" };
 const LINK_NAMES = "program=, keys=, mouse=, frames=, speed= and no-mouse";
 
 // The address's parameters in order, as name and value (null for a name without "="), each
@@ -569,6 +648,25 @@ const ui = {
     if (this.screenText.textContent !== text) this.screenText.textContent = text;
   },
 
+  // Draws the display again at its new size, from the picture the run's module kept: at once
+  // where the module can be called now (the threaded page's scaler is this thread's; a
+  // single-thread run that is over), else at the run's next wait, which it asks for.
+  redisplay() {
+    const page = this.page;
+    if (!page || !page.module) return;
+    if (document.hidden) {
+      display.stale = true;
+      return;
+    }
+    display.stale = false;
+    if (page.threaded || page.settled) {
+      display.draw(page.module, 0, 0, 0, 0, 0);
+    } else if (!page.redisplayAsked) {
+      page.redisplayAsked = true;
+      page.queue({ kind: EVENT_REDISPLAY });
+    }
+  },
+
   // The event of an on-screen run control, the run key it presses.
   runKey(name) {
     const run = RUN_KEYS[name];
@@ -654,26 +752,46 @@ const ui = {
           async: true,
         });
     }
+    // Once the run is over its module can be called at any time: a new size asked for and
+    // not yet drawn is drawn now.
+    const settled = () => {
+      page.settled = true;
+      if (page.redisplayAsked && page === this.page) page.redisplay();
+    };
     this.running = run
       .then((status) => {
+        settled();
         if (page.state !== "ended") page.setState(STATE_ENDED, status, page.screenText);
         return status;
       })
       .catch((error) => {
+        settled();
         this.say("vortrel: the run failed: " + error + "\n");
         page.setState(STATE_ENDED, EXIT_HOST_FAILURE, "");
       });
     return this.running;
   },
 
-  // The panel says what the program is.
+  // The panel says what the program is, and links to its section of the guide.
   showAbout(program) {
-    const text = ABOUT[program] || [];
-    this.aboutText.replaceChildren(...text.map((t) => {
+    const text = ABOUT[program];
+    if (!text) {
+      this.aboutText.replaceChildren();
+      return;
+    }
+    const paragraphs = text.map((t) => {
       const p = document.createElement("p");
       p.textContent = t;
       return p;
-    }));
+    });
+    const link = document.createElement("a");
+    link.href = GUIDE + "#" + program;
+    link.target = "_blank";
+    link.rel = "noopener";
+    link.textContent = `${program} in the user's guide`;
+    const more = document.createElement("p");
+    more.append("More: ", link, " (opens in a new tab).");
+    this.aboutText.replaceChildren(...paragraphs, more);
   },
 
   // The run of the address: started, or refused with the line that says what in the link
@@ -751,12 +869,16 @@ function wire() {
   ui.keyStrip = document.getElementById("keys");
   ui.screenText = document.getElementById("screen-text");
   ui.aboutText = document.getElementById("about-text");
+  // A page without storage (refused by the browser's settings or a private window's policy:
+  // localStorage itself, or writing to it, throws) takes every visit for the first.
+  let visited = false;
   try {
-    document.getElementById("about").open = !localStorage.getItem(VISITED);
-    localStorage.setItem(VISITED, "1");
+    visited = localStorage.getItem(VISITED) !== null;
+    if (!visited) localStorage.setItem(VISITED, "1");
   } catch (error) {
-    // No storage for this page (a private window's policy): the panel stays closed.
+    // Nothing remembered: `visited` stays what could be read, false when nothing could.
   }
+  document.getElementById("about").open = !visited;
   for (const name of ["pause", "slower", "faster", "save"]) {
     ui[name] = document.getElementById(name);
     const run = RUN_KEYS[name];
@@ -840,20 +962,58 @@ function wire() {
   document.addEventListener("visibilitychange", () => {
     if (document.hidden) blur();
     ui.tellHidden();
+    if (!document.hidden && display.stale) ui.redisplay();
   });
   ui.keepRunning = document.getElementById("keep-running");
 
   // The screen is the largest 4:3 box that fits below the page's lines, so that nothing
-  // overlaps them.
+  // overlaps them, in whole device pixels and on them: the browser would otherwise resample
+  // the display to a place between two of them. Its sides and its place are whole quarters
+  // of a CSS pixel, which a browser lays out exactly (Chromium counts in 1/64 of a pixel,
+  // Firefox in 1/60), and whole device pixels: at a ratio of 1.5, multiples of 3 device
+  // pixels long, 2 CSS pixels apart. (Centred by the layout, the box would lie at half pixels
+  // below lines as high as their fonts make them.)
+  const screenBox = document.getElementById("screen-box");
   const fit = () => {
-    const box = canvas.parentElement;
+    const box = screenBox.parentElement;
     const room = 8;  // for the focus ring
+    const ratio = window.devicePixelRatio || 1;
+    const whole = (v) => Number.isInteger(Math.round(v * 1e6) / 1e6);
+    const exact = (css) => whole(css * 4) && whole(css * ratio);
     const width = Math.max(0, Math.min(box.clientWidth - room, ((box.clientHeight - room) * 4) / 3));
-    canvas.style.width = width + "px";
-    canvas.style.height = (width * 3) / 4 + "px";
+    let pixels = Math.floor(width * ratio);
+    for (let tries = 0; tries < 128 && pixels > 0; tries++, pixels--) {
+      if (exact(pixels / ratio) && exact(Math.floor((pixels * 3) / 4) / ratio)) break;
+    }
+    const w = pixels / ratio, h = Math.floor((pixels * 3) / 4) / ratio;
+    screenBox.style.width = w + "px";
+    screenBox.style.height = h + "px";
+    // The box's offset in the page's main area that centres it at the nearest exact place
+    // of the page at or before the centre.
+    const page = box.getBoundingClientRect();
+    const offset = (start, space, length) => {
+      const centre = Math.floor((start + (space - length) / 2) * 4) / 4;
+      for (let k = 0; k < 64; k++) {
+        if (exact(centre - k / 4)) return centre - k / 4 - start;
+      }
+      return centre - start;
+    };
+    screenBox.style.left = offset(page.left, box.clientWidth, w) + "px";
+    screenBox.style.top = offset(page.top, box.clientHeight, h) + "px";
   };
-  new ResizeObserver(fit).observe(canvas.parentElement);
+  new ResizeObserver(fit).observe(screenBox.parentElement);
   fit();
+  display.watch(document.getElementById("display"));
+  // A ratio that changes by itself leaves the CSS sizes as they are: the box is fitted to the
+  // new device pixels and the display measured again.
+  const ratioChanges = () => {
+    matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`).addEventListener("change", () => {
+      fit();
+      display.measure();
+      ratioChanges();
+    }, { once: true });
+  };
+  ratioChanges();
 
   ui.startFromAddress();
 }

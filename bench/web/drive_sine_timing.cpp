@@ -6,7 +6,7 @@
 // three RK4 steps' arithmetic) from t = 1e3, 1e6, 1e7, 1e8. Build and run from the tree's root:
 //   export NODE_PATH=/usr/share/nodejs
 //   em++ -std=c++20 -O2 -ffp-contract=off -I. -o timing.js bench/web/drive_sine_timing.cpp
-//       chaoplot/drive_sine.cpp chaoplot/drive_sine_tables.cpp                (one line)
+//       dynamics/drive_sine.cpp dynamics/drive_sine_tables.cpp                (one line)
 //   node --no-experimental-fetch timing.js
 // Natively (g++ -std=c++20 -O2 -ffp-contract=off -I. ... the same sources) it gives the native
 // figures to compare with: drive_sin is the same C++ on both, std::sin each C library's.
@@ -15,9 +15,9 @@
 #include <cstdio>
 #include <initializer_list>
 
-#include "chaoplot/drive_sine.h"
-#include "chaoplot/force_laws.h"
-#include "chaoplot/rk4.h"
+#include "dynamics/drive_sine.h"
+#include "dynamics/force_laws.h"
+#include "dynamics/rk4.h"
 
 // force_laws.h declares the program-wide parameters; this program reads only its own.
 SimParams params{};

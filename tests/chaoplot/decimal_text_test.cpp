@@ -17,7 +17,7 @@
 #include <system_error>
 #include <vector>
 
-#include "common/bit_cast.h"
+#include "dynamics/bit_cast.h"
 
 namespace {
 
@@ -32,7 +32,7 @@ std::string text_of(Text convert, double value) {
 }
 
 uint64_t bits(double value) {
-    return common::bit_cast<uint64_t>(value);
+    return dynamics::bit_cast<uint64_t>(value);
 }
 
 // What a reading gave: the error, where it stopped, and the value's bits (left as -1.5 when
@@ -195,7 +195,7 @@ TEST(DecimalText, FallbackTextIsTheLibrarys) {
     std::vector<double> values;
     for (int i = 0; i < 20000; ++i) {
         const uint64_t pattern = random();
-        const double value = common::bit_cast<double>(pattern);
+        const double value = dynamics::bit_cast<double>(pattern);
         if (std::isfinite(value)) values.push_back(value);
     }
     for (int e = -323; e <= 308; ++e) {
@@ -205,7 +205,7 @@ TEST(DecimalText, FallbackTextIsTheLibrarys) {
     }
     for (int e = -1074; e <= 1023; ++e) values.push_back(std::ldexp(1.0, e));
     for (uint64_t small = 1; small < 2000; ++small)
-        values.push_back(common::bit_cast<double>(small));
+        values.push_back(dynamics::bit_cast<double>(small));
     for (double v : {0.1, 0.2, 0.3, 1e23, 5e-324, DBL_MIN, DBL_MAX, 2.0 / 3, 1e21, 1e22})
         values.push_back(v);
     for (double value : values) {
@@ -235,7 +235,7 @@ TEST(DecimalText, FallbackReadingIsTheLibrarys) {
     }
     for (int i = 0; i < 3000; ++i) {
         double value;
-        do value = common::bit_cast<double>(random() >> 1);
+        do value = dynamics::bit_cast<double>(random() >> 1);
         while (!std::isfinite(value));
         const long double midpoint =
             (static_cast<long double>(value) + std::nextafter(value, HUGE_VAL)) / 2;

@@ -12,9 +12,9 @@
 
 #include "chaoplot/integrate.h"
 #include "chaoplot/params.h"
-#include "chaoplot/rk4.h"
-#include "chaoplot/roots.h"
 #include "common/console.h"
+#include "dynamics/rk4.h"
+#include "dynamics/roots.h"
 #include "tests/support/machine_fixture.h"
 
 namespace {

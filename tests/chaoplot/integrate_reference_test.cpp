@@ -14,9 +14,9 @@
 #include "chaoplot/integrate.h"
 #include "chaoplot/params.h"
 #include "chaoplot/plot.h"
-#include "chaoplot/roots.h"
-#include "common/bit_cast.h"
 #include "common/console.h"
+#include "dynamics/bit_cast.h"
+#include "dynamics/roots.h"
 #include "platform/machine.h"
 #include "tests/support/test_host.h"
 
@@ -28,8 +28,8 @@ struct Call {
 };
 
 Call call_of(double t, double x, double v, double a) {
-    return {common::bit_cast<uint64_t>(t), common::bit_cast<uint64_t>(x),
-            common::bit_cast<uint64_t>(v), common::bit_cast<uint64_t>(a)};
+    return {dynamics::bit_cast<uint64_t>(t), dynamics::bit_cast<uint64_t>(x),
+            dynamics::bit_cast<uint64_t>(v), dynamics::bit_cast<uint64_t>(a)};
 }
 
 std::vector<Call> plotted;

@@ -30,11 +30,11 @@
 #include <vector>
 
 #include "chaoplot/integrate.h"
-#include "chaoplot/lanes.h"
 #include "chaoplot/params.h"
 #include "chaoplot/plot.h"
 #include "chaoplot/program.h"
 #include "chaoplot/sweep_pool.h"
+#include "dynamics/lanes.h"
 #include "host/launcher.h"
 #include "platform/machine.h"
 #include "platform/platform.h"

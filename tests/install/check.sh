@@ -6,7 +6,9 @@
 # the module gone they say where they looked); the manual pages render without a warning,
 # the desktop entries and the AppStream file validate, every icon a desktop entry names is
 # there at each size, the bash completion offers the options and their values, and the
-# guide and (when one was built) the page's site are there.
+# guide and (when one was built) the page's site are there. vortrel-lab, installed beside
+# them, names itself in --help, makes the built one's orbit diagram byte for byte, and has its
+# manual page and completion too.
 #
 #   tests/install/check.sh BUILD_DIR DEB_BUILD_DIR
 #
@@ -33,8 +35,10 @@ source "$(dirname "$0")/../../tools/xvfb_session.sh"
 # What the built binaries give, for the installed ones to match byte for byte.
 ref=$work/reference
 mkdir -p "$ref"
+lab_orbit=(orbit --width 40 --height 30 --transient 20 --samples 20 --out lab)
 (cd "$ref" && "$built/chaoplot" --headless --print-screen >menu.txt &&
-    "$built/chain2d" --headless --frames 10 --screenshot chain2d.png) ||
+    "$built/chain2d" --headless --frames 10 --screenshot chain2d.png &&
+    "$built/vortrel-lab" "${lab_orbit[@]}" 2>/dev/null) ||
     { echo "install check: the built binaries fail" >&2; exit 2; }
 
 # ---- the package itself ----
@@ -67,6 +71,14 @@ check_root() {
     (cd "$cwd" && "$bin/chain2d" --headless --frames 10 --screenshot chain2d.png) ||
         fail "$where: chain2d --headless --frames 10 --screenshot failed"
     cmp -s "$cwd/chain2d.png" "$ref/chain2d.png" || fail "$where: chain2d's screenshot differs"
+    [ -x "$bin/vortrel-lab" ] || fail "$where: no $bin/vortrel-lab"
+    [[ "$(cd "$cwd" && "$bin/vortrel-lab" --help | head -n1)" == "usage: vortrel-lab "* ]] ||
+        fail "$where: vortrel-lab --help does not name vortrel-lab"
+    (cd "$cwd" && "$bin/vortrel-lab" "${lab_orbit[@]}" 2>/dev/null) ||
+        fail "$where: vortrel-lab ${lab_orbit[*]} failed"
+    for ext in png csv npy json; do
+        cmp -s "$cwd/lab.$ext" "$ref/lab.$ext" || fail "$where: vortrel-lab's lab.$ext differs"
+    done
 
     # A window under Xvfb, through the installed module, ended by its frame count.
     local modules
@@ -89,7 +101,7 @@ check_root() {
 
     # The manual pages: rendered by man (preconv, the man macros) and groff with every
     # warning, and read by lexgrog for the whatis line.
-    for name in chaoplot chain2d string1d; do
+    for name in chaoplot chain2d string1d vortrel-lab; do
         local page=$share/man/man1/$name.1.gz
         [ -f "$page" ] || { fail "$where: no $page"; continue; }
         local warnings
@@ -98,7 +110,9 @@ check_root() {
         warnings=$(zcat "$page" | groff -k -K utf8 -ww -z -man 2>&1)
         [ -z "$warnings" ] || fail "$where: groff -ww $name.1.gz: $warnings"
         lexgrog "$page" | grep -q "\"$name - " || fail "$where: lexgrog $name.1.gz: $(lexgrog "$page")"
-        for section in OPTIONS 'KEY SCRIPT' 'MOUSE SCRIPT' 'EXIT STATUS' FILES; do
+        local sections=(OPTIONS 'KEY SCRIPT' 'MOUSE SCRIPT' 'EXIT STATUS' FILES)
+        [ "$name" != vortrel-lab ] || sections=(SUBCOMMANDS OPTIONS INTERRUPTION 'EXIT STATUS' FILES)
+        for section in "${sections[@]}"; do
             zcat "$page" | grep -qx "\.SH $section" || fail "$where: $name.1 has no $section"
         done
     done
@@ -136,10 +150,22 @@ check_root() {
         [ "$offered" = $'--screenshot --scale\nsharp nearest integer\nnearest\nmax' ] ||
             fail "$where: $name's completion offers: $offered"
     done
+    offered=$(bash -c '
+        source "$1"
+        complete -p vortrel-lab >/dev/null || exit 1
+        complete_words() { COMP_WORDS=("$@"); COMP_CWORD=$(($# - 1)); _vortrel_lab; echo "${COMPREPLY[*]}"; }
+        complete_words vortrel-lab p
+        complete_words vortrel-lab plane --col
+        complete_words vortrel-lab plane --colour ""
+        complete_words vortrel-lab replay x.json --r' _ "$share/bash-completion/completions/vortrel-lab")
+    [ "$offered" = $'plane\n--colour\nlyapunov period\n--resume' ] ||
+        fail "$where: vortrel-lab's completion offers: $offered"
 
     # The guide, its pictures and the package's documents.
     [ -f "$share/doc/vortrel/guide.md" ] || fail "$where: no guide"
-    for picture in $(grep -o 'pictures/[a-z0-9_]*\.png' "$share/doc/vortrel/guide.md" | sort -u); do
+    [ -f "$share/doc/vortrel/lab.md" ] || fail "$where: no lab.md"
+    for picture in $(grep -ho '[a-z-]*pictures/[a-z0-9_]*\.png' "$share/doc/vortrel/guide.md" \
+        "$share/doc/vortrel/lab.md" | sort -u); do
         [ -f "$share/doc/vortrel/$picture" ] || fail "$where: the guide's $picture is missing"
     done
     for doc in copyright changelog.gz; do

@@ -16,21 +16,21 @@ check=$(dirname "$0")/includes_test.sh
 mkdir -p "$parent"
 scratch=$(mktemp -d "$parent/includes.XXXXXX") || exit 2
 trap 'rm -rf "$scratch"' EXIT
-for folder in platform video planar common unchained chaoplot chains host lab; do
+for folder in platform video planar common unchained dynamics chaoplot chains host lab; do
     cp -r "$root/$folder" "$scratch/" || exit 2
 done
 
 # file | line added at its end | expected: "ok", or a piece of the rule reported
 CASES=(
     'common/memory.cpp|#include "chaoplot/params.h"|common may include common, video and'
-    'chaoplot/plot.cpp|#include "host/headless.h"|chaoplot may include chaoplot, common, planar'
+    'chaoplot/plot.cpp|#include "host/headless.h"|chaoplot may include chaoplot, dynamics, common, planar'
     'unchained/lines.cpp|#include "planar/planar.h"|unchained may include unchained, video and'
     'chains/chains.h|#include "chaoplot/params.h"|chains may include chains, unchained, common'
     'planar/lines.cpp|#include "unchained/lines.h"|planar may include planar, video and'
     'video/video_mode.cpp|#include "common/console.h"|video may include video and'
     'platform/dac.cpp|#include "video/video_mode.h"|platform may include platform only'
     'video/video_mode.cpp|#include "platform/machine_state.h"|video may include video and'
-    'chaoplot/menu.cpp|#include "platform/machine.h"|chaoplot may include chaoplot, common'
+    'chaoplot/menu.cpp|#include "platform/machine.h"|chaoplot may include chaoplot, dynamics, common'
     'host/launcher.cpp|#include "chains/chains.h"|host may include host, any platform header'
     'host/main_chaoplot.cpp|#include "chains/chains.h"|host may include host, any platform header'
     'host/main_chain2d.cpp|#include "common/console.h"|host may include host, any platform header'
@@ -52,11 +52,21 @@ CASES=(
     'host/programs.cpp|#include "chains/chains.h"  // the entry header|ok'
     'host/main_string1d.cpp|#include "chains/chains.h"|host may include host, any platform header'
     'host/png.cpp|#include <sys/types.h>|ok'
-    'lab/runs.cpp|#include "host/png.h"|lab may include lab, chaoplot, common'
-    'lab/render.cpp|#include "platform/machine.h"|lab may include lab, chaoplot, common'
-    'chaoplot/plot.cpp|#include "lab/runs.h"|chaoplot may include chaoplot, common'
+    'lab/runs.cpp|#include "host/png.h"|lab may include lab and dynamics'
+    'lab/render.cpp|#include "platform/machine.h"|lab may include lab and dynamics'
+    'lab/runs.cpp|#include "chaoplot/params.h"|lab may include lab and dynamics'
+    'chaoplot/plot.cpp|#include "lab/runs.h"|chaoplot may include chaoplot, dynamics, common'
     'lab/files.cpp|#include <unistd.h>|ok'
-    'lab/runs.cpp|#include "chaoplot/force_laws.h"|ok'
+    'lab/runs.cpp|#include "dynamics/force_laws.h"|ok'
+    'dynamics/lanes.cpp|#include "platform/pc.h"|dynamics may include dynamics only'
+    'dynamics/drivers.h|#include "video/video_mode.h"|dynamics may include dynamics only'
+    'dynamics/forces.h|#include "host/headless.h"|dynamics may include dynamics only'
+    'dynamics/rk4.cpp|#include "common/console.h"|dynamics may include dynamics only'
+    'dynamics/force_laws.h|#include "chaoplot/params.h"|dynamics may include dynamics only'
+    'dynamics/well.h|#include "lab/runs.h"|dynamics may include dynamics only'
+    'dynamics/lanes.cpp|#include <immintrin.h>|only the C++ standard library'
+    'dynamics/strobe.cpp|#include "dynamics/sim_params.h"|ok'
+    'chaoplot/sweep.cpp|#include "dynamics/lanes.h"|ok'
 )
 
 failed=0

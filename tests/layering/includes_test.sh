@@ -18,7 +18,7 @@ if [ $# -ne 1 ] || [ ! -d "$1" ]; then
 fi
 root=$1
 
-FOLDERS="platform video planar common unchained chaoplot chains host lab"
+FOLDERS="platform video planar common unchained dynamics chaoplot chains host lab"
 PLATFORM_PUBLIC="platform/platform.h platform/pc.h platform/vga_regs.h"
 PUBLIC_NOTE="platform's public headers (platform.h, pc.h, vga_regs.h)"
 
@@ -42,10 +42,11 @@ uses_of() {
         platform) echo "" ;;
         video) echo "platform" ;;
         planar | common | unchained) echo "video platform" ;;
-        chaoplot) echo "common planar video platform" ;;
+        dynamics) echo "" ;;
+        chaoplot) echo "dynamics common planar video platform" ;;
         chains) echo "unchained common video platform" ;;
         host) echo "machine" ;;
-        lab) echo "chaoplot common planar video platform" ;;
+        lab) echo "dynamics" ;;
     esac
 }
 
@@ -54,12 +55,17 @@ rule_of() {
         platform) echo "platform may include platform only" ;;
         video) echo "video may include video and $PUBLIC_NOTE" ;;
         planar | common | unchained) echo "$1 may include $1, video and $PUBLIC_NOTE" ;;
-        chaoplot) echo "chaoplot may include chaoplot, common, planar, video and $PUBLIC_NOTE" ;;
+        dynamics)
+            echo "dynamics may include dynamics only: no machine (platform, video), program or host"
+            ;;
+        chaoplot)
+            echo "chaoplot may include chaoplot, dynamics, common, planar, video and $PUBLIC_NOTE"
+            ;;
         chains)
             echo "chains may include chains, unchained, common, video and $PUBLIC_NOTE"
             ;;
         lab)
-            echo "lab may include lab, chaoplot, common, planar, video and $PUBLIC_NOTE"
+            echo "lab may include lab and dynamics (no program, machine or host headers)"
             ;;
         host)
             echo "host may include host, any platform header, and the programs' entry" \

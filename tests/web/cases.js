@@ -227,6 +227,25 @@ const CASES = [
     screen: "none",
     end: "ended",
   },
+  // Names an object's prototype has are names like any other: no program, no link option.
+  ...["constructor", "__proto__"].map((name) => ({
+    name: `a program named ${name}`,
+    program: "chaoplot",
+    query: `program=${name}`,
+    message: `vortrel: no program named '${name}' (chaoplot, chain2d, string1d)\n`,
+    screen: "none",
+    end: "ended",
+  })),
+  {
+    name: "a link's option named constructor",
+    program: "chaoplot",
+    query: "program=chaoplot&constructor=G",
+    message: "",
+    pageMessage: "chaoplot: the page cannot do the link's \"constructor\" (a link takes " +
+      "program=, keys=, mouse=, frames=, speed= and no-mouse)\n",
+    screen: "none",
+    end: "ended",
+  },
   // A repeated script is the command line's repeated option: the last one counts.
   {
     name: "the last of two key scripts",

@@ -3,7 +3,9 @@
 // chain2d's ends dragged with both buttons, against a native mouse-driven run.
 "use strict";
 
+const fs = require("fs");
 const path = require("path");
+const { PNG } = require("pngjs");
 const h = require("./harness");
 const { DRAG_BOTH_ENDS } = require("./cases");
 
@@ -323,7 +325,8 @@ async function focusLeavesAndPickerKeeps(page, fault) {
   await page.keyboard.press("Tab");
   await page.keyboard.up("Shift");
   if ((await focused()) !== "screen") fault(`Shift+Tab went to ${await focused()}, not back to the screen`);
-  const ring = await page.$eval("#screen", (c) => getComputedStyle(c).outlineStyle);
+  // The ring is drawn round the display, which is what is seen of the screen.
+  const ring = await page.$eval("#display", (c) => getComputedStyle(c).outlineStyle);
   if (ring === "none") fault("no focus ring on the focused screen");
 
   await page.focus("#program");
@@ -377,15 +380,21 @@ function litNear(rgba, width, x, y) {
   return false;
 }
 
-async function canvasPixels(page) {
-  const data = await page.evaluate(() => {
-    const c = document.getElementById("screen");
+// The pixels of canvases, all read at one moment (a text screen's cursor blinks): the
+// picture as the machine made it (#screen), the display (#display).
+async function canvasesPixels(page, ids) {
+  const all = await page.evaluate((ids) => ids.map((id) => {
+    const c = document.getElementById(id);
     const d = c.getContext("2d", { alpha: false }).getImageData(0, 0, c.width, c.height).data;
     let s = "";
     for (let i = 0; i < d.length; i++) s += String.fromCharCode(d[i]);
     return { width: c.width, height: c.height, data: btoa(s) };
-  });
-  return { width: data.width, height: data.height, rgba: Buffer.from(data.data, "base64") };
+  }), ids);
+  return all.map((data) => ({ width: data.width, height: data.height, rgba: Buffer.from(data.data, "base64") }));
+}
+
+async function canvasPixels(page) {
+  return (await canvasesPixels(page, ["screen"]))[0];
 }
 
 // chain2d natively after the same two drags of its ends, where they come to rest: the picture
@@ -626,6 +635,107 @@ const hiddenTab = (context, keep) => async (page, fault) => {
   }
 };
 
+// The window's sharp scaler (build/tests/web/sharp_scale) run on `picture` for a display of
+// width x height: what the page's display must show, RGBA.
+async function sharpScaled(context, picture, width, height, name) {
+  const input = path.join(context.work, `${name}.rgba`), output = path.join(context.work, `${name}-scaled.rgba`);
+  fs.writeFileSync(input, picture.rgba);
+  const tool = path.join(context.build, "tests", "web", "sharp_scale");
+  const run = await h.execute(tool, [input, picture.width, picture.height, width, height, output].map(String), 60000);
+  if (run.status !== 0) throw new Error(`sharp_scale: status ${run.status} ${run.stderr}`);
+  return fs.readFileSync(output);
+}
+
+// The first pixel at which RGBA `got` and `want` differ in colour, as "x,y page=RGB want=RGB",
+// or "" when none does.
+function firstColourDifference(got, want, width) {
+  for (let i = 0; i < want.length; i += 4) {
+    if (got[i] !== want[i] || got[i + 1] !== want[i + 1] || got[i + 2] !== want[i + 2]) {
+      const n = i / 4, rgb = (a) => [a[i], a[i + 1], a[i + 2]].join(",");
+      return `${n % width},${Math.floor(n / width)} page=${rgb(got)} want=${rgb(want)}`;
+    }
+  }
+  return "";
+}
+
+// The display canvas's box in device pixels (its CSS box times devicePixelRatio), and where
+// it lies on the screen.
+const displayBox = (page) => page.evaluate(() => {
+  const box = document.getElementById("display").getBoundingClientRect();
+  const ratio = window.devicePixelRatio;
+  const at = (v) => Math.round(v * ratio);
+  return { width: at(box.width), height: at(box.height), left: at(box.left), top: at(box.top) };
+});
+
+// The display on `device`: at the display's own pixels, it is the machine's picture as the
+// window's sharp scaler draws it at that size, byte for byte, and the screenshot of the page
+// shows exactly those pixels where the display lies (no resampling by the browser on top).
+async function displayIsSharp(context, page, fault, device) {
+  // The display follows its box, which lies on whole device pixels, within a few frames of a
+  // change.
+  await page.waitForFunction(() => {
+    const d = document.getElementById("display"), box = d.getBoundingClientRect();
+    const whole = (v) => Math.abs(v * devicePixelRatio - Math.round(v * devicePixelRatio)) < 0.01;
+    return d.width === Math.round(box.width * devicePixelRatio) &&
+      d.height === Math.round(box.height * devicePixelRatio) && whole(box.left) && whole(box.top);
+  }, { timeout: 2000, polling: 10 }).catch(() => {});
+  const box = await displayBox(page);
+  const [picture, shown] = await canvasesPixels(page, ["screen", "display"]);
+  if (shown.width !== box.width || shown.height !== box.height) {
+    fault(`${device}: the display is ${shown.width}x${shown.height}, its box ${box.width}x${box.height} device pixels`);
+    return;
+  }
+  const factor = (shown.width / picture.width).toFixed(3);
+  const want = await sharpScaled(context, picture, shown.width, shown.height, `sharp-${device}`);
+  const differs = firstColourDifference(shown.rgba, want, shown.width);
+  if (differs) fault(`${device}: the display differs from the sharp scaler's ${shown.width}x${shown.height} at ${differs}`);
+  // The screenshot shows the display's pixels one to one once the browser has painted them
+  // (a few tries: the last picture may come a frame after the state that says it).
+  const onScreen = (shot, at, dx, dy) => {
+    for (let y = 0; y < shown.height; y++) {
+      const from = ((at.top + dy + y) * shot.width + at.left + dx) * 4;
+      const row = shot.data.subarray(from, from + shown.width * 4);
+      if (firstColourDifference(row, want.subarray(y * shown.width * 4, (y + 1) * shown.width * 4), shown.width)) return false;
+    }
+    return true;
+  };
+  let placed = false;
+  for (let tries = 0; tries < 5 && !placed; tries++) {
+    if (tries > 0) await new Promise((resolve) => setTimeout(resolve, 100));
+    const at = await displayBox(page);
+    const shot = PNG.sync.read(Buffer.from(await page.screenshot({ type: "png" })));
+    // Where the browser puts the box's edge may round either way from its CSS place.
+    placed = [0, 1, -1].some((dy) => [0, 1, -1].some((dx) => onScreen(shot, at, dx, dy)));
+  }
+  if (!placed) fault(`${device}: the screenshot does not show the display's pixels one to one`);
+  return `${device} ${picture.width}x${picture.height} onto ${shown.width}x${shown.height}, x${factor}`;
+}
+
+// Sharp scaling on the page: a plot on a phone (device scale 3), the same plot once the page
+// is a tablet's (the display drawn again while the run waits for a key), and the run's last
+// screen once it ended, at a device scale of 1.5: each time the factor is not a whole number,
+// and the display is the window's sharp scaler's picture at its size. (The viewports keep the
+// phone's touch and mobile settings: a change of those reloads the page.)
+const sharpDisplay = (context) => async (page, fault) => {
+  await screenShows(page, "G) Plot graph");
+  await page.evaluate(() => (document.getElementById("about").open = false));
+  await page.keyboard.press("G");
+  await plotWaits(page);
+  const notes = [await displayIsSharp(context, page, fault, "phone")];
+  await page.setViewport(DEVICES.tablet);
+  notes.push(await displayIsSharp(context, page, fault, "tablet"));
+  await page.keyboard.press(" ");
+  await screenShows(page, "G) Plot graph");
+  await page.keyboard.press("Escape");
+  await stateIs(page, "ended");
+  await page.setViewport({ ...DEVICES.tablet, width: 900, height: 700, deviceScaleFactor: 1.5 });
+  notes.push(await displayIsSharp(context, page, fault, "ended, at scale 1.5"));
+  if (!(await page.evaluate(() => window.loadMarker === window.vortrelPage))) {
+    fault("the page was loaded again");
+  }
+  return notes.filter(Boolean).join("; ");
+};
+
 // A graphics screen waiting for a key: a finished plot.
 const plotWaits = (page) => page.waitForFunction(() => {
   const c = document.getElementById("screen");
@@ -815,6 +925,8 @@ async function runLive(context) {
       await liveCase(on, `${device}: a finger moves string1d's left end`, "string1d",
         stringTouched, onDevice(device));
     }
+    await liveCase(on, "sharp scaling: the display is the window's sharp scaler at device pixels",
+      "chaoplot", sharpDisplay(on), onDevice("phone"));
     await liveCase(on, "chaoplot driven with the on-screen keys (mouse)", "chaoplot",
       onScreenKeys(on, false));
     await liveCase(on, "phone: chaoplot driven with the on-screen keys", "chaoplot",
@@ -842,4 +954,4 @@ async function runLive(context) {
   }
 }
 
-module.exports = { runLive };
+module.exports = { runLive, liveCase, STEP_TIMEOUT_MS };

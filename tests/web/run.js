@@ -12,6 +12,7 @@ const h = require("./harness");
 const { CASES } = require("./cases");
 const { runConformance } = require("./conformance");
 const { runLive } = require("./live");
+const { runPanel } = require("./panel");
 
 // The conformance cases Firefox runs too: a text screen, the plots that hold the page to the
 // native sine, both chain programs, a refused script and a link's own syntax.
@@ -27,7 +28,7 @@ async function main() {
   for (const program of ["chaoplot", "chain2d", "string1d"]) {
     fs.accessSync(path.join(build, program), fs.constants.X_OK);
   }
-  for (const file of ["index.html", "vortrel.js", "vortrel.wasm"]) fs.accessSync(path.join(site, file));
+  for (const file of ["index.html", "vortrel.js", "vortrel.wasm", "guide.html"]) fs.accessSync(path.join(site, file));
 
   let failed = 0, passed = 0;
   const report = (name, faults, ms) => {
@@ -76,6 +77,7 @@ async function main() {
     const cases = CASES.filter((c) => targets.some((t) => wanted(`${t.label}: ${c.name}`)));
     const nativeMs = await runConformance({ build, work, targets, browser, report, cases, wanted });
     await runLive({ build, work, targets, browser, report, wanted });
+    await runPanel({ build, work, targets, browser, report, wanted });
     // The core cases again in Firefox ESR, where it is installed (WEB_TEST_FIREFOX=0: not).
     if (fs.existsSync(h.FIREFOX) && process.env.WEB_TEST_FIREFOX !== "0") {
       const firefox = await h.launchFirefox(path.join(work, "firefox-profile"));
