@@ -1,7 +1,9 @@
 // The bifurcation sweep (640 complete runs, one per column, drawn on the planar screen): the
-// default one (adaptive) and a constant-step one (accuracy 0.001, 50000 steps a column), each
-// sequential and on the workers the program uses (one per CPU this process may run on, as
-// the launcher counts them: `taskset -c 0-3` measures four, beside the drawing thread). A
+// default one (adaptive), the same over ten times the duration (500, so that a sweep's fixed
+// costs weigh a tenth as much) and a constant-step one (accuracy 0.001, 50000 steps a
+// column), each sequential and on the workers the program uses (one per CPU this process may
+// run on, as the launcher counts them: `taskset -c 0-3` measures four, beside the drawing
+// thread). A
 // parallel sweep reports its speed-up over the sequential sweep measured just before it in
 // the same run, and that speed-up per worker.
 #include <benchmark/benchmark.h>
@@ -23,10 +25,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-enum class Kind { default_sweep, constant_sweep };
+enum class Kind { default_sweep, long_sweep, constant_sweep };
 
 // The sequential sweep's median time of each kind, for the parallel one that follows.
-double sequential_seconds[2] = {0, 0};
+double sequential_seconds[3] = {0, 0, 0};
 
 void BM_sweep(benchmark::State& state, Kind kind, bool parallel) {
     platform::Machine machine;
@@ -35,6 +37,7 @@ void BM_sweep(benchmark::State& state, Kind kind, bool parallel) {
     set_video_mode(0x12);
     params = DEFAULT_PARAMS;
     Integrator run = integrate_adaptive;
+    if (kind == Kind::long_sweep) params.duration = 500;
     if (kind == Kind::constant_sweep) {
         params.accuracy = 0.001;
         run = integrate_fixed;
@@ -67,6 +70,12 @@ BENCHMARK_CAPTURE(BM_sweep, default_sequential, Kind::default_sweep, false)
     ->Unit(benchmark::kMillisecond)
     ->Apply(five_medians);
 BENCHMARK_CAPTURE(BM_sweep, default_parallel, Kind::default_sweep, true)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(five_medians);
+BENCHMARK_CAPTURE(BM_sweep, long_sequential, Kind::long_sweep, false)
+    ->Unit(benchmark::kMillisecond)
+    ->Apply(five_medians);
+BENCHMARK_CAPTURE(BM_sweep, long_parallel, Kind::long_sweep, true)
     ->Unit(benchmark::kMillisecond)
     ->Apply(five_medians);
 BENCHMARK_CAPTURE(BM_sweep, constant_0_001_sequential, Kind::constant_sweep, false)

@@ -21,13 +21,14 @@
 #include <mutex>
 #include <new>
 #include <optional>
-#include <thread>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
 #include "chaoplot/dispatch.h"
 #include "chaoplot/params.h"
 #include "chaoplot/plot.h"
+#include "chaoplot/sweep_pool.h"
 #include "common/console.h"
 #include "dynamics/lanes.h"
 #include "planar/planar.h"
@@ -177,10 +178,24 @@ struct Sweep {
     // In place, so that starting a sweep asks for no memory beyond its workers'.
     std::array<ColumnSlot, COLUMNS> slots;
     int16_t drawing = 0;
-    unsigned live = 0;  // workers started and not yet gone
-    std::atomic<bool> stop{false};
-    std::atomic<int> next_column{0};
+    // Every column before this one is done (the first column not done, or COLUMNS).
+    int16_t done_before = 0;
+    // The drawing thread, waiting for its column, is woken once every column up to this one is
+    // done (or for the news that cannot wait: see ColumnRun::hand_over).
+    int16_t wake_after = 0;
+    unsigned backlogged = 0;  // workers waiting for the drawing to reach their column
+    unsigned live = 0;        // workers started and not yet gone
+    // Each on a cache line of its own: every worker reads `stop` at every pass, and takes a
+    // column from `next_column`; neither shares a line with what is written under the mutex.
+    alignas(64) std::atomic<bool> stop{false};
+    alignas(64) std::atomic<int> next_column{0};
 };
+
+// The columns the drawing thread lets finish before it is woken to draw them: one wake-up
+// for so many columns, not one for each (a short column is some 40 us of work, a wake-up
+// several microseconds of two threads' time). The key tests are the same; they come a little
+// later. A long column still wakes it at each hand-over.
+constexpr int16_t DRAWING_BATCH = 32;
 
 bool esc_read() {
     return key_available() && read_char() == KEY_ESC;
@@ -256,16 +271,34 @@ class ColumnRun {
         {
             std::unique_lock<std::mutex> lock(sweep_.mutex);
             ColumnSlot& slot = sweep_.slots[size_t(column_)];
-            // Room first: refused, the slot keeps what it had, consistent with its passes.
-            slot.records.reserve(slot.records.size() + pending_.size());
-            slot.records.insert(slot.records.end(), pending_.begin(), pending_.end());
+            if (slot.records.empty()) {
+                slot.records.swap(pending_);  // no allocation under the mutex
+            } else {
+                // Room first: refused, the slot keeps what it had, consistent with its passes.
+                slot.records.reserve(slot.records.size() + pending_.size());
+                slot.records.insert(slot.records.end(), pending_.begin(), pending_.end());
+            }
             slot.passes = passes_;
             slot.done = done;
-            sweep_.drawing_moved.wait(lock, [&] {
+            int16_t& first_undone = sweep_.done_before;
+            while (first_undone < COLUMNS && sweep_.slots[size_t(first_undone)].done)
+                ++first_undone;
+            auto room = [&] {
                 return slot.records.size() < MAX_BACKLOG || sweep_.drawing == column_ ||
                        sweep_.stop.load();
-            });
-            wanted = sweep_.drawing == column_;
+            };
+            if (!room()) {
+                // The drawing has to move on for this worker to go on: it must not sleep
+                // through its batch while the batch waits for this column.
+                ++sweep_.backlogged;
+                sweep_.handed_over.notify_all();
+                sweep_.drawing_moved.wait(lock, room);
+                --sweep_.backlogged;
+            }
+            // The drawing thread is woken when its batch is done, when a worker waits for it,
+            // and at each hand-over of a long column it is drawing or about to draw.
+            wanted = done ? first_undone > sweep_.wake_after || sweep_.backlogged > 0
+                          : column_ == first_undone;
         }
         pending_.clear();
         if (wanted) sweep_.handed_over.notify_all();
@@ -329,28 +362,43 @@ void work(Sweep& sweep) {
     leave(sweep, -1);
 }
 
-// The workers of one sweep; stopped and joined when it goes, however the sweep ends.
+// `body` on what its workers share (the sweep itself, or what a lockstep sweep's workers
+// share besides), as the pool's threads call it.
+template <class Shared, void (*body)(Shared&)>
+void run_shared(void* shared) {
+    body(*static_cast<Shared*>(shared));
+}
+
+// What a build without threads has in place of a crew: no thread, and so no thread library
+// in the module at all.
+struct NoCrew {
+    NoCrew(void (*)(void*), void*) {}
+    static bool add() { return false; }
+    static void wait() {}
+    static unsigned size() { return 0; }
+};
+using Crew = std::conditional_t<platform::THREADS_BUILT, sweep_pool::Crew, NoCrew>;
+
+// The workers of one sweep, threads of the pool (sweep_pool.h); told to stop when it goes,
+// however the sweep ends, and waited for until every one has left it.
 class Workers {
   public:
-    // As many of `count` as the system gives, each running `body` on `shared` (the sweep
-    // itself, or what a lockstep sweep's workers share besides).
-    template <class Shared>
-    Workers(Sweep& sweep, unsigned count, void (*body)(Shared&), Shared& shared) : sweep_(sweep) {
+    // As many of `count` as the system gives, each running `body` on `shared`.
+    Workers(Sweep& sweep, unsigned count, void (*body)(void*), void* shared)
+        : sweep_(sweep), crew_(body, shared) {
         if constexpr (!platform::THREADS_BUILT) return;
-        try {
-            threads_.reserve(count);
-        } catch (const std::bad_alloc&) {
-            return;
-        }
         for (unsigned i = 0; i < count; ++i) {
             {
                 std::lock_guard<std::mutex> lock(sweep.mutex);
                 ++sweep.live;  // before it starts, so that its leaving is counted
             }
+            bool given = false;
             try {
                 if (sweep_refusal) sweep_refusal(SweepRequest::worker_thread, i);
-                threads_.emplace_back(body, std::ref(shared));
+                given = crew_.add();
             } catch (const std::exception&) {  // std::system_error, std::bad_alloc
+            }
+            if (!given) {
                 std::lock_guard<std::mutex> lock(sweep.mutex);
                 --sweep.live;
                 break;
@@ -359,15 +407,15 @@ class Workers {
     }
     ~Workers() {
         end_sweep(sweep_);
-        for (std::thread& thread : threads_) thread.join();
+        crew_.wait();
     }
     Workers(const Workers&) = delete;
     Workers& operator=(const Workers&) = delete;
-    bool empty() const { return threads_.empty(); }
+    bool empty() const { return crew_.size() == 0; }
 
   private:
     Sweep& sweep_;
-    std::vector<std::thread> threads_;
+    Crew crew_;
 };
 
 // The rest of a column no worker will finish, from its pass `skip` on, on this thread.
@@ -375,6 +423,20 @@ template <class Law, class Driver>
 bool compute_column_here(Sweep& sweep, int16_t column, uint64_t skip) {
     ColumnRun<Law, Driver, ColumnMode::drawing_thread> run(sweep, column, skip);
     return run.compute();
+}
+
+// The key tests up to pass `to` of the column being drawn, from `made` on, as its run makes
+// them one a pass: false when one read Esc. Any other key is read and swallowed.
+bool key_tests_to(uint64_t to, uint64_t& made) {
+    while (made < to) {
+        const uint64_t n = to - made;
+        const uint64_t quiet = platform::console_status_tests(n);
+        made += quiet;
+        if (quiet == n) break;
+        ++made;  // that test found a key
+        if (read_char() == KEY_ESC) return false;
+    }
+    return true;
 }
 
 // Replays one column on the program's thread. False when a key test read Esc.
@@ -389,6 +451,7 @@ bool draw_column(Sweep& sweep, int16_t column, std::vector<StrobeRecord>& batch)
         {
             std::unique_lock<std::mutex> lock(sweep.mutex);
             ColumnSlot& slot = sweep.slots[size_t(column)];
+            sweep.wake_after = int16_t(std::min(column + DRAWING_BATCH - 1, COLUMNS - 1));
             sweep.handed_over.wait(lock, [&] {
                 return slot.passes > passes_drawn || slot.done || slot.lost || sweep.live == 0;
             });
@@ -401,12 +464,10 @@ bool draw_column(Sweep& sweep, int16_t column, std::vector<StrobeRecord>& batch)
         }
         // Pass by pass: the plotter's call comes before the pass's key test.
         for (const StrobeRecord& r : batch) {
-            for (; passes_drawn < r.pass; ++passes_drawn)
-                if (esc_read()) return false;
+            if (!key_tests_to(r.pass, passes_drawn)) return false;
             draw_record(sweep, column, r);
         }
-        for (; passes_drawn < passes; ++passes_drawn)
-            if (esc_read()) return false;
+        if (!key_tests_to(passes, passes_drawn)) return false;
         if (done) return true;
         if (orphaned) return compute_column_here<Law, Driver>(sweep, column, passes_drawn);
     }
@@ -415,7 +476,7 @@ bool draw_column(Sweep& sweep, int16_t column, std::vector<StrobeRecord>& batch)
 template <class Law, class Driver>
 void sweep_in_parallel(const SimParams& p, AccelFn accel, Integrator run, unsigned workers) {
     Sweep sweep(p);
-    Workers threads(sweep, workers, work<Law, Driver>, sweep);
+    Workers threads(sweep, workers, run_shared<Sweep, work<Law, Driver>>, &sweep);
     if (threads.empty()) {
         sweep_columns(p, accel, run);
         return;
@@ -671,20 +732,6 @@ void lockstep_work(Lockstep<Law>& lockstep) {
     leave(sweep, -1);
 }
 
-// The key tests up to pass `to` of the column being drawn, from `made` on, as its run makes
-// them one a pass: false when one read Esc. Any other key is read and swallowed.
-bool key_tests_to(uint64_t to, uint64_t& made) {
-    while (made < to) {
-        const uint64_t n = to - made;
-        const uint64_t quiet = platform::console_status_tests(n);
-        made += quiet;
-        if (quiet == n) break;
-        ++made;  // that test found a key
-        if (read_char() == KEY_ESC) return false;
-    }
-    return true;
-}
-
 // The drawing thread's side of the lockstep sweep: the column being drawn from its slot, and
 // the block it computes itself, from where the workers left it, when no worker is left.
 template <class Law>
@@ -770,7 +817,7 @@ void sweep_in_lockstep(const SimParams& p, unsigned workers) {
         sweep_columns(p, Law::accel, integrate_fixed);
         return;
     }
-    Workers threads(sweep, workers, lockstep_work<Law>, *lockstep);
+    Workers threads(sweep, workers, run_shared<Lockstep<Law>, lockstep_work<Law>>, lockstep.get());
     LockstepDrawing<Law> drawing(lockstep.get());
     for (plot_track.prev_x = 0; plot_track.prev_x < COLUMNS; ++plot_track.prev_x) {
         if (!drawing.draw_column(plot_track.prev_x)) break;

@@ -38,10 +38,12 @@ void run_sweep_sequential(const SimParams& p, AccelFn accel, Integrator run);
 // first) into buffers, while the calling thread draws them in column order and makes every
 // key test the sequential sweep would make, at the same point of the same column's run, so
 // that Esc ends it in the same place. Workers never touch the machine (ports, memory,
-// keyboard, heaps); they all finish before this returns, also when a key test throws. A
-// worker thread the system will not start, or a worker refused memory for its records, only
-// means fewer workers: the calling thread computes what is left over itself, up to the whole
-// sweep, with the same screen, key tests and records. Used for the force laws and drivers
+// keyboard, heaps); they all leave the sweep before this returns, also when a key test
+// throws, and wait, blocked, for the next one (sweep_pool.h). A worker thread the system will
+// not start, or a worker refused memory for its records, only means fewer workers: the
+// calling thread computes what is left over itself, up to the whole sweep, with the same
+// screen, key tests and records. The calling thread sleeps while a batch of columns
+// (DRAWING_BATCH) is computed, and draws them in one go. Used for the force laws and drivers
 // the program has instantiations for (ProgramLaws, ProgramDrivers); any other accel or run,
 // or workers < 1, falls back to run_sweep_sequential.
 // The parameters are taken when the sweep starts.
@@ -49,8 +51,9 @@ void run_sweep_parallel(const SimParams& p, AccelFn accel, Integrator run, unsig
 
 // What a parallel sweep asks the system for that the system may refuse.
 enum class SweepRequest { worker_thread, worker_records };
-// A test's stand-in for the system refusing: when set, called before the sweep starts each
-// worker thread (n: the worker's number, from 0) and before a worker stores records of a
-// column (n: the column); it throws what the system would (std::system_error,
-// std::bad_alloc). Called on the worker threads too. Null in the programs.
+// A test's stand-in for the system refusing: when set, called before the sweep takes each of
+// its workers (n: the worker's number, from 0), whether a thread kept from an earlier sweep
+// or a new one (sweep_pool.h), and before a worker stores records of a column (n: the
+// column); it throws what the system would (std::system_error, std::bad_alloc). Called on
+// the worker threads too. Null in the programs.
 extern void (*sweep_refusal)(SweepRequest request, unsigned n);

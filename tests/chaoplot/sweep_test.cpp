@@ -7,6 +7,7 @@
 #include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
@@ -18,8 +19,11 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <limits>
+#include <map>
 #include <new>
+#include <sstream>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -29,6 +33,7 @@
 #include "chaoplot/params.h"
 #include "chaoplot/plot.h"
 #include "chaoplot/program.h"
+#include "chaoplot/sweep_pool.h"
 #include "dynamics/lanes.h"
 #include "host/launcher.h"
 #include "platform/machine.h"
@@ -68,18 +73,23 @@ int thread_count() {
     return count;
 }
 
-// The threads of this process once every joined worker has gone from /proc/self/task: a join
-// returns when the thread's exit clears its id, a moment before the kernel takes its entry
-// away, which on a loaded machine can still be seen. So the count is read again, for as long
-// as a thread could take to finish exiting, until it is `expected`; a worker that truly
-// outlived its sweep never leaves and is still counted.
-int thread_count_once_exited(int expected) {
-    int count = thread_count();
-    for (int i = 0; i < 30000 && count != expected; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        count = thread_count();
-    }
-    return count;
+// Threads of this process besides the sweep pool's.
+int threads_besides_pool() {
+    return thread_count() - int(sweep_pool::census().threads);
+}
+
+// What a sweep that has returned leaves: none of the pool's threads still working for it,
+// and no thread but the `besides_pool` there were before and the pool's own, which wait for
+// the next sweep.
+testing::AssertionResult no_worker_left(int besides_pool) {
+    const sweep_pool::Census pool = sweep_pool::census();
+    if (pool.working != 0)
+        return testing::AssertionFailure() << pool.working << " of the pool's threads still work";
+    const int threads = thread_count();
+    if (threads != besides_pool + int(pool.threads))
+        return testing::AssertionFailure() << threads << " threads: " << besides_pool
+                                           << " before and the pool's " << pool.threads;
+    return testing::AssertionSuccess();
 }
 
 class SweepTest : public MachineTest {
@@ -213,7 +223,7 @@ TEST_F(SweepTest, EscEndsTheSweepWhereTheSequentialOneEnds) {
          {4095, 4096, 4097, 8193, 25001}},
         {{"constant method, step 0", constant_step_zero, cubic_accel, integrate_fixed}, {3, 50000}},
     };
-    int threads_before = thread_count();
+    int threads_before = threads_besides_pool();
     for (const EscCase& c : ESC_CASES) {
         for (uint64_t at : c.esc_at) {
             SCOPED_TRACE(std::string(c.sweep.name) + ", Esc at key test " + std::to_string(at));
@@ -223,16 +233,17 @@ TEST_F(SweepTest, EscEndsTheSweepWhereTheSequentialOneEnds) {
             EXPECT_EQ(expected.drive_force, DEFAULT_PARAMS.drive_force);
             EXPECT_EQ(expected.key_tests, at);
             expect_same(sweep(on_workers(5), s.setup, s.accel, s.driver, at), expected);
-            EXPECT_EQ(thread_count_once_exited(threads_before), threads_before) << "a worker outlived its sweep";
+            EXPECT_TRUE(no_worker_left(threads_before));
         }
     }
 }
 
 // The host ending the program at a key test (a closed window) takes the sweep down with it:
-// the menu's force is as it was and every worker is joined before the exception leaves.
+// the menu's force is as it was and every worker has left the sweep before the exception
+// leaves.
 TEST_F(SweepTest, HostEndingTheRunLeavesNoWorker) {
     SKIP_WITHOUT_WORKER_THREADS();
-    int threads_before = thread_count();
+    int threads_before = threads_besides_pool();
     ASSERT_GT(threads_before, 0);
     for (uint64_t at : {uint64_t(3), uint64_t(100000)}) {
         SCOPED_TRACE(at);
@@ -240,7 +251,77 @@ TEST_F(SweepTest, HostEndingTheRunLeavesNoWorker) {
         Outcome parallel = sweep(on_workers(8), defaults, quartic_accel, integrate_adaptive, 0, at);
         EXPECT_TRUE(parallel.ended_by_host);
         expect_same(parallel, expected);
-        EXPECT_EQ(thread_count_once_exited(threads_before), threads_before);
+        EXPECT_TRUE(no_worker_left(threads_before));
+    }
+}
+
+// Each thread of this process but the main one, by its id: its state letter and its CPU
+// time (user and system, in clock ticks), from /proc/self/task/N/stat.
+struct ThreadTime {
+    char state;
+    unsigned long long ticks;
+};
+std::map<std::string, ThreadTime> other_threads() {
+    std::map<std::string, ThreadTime> times;
+    const std::string self = std::to_string(getpid());  // the main thread, which runs the tests
+    if (DIR* dir = opendir("/proc/self/task")) {
+        while (dirent* entry = readdir(dir)) {
+            if (entry->d_name[0] == '.' || self == entry->d_name) continue;
+            std::ifstream stat(std::string("/proc/self/task/") + entry->d_name + "/stat");
+            std::string text((std::istreambuf_iterator<char>(stat)), {});
+            // After the name in parentheses: state (field 3), ..., utime (14), stime (15).
+            std::istringstream rest(text.substr(text.rfind(')') + 2));
+            std::vector<std::string> fields((std::istream_iterator<std::string>(rest)), {});
+            if (fields.size() < 13) continue;
+            times[entry->d_name] = {fields[0][0], std::stoull(fields[11]) + std::stoull(fields[12])};
+        }
+        closedir(dir);
+    }
+    return times;
+}
+
+bool all_sleeping(const std::map<std::string, ThreadTime>& threads) {
+    return std::all_of(threads.begin(), threads.end(),
+                       [](const auto& t) { return t.second.state == 'S'; });
+}
+
+// The sweeps' threads are kept: a sweep takes the ones an earlier sweep started, starts only
+// those it needs beyond them, and between sweeps they wait blocked, using no CPU. Each sweep
+// is still the sequential one.
+TEST_F(SweepTest, SweepsShareTheirThreadsWhichSleepBetweenThem) {
+    SKIP_WITHOUT_WORKER_THREADS();
+    const int besides_pool = threads_besides_pool();
+    const Case& c = CASES[0];
+    Outcome expected = sweep(sequential, c.setup, c.accel, c.driver);
+    const unsigned before = sweep_pool::census().threads;
+    unsigned most = before;
+    for (unsigned workers : {3u, 3u, 6u, 2u, 6u}) {
+        SCOPED_TRACE(workers);
+        expect_same(sweep(on_workers(workers), c.setup, c.accel, c.driver), expected);
+        most = std::max(most, workers);
+        EXPECT_EQ(sweep_pool::census().threads, most);
+        EXPECT_TRUE(no_worker_left(besides_pool));
+    }
+    auto lockstep = [](AccelFn accel, Integrator) { run_sweep_lockstep(params, accel, 4); };
+    expect_same(sweep(lockstep, constant_coarse, quartic_accel, integrate_fixed),
+                sweep(sequential, constant_coarse, quartic_accel, integrate_fixed));
+    EXPECT_EQ(sweep_pool::census().threads, most);
+    // A thread that spins or polls while it waits is seen running, or at least charged a tick
+    // or more of CPU time in a third of a second; a blocked one is neither.
+    std::map<std::string, ThreadTime> first = other_threads();
+    // A thread just back from the sweep may still be on its way to sleep.
+    for (int i = 0; i < 3000 && !all_sleeping(first); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        first = other_threads();
+    }
+    ASSERT_GE(first.size(), size_t(most));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    const std::map<std::string, ThreadTime> then = other_threads();
+    ASSERT_EQ(then.size(), first.size());
+    for (const auto& [id, time] : then) {
+        ASSERT_EQ(first.count(id), 1u) << "thread " << id;
+        EXPECT_EQ(time.state, 'S') << "thread " << id;
+        EXPECT_LE(time.ticks - first[id].ticks, 1u) << "thread " << id;
     }
 }
 
@@ -301,7 +382,7 @@ TEST_F(SweepTest, RefusedThreadsOrRecordsOnlyMeanFewerWorkers) {
         {"every column from 100 on", {R::worker_records, 100, ~0u, false}, CASES[2], {0, 90000}},
         {"every column", {R::worker_records, 0, ~0u, false}, CASES[1], {0, 1000}},
     };
-    int threads_before = thread_count();
+    int threads_before = threads_besides_pool();
     for (const auto& c : cases) {
         for (uint64_t at : c.esc_at) {
             SCOPED_TRACE(std::string(c.name) + ", Esc at key test " + std::to_string(at));
@@ -318,7 +399,7 @@ TEST_F(SweepTest, RefusedThreadsOrRecordsOnlyMeanFewerWorkers) {
                 }
             }
             expect_same(parallel, expected);
-            EXPECT_EQ(thread_count_once_exited(threads_before), threads_before) << "a worker outlived its sweep";
+            EXPECT_TRUE(no_worker_left(threads_before));
         }
     }
 }
@@ -391,14 +472,15 @@ class SweepUnderLimitTest : public SweepTest {
 // MB above what is in use: room for no worker's thread, for some threads but not their
 // malloc arenas or records, for a few workers; never for all 64. Each time the sweep is the
 // sequential one and the child ends normally. Which limits refuse what depends on the C
-// library, so the grid is fine rather than a chosen few.
+// library, so the grid is fine rather than a chosen few. Each child is the test program
+// started again (a forked child would have the sweep pool's memory but not its threads).
 TEST_F(SweepUnderLimitTest, SweepIsTheSequentialOne) {
 #if defined(__SANITIZE_ADDRESS__)
     GTEST_SKIP() << "AddressSanitizer reserves terabytes of address space: no RLIMIT_AS fits";
 #elif defined(__EMSCRIPTEN__)
     GTEST_SKIP() << "wasm has no child processes (no death tests) and no address-space limit";
 #else
-    GTEST_FLAG_SET(death_test_style, "fast");  // forked: every worker has been joined
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
     Outcome expected = sweep(sequential, defaults, quartic_accel, integrate_adaptive);
     for (size_t headroom_mb = 10; headroom_mb <= 300; headroom_mb += 10) {
         SCOPED_TRACE(std::to_string(headroom_mb) + " MB above the present size");
@@ -542,7 +624,7 @@ TEST_F(SweepTest, EscEndsTheLockstepSweepWhereTheSequentialOneEnds) {
         {{"negative step, cubic", constant_negative, cubic_accel, integrate_fixed}, {20000}},
         {{"many strobes a column", many_cycles, quartic_accel, integrate_fixed}, {15000, 600000}},
     };
-    int threads_before = thread_count();
+    int threads_before = threads_besides_pool();
     for (const EscCase& c : ESC_CASES) {
         for (uint64_t at : c.esc_at) {
             SCOPED_TRACE(std::string(c.sweep.name) + ", Esc at key test " + std::to_string(at));
@@ -553,7 +635,7 @@ TEST_F(SweepTest, EscEndsTheLockstepSweepWhereTheSequentialOneEnds) {
             for (unsigned workers : {0u, 5u}) {
                 SCOPED_TRACE(workers);
                 expect_same(sweep(in_lockstep(workers), s.setup, s.accel, s.driver, at), expected);
-                EXPECT_EQ(thread_count_once_exited(threads_before), threads_before) << "a worker outlived its sweep";
+                EXPECT_TRUE(no_worker_left(threads_before));
             }
         }
     }
@@ -572,7 +654,7 @@ TEST_F(SweepTest, LockstepSweepWithLongBacklogsIsTheSequentialOne) {
 // The host ending the run, the system refusing threads or records: as for the parallel sweep.
 TEST_F(SweepTest, LockstepSweepLeavesNoWorkerAndTakesRefusals) {
     SKIP_WITHOUT_WORKER_THREADS();
-    int threads_before = thread_count();
+    int threads_before = threads_besides_pool();
     for (uint64_t at : {uint64_t(3), uint64_t(100000)}) {
         SCOPED_TRACE(at);
         Outcome expected = sweep(sequential, constant_coarse, cubic_accel, integrate_fixed, 0, at);
@@ -580,7 +662,7 @@ TEST_F(SweepTest, LockstepSweepLeavesNoWorkerAndTakesRefusals) {
             sweep(in_lockstep(6), constant_coarse, cubic_accel, integrate_fixed, 0, at);
         EXPECT_TRUE(lockstep.ended_by_host);
         expect_same(lockstep, expected);
-        EXPECT_EQ(thread_count_once_exited(threads_before), threads_before);
+        EXPECT_TRUE(no_worker_left(threads_before));
     }
     using R = SweepRequest;
     const struct {
@@ -611,7 +693,7 @@ TEST_F(SweepTest, LockstepSweepLeavesNoWorkerAndTakesRefusals) {
                 }
             }
             expect_same(lockstep, expected);
-            EXPECT_EQ(thread_count_once_exited(threads_before), threads_before) << "a worker outlived its sweep";
+            EXPECT_TRUE(no_worker_left(threads_before));
         }
     }
 }
