@@ -28,7 +28,6 @@
 #include "chaoplot/sweep.h"
 #include "dynamics/drivers.h"
 #include "dynamics/forces.h"
-#include "dynamics/lane_division.h"
 #include "dynamics/lane_pack.h"
 #include "dynamics/lanes.h"
 #include "dynamics/step_control.h"
@@ -144,7 +143,7 @@ template <class V>
 [[gnu::flatten, gnu::target("avx512f")]] double floor_avx512(const SimParams& p, FloorSines& s) {
     return floor_body<Pack<V8, 2>>(p, s);
 }
-[[gnu::flatten, gnu::target("avx2,fma")]] double floor_avx2(const SimParams& p, FloorSines& s) {
+[[gnu::flatten, gnu::target("avx2")]] double floor_avx2(const SimParams& p, FloorSines& s) {
     return floor_body<Pack<V4, 4>>(p, s);
 }
 [[gnu::flatten]] double floor_baseline(const SimParams& p, FloorSines& s) {

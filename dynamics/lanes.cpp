@@ -14,7 +14,6 @@
 #include <cstring>
 
 #include "dynamics/forces.h"
-#include "dynamics/lane_division.h"
 #include "dynamics/lane_pack.h"
 #include "dynamics/step_control.h"
 
@@ -147,9 +146,8 @@ template <class Law>
 }
 
 #if defined(__x86_64__)
-// The divisions by 6 and 15 by Markstein's sequence (dynamics/lane_division.h), hence FMA.
 template <class Law>
-[[gnu::flatten, gnu::target("avx2,fma")]] void advance_avx2(const LaneRun& run, LaneState& s,
+[[gnu::flatten, gnu::target("avx2")]] void advance_avx2(const LaneRun& run, LaneState& s,
                                                         LaneEvents& events, uint64_t max_passes,
                                                         const StepSines* sines) {
     advance_body<Law, Pack<V4, 4>>(run, s, events, max_passes, sines);
@@ -179,7 +177,7 @@ bool lane_path_available(LanePath path) {
         case LanePath::baseline:
             return true;
         case LanePath::avx2:
-            return __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
+            return __builtin_cpu_supports("avx2");
         case LanePath::avx512:
             return __builtin_cpu_supports("avx512f");
     }

@@ -4,7 +4,6 @@
 // computed ahead) both expand the stages.
 #pragma once
 
-#include "dynamics/constant_division.h"
 #include "dynamics/force_laws.h"
 
 // One RK4 step of length h from (x, v), whose acceleration a1 is already known. The two
@@ -30,9 +29,9 @@ template <class T, class Mid, class End>
     T v3 = v + hh * a2;
     T a3 = mid(x + hh * v2, v3);
     T v4 = v + h * a3;
-    x_out = x + divided_by<6>(((v + v4) + 2.0 * (v2 + v3)) * h);
+    x_out = x + (((v + v4) + 2.0 * (v2 + v3)) * h) / 6.0;
     T a4 = end(x + h * v3, v4);
-    v_out = v + divided_by<6>(((a1 + a4) + 2.0 * (a2 + a3)) * h);
+    v_out = v + (((a1 + a4) + 2.0 * (a2 + a3)) * h) / 6.0;
 }
 
 // One classical RK4 step of x' = v, v' = accel from (x, v) at t with step h, under the

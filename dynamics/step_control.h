@@ -23,7 +23,6 @@
 
 #include <cmath>
 
-#include "dynamics/constant_division.h"
 #include "dynamics/roots.h"
 
 // The step of a run's first attempt, in time units.
@@ -85,6 +84,6 @@ inline double step_to_end(double t, double h, double start_time, double duration
 // doubles for the lockstep sweep's lanes.
 template <class T>
 inline T extrapolated(T y, T d) {
-    constexpr int CORRECTION_DIVISOR = 15;
-    return y + divided_by<CORRECTION_DIVISOR>(d);
+    constexpr double CORRECTION_DIVISOR = 15;
+    return y + d / CORRECTION_DIVISOR;
 }
