@@ -19,11 +19,11 @@ std::string upper(std::string_view text) {
 }
 
 // An option as the manual's tag shows it: name in bold, its value in italics.
-std::string option_tag(const OptionSpec& spec) {
+std::string option_tag(const OptionSpec& option) {
     std::string tag;
-    if (spec.alias) tag += "\\fB" + roff_text(spec.alias) + "\\fR, ";
-    tag += "\\fB" + roff_text(spec.name) + "\\fR";
-    if (spec.argument) tag += " \\fI" + roff_text(spec.argument) + "\\fR";
+    if (option.alias) tag += "\\fB" + roff_text(option.alias) + "\\fR, ";
+    tag += "\\fB" + roff_text(option.name) + "\\fR";
+    if (option.argument) tag += " \\fI" + roff_text(option.argument) + "\\fR";
     return tag;
 }
 
@@ -60,10 +60,10 @@ std::string manual_page(const Program& program, const InstalledPaths& paths, std
     }
     page += roff_text(name + " is " + program.description + ".") + "\n";
     page += ".SH OPTIONS\n";
-    for (const OptionSpec& spec : option_table()) {
-        std::string description = spec.summary;
-        if (*spec.more) description += std::string(" ") + spec.more;
-        page += ".TP\n" + option_tag(spec) + "\n" + roff_text(description) + "\n";
+    for (const OptionSpec& option : option_table()) {
+        std::string description = option.summary;
+        if (*option.more) description += std::string(" ") + option.more;
+        page += ".TP\n" + option_tag(option) + "\n" + roff_text(description) + "\n";
     }
     for (const HelpSection& section : help_sections()) {
         page += ".SH " + upper(section.title) + "\n";
@@ -118,18 +118,18 @@ std::string desktop_entry(const Program& program) {
 std::string bash_completion() {
     std::string names, options, values;
     for (const Program& program : programs()) names += std::string(" ") + program.name;
-    for (const OptionSpec& spec : option_table()) {
-        options += std::string(" ") + spec.name;
-        if (!spec.argument) continue;
-        values += std::string("        ") + spec.name + ")\n";
-        switch (spec.value) {
+    for (const OptionSpec& option : option_table()) {
+        options += std::string(" ") + option.name;
+        if (!option.argument) continue;
+        values += std::string("        ") + option.name + ")\n";
+        switch (option.value) {
             case OptionValue::FILE:
                 values +=
                     "            compopt -o filenames 2>/dev/null\n"
                     "            COMPREPLY=($(compgen -f -- \"$cur\"))\n";
                 break;
             case OptionValue::WORDS:
-                values += std::string("            COMPREPLY=($(compgen -W \"") + spec.choices +
+                values += std::string("            COMPREPLY=($(compgen -W \"") + option.choices +
                           "\" -- \"$cur\"))\n";
                 break;
             default:

@@ -119,8 +119,8 @@ const OptionSpec& help_option() {
 }
 
 const OptionSpec* option_named(std::string_view name) {
-    for (const OptionSpec& spec : OPTIONS) {
-        if (name == spec.name || (spec.alias && name == spec.alias)) return &spec;
+    for (const OptionSpec& option : OPTIONS) {
+        if (name == option.name || (option.alias && name == option.alias)) return &option;
     }
     return nullptr;
 }
@@ -183,8 +183,8 @@ bool parse_host_options(int argc, char** argv, HostOptions& options, std::string
             value = arg.substr(eq + 1);
             inline_value = true;
         }
-        const OptionSpec* spec = option_named(name);
-        if (!spec || (inline_value && spec == &help)) {
+        const OptionSpec* option = option_named(name);
+        if (!option || (inline_value && option == &help)) {
             if (arg.rfind("-", 0) == 0) {
                 error = "unknown option '" + std::string(arg) + "'";
             } else {
@@ -193,19 +193,19 @@ bool parse_host_options(int argc, char** argv, HostOptions& options, std::string
             }
             return false;
         }
-        if (!spec->argument && inline_value) {
+        if (!option->argument && inline_value) {
             error = "option " + std::string(name) + " takes no value";
             return false;
         }
-        if (spec->argument && !inline_value) {
+        if (option->argument && !inline_value) {
             if (i + 1 >= argc) {
                 error = "option " + std::string(name) + " needs a value";
                 return false;
             }
             value = argv[++i];
         }
-        if (!spec->apply(value, options, error)) return false;
-        if (std::strcmp(spec->name, "--mouse") == 0) mouse_script = true;
+        if (!option->apply(value, options, error)) return false;
+        if (std::strcmp(option->name, "--mouse") == 0) mouse_script = true;
     }
     if (mouse_script && options.no_mouse) {
         error = "options --mouse and --no-mouse cannot be used together";
@@ -274,17 +274,17 @@ std::string help_text(const char* name) {
     for (const std::string& paragraph : help_introduction(name))
         text += wrap(paragraph, WIDTH, "", "");
     text += "\nOptions:\n";
-    for (const OptionSpec& spec : OPTIONS) {
+    for (const OptionSpec& option : OPTIONS) {
         std::string left = "  ";
-        if (spec.alias) left += std::string(spec.alias) + ", ";
-        left += spec.name;
-        if (spec.argument) left += std::string(" ") + spec.argument;
+        if (option.alias) left += std::string(option.alias) + ", ";
+        left += option.name;
+        if (option.argument) left += std::string(" ") + option.argument;
         // The description starts in its column, or on the next line after a long name.
         left = left.size() + 1 < column.size()
                    ? left + std::string(column.size() - left.size(), ' ')
                    : left + "\n" + column;
-        std::string description = spec.summary;
-        if (*spec.more) description += std::string(" ") + spec.more;
+        std::string description = option.summary;
+        if (*option.more) description += std::string(" ") + option.more;
         text += wrap(description, WIDTH, left, column);
     }
     for (const HelpSection& section : help_sections()) {

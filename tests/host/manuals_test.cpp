@@ -63,17 +63,17 @@ TEST(Manuals, EveryOptionIsInTheHelpTheManualPagesAndTheCompletion) {
              {"/opt/v/lib/vortrel/vortrel\\-window.so", "/opt/v/share/doc/vortrel/guide.md"}) {
             EXPECT_NE(page.find(".I " + std::string(file) + "\n"), std::string::npos) << file;
         }
-        for (const host::OptionSpec& spec : host::option_table()) {
-            SCOPED_TRACE(spec.name);
-            std::string usage = spec.name;
-            if (spec.argument) usage += std::string(" ") + spec.argument;
-            EXPECT_NE(help.find(" " + usage + (spec.argument ? "" : " ")), std::string::npos);
-            std::string tag = "\\fB" + roff_name(spec.name) + "\\fR";
-            if (spec.argument) tag += " \\fI" + roff_name(spec.argument) + "\\fR";
-            EXPECT_NE(page.find(tag + "\n" + host::roff_text(spec.summary)), std::string::npos);
-            EXPECT_NE(option_words.find(std::string(" ") + spec.name + " "), std::string::npos);
-            if (spec.value == host::OptionValue::WORDS) {
-                EXPECT_NE(completion.find(std::string("compgen -W \"") + spec.choices + "\""),
+        for (const host::OptionSpec& option : host::option_table()) {
+            SCOPED_TRACE(option.name);
+            std::string usage = option.name;
+            if (option.argument) usage += std::string(" ") + option.argument;
+            EXPECT_NE(help.find(" " + usage + (option.argument ? "" : " ")), std::string::npos);
+            std::string tag = "\\fB" + roff_name(option.name) + "\\fR";
+            if (option.argument) tag += " \\fI" + roff_name(option.argument) + "\\fR";
+            EXPECT_NE(page.find(tag + "\n" + host::roff_text(option.summary)), std::string::npos);
+            EXPECT_NE(option_words.find(std::string(" ") + option.name + " "), std::string::npos);
+            if (option.value == host::OptionValue::WORDS) {
+                EXPECT_NE(completion.find(std::string("compgen -W \"") + option.choices + "\""),
                           std::string::npos);
             }
         }
