@@ -7,19 +7,15 @@
 // DATE (YYYY-MM-DD) and VERSION go in the pages' title lines; WINDOW_MODULE and GUIDE are the
 // installed paths their FILES sections name.
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "host/manuals.h"
+#include "manpages/roff.h"
 
 namespace {
 
 bool write_file(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    out.close();
-    if (!out) std::fprintf(stderr, "vortrel-manuals: cannot write %s\n", path.c_str());
-    return bool(out);
+    return manpages::write_generated("vortrel-manuals", path, text);
 }
 
 }  // namespace

@@ -29,22 +29,6 @@ std::string option_tag(const OptionSpec& option) {
 
 }  // namespace
 
-std::string roff_text(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        const bool line_start = out.empty() || out.back() == '\n';
-        if (line_start && (c == '.' || c == '\'')) out += "\\&";
-        if (c == '\\') {
-            out += "\\e";
-        } else if (c == '-') {
-            out += "\\-";
-        } else {
-            out += c;
-        }
-    }
-    return out;
-}
-
 std::string manual_page(const Program& program, const InstalledPaths& paths, std::string_view date,
                         std::string_view version) {
     const std::string name = program.name;

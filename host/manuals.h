@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "host/programs.h"
+#include "manpages/roff.h"
 
 namespace host {
 
@@ -15,10 +16,8 @@ struct InstalledPaths {
     std::string guide;          // "/usr/share/doc/vortrel/guide.md"
 };
 
-// `text` as roff running text: backslashes as \e, hyphens as \- (an option's name is to be
-// copied as it stands), and a line never starting with a control character. UTF-8 stays as
-// it is: man-db's preconv reads it.
-std::string roff_text(std::string_view text);
+// roff's running text, as both makers of manual pages write it.
+using manpages::roff_text;
 
 // The manual page, section 1, of `program`, in roff (man macros). `date` (YYYY-MM-DD) and
 // `version` go in its title line.

@@ -6,19 +6,15 @@
 // DATE (YYYY-MM-DD) and VERSION go in the page's title line; GUIDE is the installed path of
 // the Lab's chapter its FILES section names.
 #include <cstdio>
-#include <fstream>
 #include <string>
 
 #include "lab/manual.h"
+#include "manpages/roff.h"
 
 namespace {
 
 bool write_file(const std::string& path, const std::string& text) {
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-    out.close();
-    if (!out) std::fprintf(stderr, "vortrel-lab-manual: cannot write %s\n", path.c_str());
-    return bool(out);
+    return manpages::write_generated("vortrel-lab-manual", path, text);
 }
 
 }  // namespace

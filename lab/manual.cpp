@@ -4,21 +4,13 @@
 #include <vector>
 
 #include "lab/cli.h"
+#include "manpages/roff.h"
 
 namespace lab {
 
 namespace {
 
-// Running text for roff: a backslash as \e, a hyphen as \- (so an option's name can be
-// copied as it stands), and no line opening with a control character.
-std::string roff(std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-        if ((out.empty() || out.back() == '\n') && (c == '.' || c == '\'')) out += "\\&";
-        out += c == '\\' ? "\\e" : c == '-' ? "\\-" : std::string(1, c);
-    }
-    return out;
-}
+using manpages::roff_text;
 
 const char* const SUBCOMMANDS[][2] = {
     {"orbit",
@@ -61,13 +53,13 @@ std::string manual_page(std::string_view date, std::string_view version, std::st
         ".RI [ OPTION \" \" VALUE ]...\n.br\n.B vortrel\\-lab replay\n.I FILE.json\n"
         ".RB [ \\-\\-out\n.IR PREFIX ]\n.RB [ \\-\\-threads\n.IR N ]\n.RB [ \\-\\-resume ]\n";
     page += ".SH DESCRIPTION\n" +
-            roff(
+            roff_text(
                 "vortrel-lab integrates the driven, damped well x'' + b x' + V'(x) = F sin(w t), "
                 "quartic V'(x) = x^3 or cubic V'(x) = x - x^2, with chaoplot's force laws, by "
                 "Dormand and Prince's 8th-order Runge-Kutta method with step-size control, and "
                 "takes every strobe exactly at t = (k + phase) 2 pi / w from its dense output.") +
             "\n.PP\n" +
-            roff(
+            roff_text(
                 "Each run writes PREFIX.png (with axes, tick numbers, title and colour bar or "
                 "legend; its text chunks hold the run's whole description), PREFIX.csv and "
                 "PREFIX.npy (the numbers, as shortest round-trip decimals and as a float64 "
@@ -77,22 +69,22 @@ std::string manual_page(std::string_view date, std::string_view version, std::st
             "\n";
     page += ".SH SUBCOMMANDS\n";
     for (const auto& [name, text] : SUBCOMMANDS)
-        page += ".TP\n.B " + std::string(name) + "\n" + roff(text) + "\n";
+        page += ".TP\n.B " + std::string(name) + "\n" + roff_text(text) + "\n";
     page += ".SH OPTIONS\n" +
-            roff(
+            roff_text(
                 "An option's value follows it as the next argument. X is a number, N a count; "
                 "the subcommands that take an option follow its description when not all do.") +
             "\n";
     for (const OptionDoc& o : option_docs()) {
-        std::string tag = "\\fB\\-\\-" + roff(o.name) + "\\fR";
-        if (!o.alias.empty()) tag = "\\fB\\-\\-" + roff(o.alias) + "\\fR, " + tag;
-        if (!o.value.empty()) tag += " \\fI" + roff(o.value) + "\\fR";
+        std::string tag = "\\fB\\-\\-" + roff_text(o.name) + "\\fR";
+        if (!o.alias.empty()) tag = "\\fB\\-\\-" + roff_text(o.alias) + "\\fR, " + tag;
+        if (!o.value.empty()) tag += " \\fI" + roff_text(o.value) + "\\fR";
         std::string text = o.help;
         if (o.subcommands.size() < 4) text += " (" + joined(o.subcommands, ", ") + ")";
-        page += ".TP\n" + tag + "\n" + roff(text) + ".\n";
+        page += ".TP\n" + tag + "\n" + roff_text(text) + ".\n";
     }
     page += ".SH INTERRUPTION\n" +
-            roff(
+            roff_text(
                 "Runs over a second show a progress line on standard error (fraction, rate, "
                 "time left). Ctrl+C or SIGTERM lets the tiles under way finish, keeps the "
                 "finished ones in PREFIX.partial beside PREFIX.json and ends with status 130; "
@@ -100,7 +92,7 @@ std::string manual_page(std::string_view date, std::string_view version, std::st
                 "under mpirun, and its files are those of a run never stopped.") +
             "\n";
     page += ".SH MPI\n" +
-            roff(
+            roff_text(
                 "Built with MPI, mpirun -np N vortrel-lab plane ... shares the tiles among the "
                 "ranks as they become free, and rank 0 writes one set of files, the same bytes "
                 "as one process.") +
@@ -109,17 +101,17 @@ std::string manual_page(std::string_view date, std::string_view version, std::st
         ".SH EXIT STATUS\n.TP\n.B 0\nThe run was made and its files written.\n"
         ".TP\n.B 1\nA file could not be written.\n"
         ".TP\n.B 2\n" +
-        roff("A bad argument or description, named in one line on standard error.") +
+        roff_text("A bad argument or description, named in one line on standard error.") +
         "\n.TP\n.B 130\nStopped by a signal, the finished tiles kept for \\-\\-resume.\n";
     page += ".SH EXAMPLES\n.nf\n" +
-            roff(
+            roff_text(
                 "vortrel-lab orbit --from 0 --to 12 --width 1200 --height 600\n"
                 "vortrel-lab section --starts 8 --samples 25000 --width 700 --height 700\n"
                 "mpirun -np 4 vortrel-lab plane --width 1024 --height 768 --threads 4\n"
                 "vortrel-lab replay plane.json --resume") +
             "\n.fi\n";
-    page += ".SH FILES\n.TP\n.I " + roff(guide) + "\n" +
-            roff("The Lab's chapter of the guide, with each picture's command.") + "\n";
+    page += ".SH FILES\n.TP\n.I " + roff_text(guide) + "\n" +
+            roff_text("The Lab's chapter of the guide, with each picture's command.") + "\n";
     page += ".SH SEE ALSO\n.BR chaoplot (1),\n.BR mpirun (1)\n";
     return page;
 }

@@ -16,7 +16,7 @@ check=$(dirname "$0")/includes_test.sh
 mkdir -p "$parent"
 scratch=$(mktemp -d "$parent/includes.XXXXXX") || exit 2
 trap 'rm -rf "$scratch"' EXIT
-for folder in platform video planar common unchained dynamics chaoplot chains host lab; do
+for folder in platform video planar common unchained dynamics manpages chaoplot chains host lab; do
     cp -r "$root/$folder" "$scratch/" || exit 2
 done
 
@@ -52,12 +52,15 @@ CASES=(
     'host/programs.cpp|#include "chains/chains.h"  // the entry header|ok'
     'host/main_string1d.cpp|#include "chains/chains.h"|host may include host, any platform header'
     'host/png.cpp|#include <sys/types.h>|ok'
-    'lab/runs.cpp|#include "host/png.h"|lab may include lab and dynamics'
-    'lab/render.cpp|#include "platform/machine.h"|lab may include lab and dynamics'
-    'lab/runs.cpp|#include "chaoplot/params.h"|lab may include lab and dynamics'
+    'lab/runs.cpp|#include "host/png.h"|lab may include lab, dynamics and manpages'
+    'lab/render.cpp|#include "platform/machine.h"|lab may include lab, dynamics and manpages'
+    'lab/runs.cpp|#include "chaoplot/params.h"|lab may include lab, dynamics and manpages'
     'chaoplot/plot.cpp|#include "lab/runs.h"|chaoplot may include chaoplot, dynamics, common'
     'lab/files.cpp|#include <unistd.h>|ok'
     'lab/runs.cpp|#include "dynamics/force_laws.h"|ok'
+    'manpages/roff.h|#include "host/programs.h"|manpages may include manpages only'
+    'lab/manual.cpp|#include "manpages/roff.h"|ok'
+    'host/manuals.cpp|#include "manpages/roff.h"|ok'
     'dynamics/lanes.cpp|#include "platform/pc.h"|dynamics may include dynamics only'
     'dynamics/drivers.h|#include "video/video_mode.h"|dynamics may include dynamics only'
     'dynamics/forces.h|#include "host/headless.h"|dynamics may include dynamics only'

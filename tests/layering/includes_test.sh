@@ -18,7 +18,7 @@ if [ $# -ne 1 ] || [ ! -d "$1" ]; then
 fi
 root=$1
 
-FOLDERS="platform video planar common unchained dynamics chaoplot chains host lab"
+FOLDERS="platform video planar common unchained dynamics manpages chaoplot chains host lab"
 PLATFORM_PUBLIC="platform/platform.h platform/pc.h platform/vga_regs.h"
 PUBLIC_NOTE="platform's public headers (platform.h, pc.h, vga_regs.h)"
 
@@ -42,11 +42,11 @@ uses_of() {
         platform) echo "" ;;
         video) echo "platform" ;;
         planar | common | unchained) echo "video platform" ;;
-        dynamics) echo "" ;;
+        dynamics | manpages) echo "" ;;
         chaoplot) echo "dynamics common planar video platform" ;;
         chains) echo "unchained common video platform" ;;
-        host) echo "machine" ;;
-        lab) echo "dynamics" ;;
+        host) echo "machine manpages" ;;
+        lab) echo "dynamics manpages" ;;
     esac
 }
 
@@ -58,6 +58,7 @@ rule_of() {
         dynamics)
             echo "dynamics may include dynamics only: no machine (platform, video), program or host"
             ;;
+        manpages) echo "manpages may include manpages only" ;;
         chaoplot)
             echo "chaoplot may include chaoplot, dynamics, common, planar, video and $PUBLIC_NOTE"
             ;;
@@ -65,10 +66,10 @@ rule_of() {
             echo "chains may include chains, unchained, common, video and $PUBLIC_NOTE"
             ;;
         lab)
-            echo "lab may include lab and dynamics (no program, machine or host headers)"
+            echo "lab may include lab, dynamics and manpages (no program, machine or host headers)"
             ;;
         host)
-            echo "host may include host, any platform header, and the programs' entry" \
+            echo "host may include host, any platform header, manpages, and the programs' entry" \
                 "headers (chaoplot/program.h, chains/chains.h) from programs.cpp, the table of" \
                 "programs"
             ;;
