@@ -61,6 +61,22 @@ function serve(root, { isolated = false } = {}) {
   });
 }
 
+// What every browser of the page tests is started with: headless, its own profile, the
+// same viewport and time limits.
+function browserOptions(profile) {
+  return {
+    headless: true,
+    userDataDir: profile,
+    defaultViewport: { width: 1024, height: 800 },
+    protocolTimeout: 60000,
+    // run.js ends the browser on a signal itself.
+    handleSIGINT: false,
+    handleSIGTERM: false,
+    handleSIGHUP: false,
+    timeout: 30000,
+  };
+}
+
 function launch(profile) {
   const args = [
     "--disable-gpu",
@@ -73,17 +89,9 @@ function launch(profile) {
   // Chromium refuses to start its sandbox as root.
   if (process.getuid?.() === 0) args.unshift("--no-sandbox");
   return puppeteer.launch({
+    ...browserOptions(profile),
     executablePath: process.env.CHROMIUM || "/usr/bin/chromium",
-    headless: true,
     args,
-    userDataDir: profile,
-    defaultViewport: { width: 1024, height: 800 },
-    protocolTimeout: 60000,
-    // run.js ends the browser on a signal itself.
-    handleSIGINT: false,
-    handleSIGTERM: false,
-    handleSIGHUP: false,
-    timeout: 30000,
   });
 }
 
@@ -91,17 +99,10 @@ function launch(profile) {
 const FIREFOX = process.env.FIREFOX || "/usr/bin/firefox-esr";
 function launchFirefox(profile) {
   return puppeteer.launch({
+    ...browserOptions(profile),
     browser: "firefox",
     protocol: "webDriverBiDi",
     executablePath: FIREFOX,
-    headless: true,
-    userDataDir: profile,
-    defaultViewport: { width: 1024, height: 800 },
-    protocolTimeout: 60000,
-    handleSIGINT: false,
-    handleSIGTERM: false,
-    handleSIGHUP: false,
-    timeout: 30000,
   });
 }
 
